@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include "dgn/mdlelem.h"
 #include "zeraggdb.h"
 
 // ---- records ----------------------------------------------------------------------
@@ -24,6 +25,12 @@ struct NyeFeaturesPost {
 static_assert(sizeof(NyeFeaturesPost) == 52);
 
 extern NyeFeaturesPost nyeFeatures;
+// The stored elements that got newly made features: one NyeFeaturesPost
+// each, with the element's file position and map entry, for the relink
+// after the project is opened again.  Made empty by the import's
+// preparation, appended by the storage, emptied by the relink; null
+// outside an import.
+extern MdlDArray *ggLagredeElementer;
 // The maps this import registered (full paths, info field 0 the map
 // index): the project learns them only when it is opened again.  Made by
 // NullstillGGImportMaal.

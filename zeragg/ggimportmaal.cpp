@@ -27,6 +27,7 @@
 
 NyeFeaturesPost nyeFeatures;
 StringList *ggRegistrerteKart = nullptr;
+MdlDArray *ggLagredeElementer = nullptr;
 
 namespace {
 
