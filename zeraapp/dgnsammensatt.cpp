@@ -21,6 +21,9 @@
 #include "mdlhost.h"
 #include "zvlibelement.h"
 #include "zvlibutil.h"
+#if ZVZERA_GG_BYGG
+#include "ggimport.h"
+#endif
 
 namespace {
 
@@ -339,6 +342,14 @@ bool lesPost(MSElement &el, uint32_t filpos, DgnModelRefP modell)
     for (int forsok = 0; forsok < 2; ++forsok)
         if (mdlElement_read(&el, modell, filpos) == 0 && mdlElement_getType(&el) != 0)
             return true;
+#if ZVZERA_GG_BYGG
+    // A map's reference shows what its work file wrote once it is reloaded;
+    // the area's own map is opened again after that.
+    ReloadEnRefFil(modell);
+    AapneRiktigGeoGraphicsFil(nullptr);
+    if (mdlElement_read(&el, modell, filpos) == 0 && mdlElement_getType(&el) != 0)
+        return true;
+#endif
     toolSubsystem_printf("Feil i mdlElement_read.  modelref=%d  filpos=%d\n", static_cast<int>(modell),
                          static_cast<int>(filpos));
     return false;
@@ -360,7 +371,11 @@ int SkrivFlate(void)
         return 0;
     }
     DPoint3d origo{Elm.E[0], Elm.N[0], Elm.H[0]};
+#if ZVZERA_GG_BYGG
+    flateGruppe = 0; // the area is one feature element; no group holds it together
+#else
     flateGruppe = static_cast<int32_t>(zvlibUtil_newGraphicGroup());
+#endif
     uint32_t gruppe = static_cast<uint32_t>(flateGruppe);
     uint32_t nivaa = FinnNivaa();
 
@@ -471,12 +486,17 @@ int SkrivFlate(void)
         MeldSkrivefeil(10, 0);
         return 0;
     }
+#if ZVZERA_GG_BYGG
+    // The area's point is stored as a point feature by the writer.
+    return LagreGGElementDescr(&a.d, 1, 1);
+#else
     // The point symbol goes in only when the area itself can be written.
     if (SkrivPunktSymbol(zeraIdOrd1(), zeraIdOrd2(), gruppe, 1) < 0)
         return -1;
     if (d.visUnderveis)
         mdlElmdscr_display(a.d, MDLHOST_NO_MODEL, 0);
     return LeggTilElementBeskrivelse(&a.d);
+#endif
 }
 
 } // extern "C"

@@ -30,6 +30,9 @@
 #include "zvlibtext.h"
 #include "zvlibutil.h"
 #include "zvzera.h"
+#if ZVZERA_GG_BYGG
+#include "ggimport.h"
+#endif
 
 // ---- state -----------------------------------------------------------------------
 int32_t forrigeSerienummer = -1;
@@ -257,6 +260,12 @@ uint32_t FinnNivaa(void)
 
 void SettSymbologi(MSElement *element, uint32_t gruppe, int brukGruppe)
 {
+#if ZVZERA_GG_BYGG
+    // The features give the symbology in this build.
+    (void)element;
+    (void)gruppe;
+    (void)brukGruppe;
+#else
     zeraBrukerGrensesnittData &d = zeraData();
     uint32_t nivaa = FinnNivaa();
     if (d.symbologiFraTema) {
@@ -270,6 +279,7 @@ void SettSymbologi(MSElement *element, uint32_t gruppe, int brukGruppe)
     int solid = 0;
     mdlElement_setProperties(element, &nivaa, brukGruppe ? &gruppe : nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr, &solid);
+#endif
 }
 
 // ---- side files and linkage ---------------------------------------------------------
@@ -370,25 +380,32 @@ int etterFeiletAdd(int feil)
 
 // ---- adding ------------------------------------------------------------------------
 
+bool zeraKlippMotGjerde(MSElementDescr **beskrivelse)
+{
+    if (gjerdeOmraade == nullptr)
+        return true;
+    int overlapp = (gjerdeKlipp || gjerdeOverlapp) ? 1 : 0;
+    int hvor = mdlClip_isElemInside(*beskrivelse, gjerdeOmraade, gjerdeVisning, overlapp);
+    if (hvor != MDLCLIP_INSIDE && hvor != MDLCLIP_CROSSING)
+        return false;
+    if (gjerdeKlipp && hvor == MDLCLIP_CROSSING) {
+        MSElementDescr *inni = nullptr;
+        if (mdlClip_element(&inni, nullptr, *beskrivelse, MDLHOST_NO_MODEL, gjerdeOmraade, gjerdeVisning) == 0 &&
+            inni != nullptr) {
+            mdlElmdscr_freeAll(beskrivelse);
+            *beskrivelse = inni;
+        }
+    }
+    return true;
+}
+
 int LeggTilElementBeskrivelse(MSElementDescr **beskrivelse)
 {
     if (beskrivelse == nullptr || *beskrivelse == nullptr)
         return 0;
     zeraBrukerGrensesnittData &d = zeraData();
-    if (gjerdeOmraade != nullptr) {
-        int overlapp = (gjerdeKlipp || gjerdeOverlapp) ? 1 : 0;
-        int hvor = mdlClip_isElemInside(*beskrivelse, gjerdeOmraade, gjerdeVisning, overlapp);
-        if (hvor != MDLCLIP_INSIDE && hvor != MDLCLIP_CROSSING)
-            return 0;
-        if (gjerdeKlipp && hvor == MDLCLIP_CROSSING) {
-            MSElementDescr *inni = nullptr;
-            if (mdlClip_element(&inni, nullptr, *beskrivelse, MDLHOST_NO_MODEL, gjerdeOmraade, gjerdeVisning) == 0 &&
-                inni != nullptr) {
-                mdlElmdscr_freeAll(beskrivelse);
-                *beskrivelse = inni;
-            }
-        }
-    }
+    if (!zeraKlippMotGjerde(beskrivelse))
+        return 0;
     LeggTilZeraIdLinkage(&(*beskrivelse)->el);
     if (harVentendeGitte) {
         // An element too large for it is still written, as today.
@@ -417,22 +434,24 @@ int LeggTilElementBeskrivelse(MSElementDescr **beskrivelse)
 
 int LeggTilElement(MSElement *element)
 {
+#if ZVZERA_GG_BYGG
+    return LagreGGElement(element, 1);
+#else
     MSElementDescr *dscr = nullptr;
     if (mdlElmdscr_new(&dscr, nullptr, element) != 0)
         return etterFeiletAdd(mdlErrno);
     int rc = LeggTilElementBeskrivelse(&dscr);
     mdlElmdscr_freeAll(&dscr);
     return rc;
+#endif
 }
 
 // ---- points ------------------------------------------------------------------------
 
-namespace {
-
-bool punktUtenforGjerde(const DPoint3d &p)
+bool zeraPunktUtenforGjerde(const DPoint3d *p)
 {
     MSElement linje; // filled by the call below
-    DPoint3d pts[2] = {p, p};
+    DPoint3d pts[2] = {*p, *p};
     if (mdlLine_create(&linje, nullptr, pts) != 0)
         return false;
     MSElementDescr *dscr = nullptr;
@@ -444,15 +463,13 @@ bool punktUtenforGjerde(const DPoint3d &p)
     return hvor != MDLCLIP_INSIDE && hvor != MDLCLIP_CROSSING;
 }
 
-} // namespace
-
 int SkrivPunktSymbol(uint16_t ord1, uint16_t ord2, uint32_t gruppe, int delt)
 {
     zeraBrukerGrensesnittData &d = zeraData();
     if (antallPunkter() < 1)
         return 0;
     DPoint3d origo = punkt(0);
-    if (gjerdeOmraade != nullptr && punktUtenforGjerde(origo))
+    if (gjerdeOmraade != nullptr && zeraPunktUtenforGjerde(&origo))
         return 0;
     double uorPerMaster = mdlModelRef_getUorPerMaster(mdlModelRef_getActive());
     double sx = ukjentTema ? d.standardCelleskala : Elm.cellScaleX;
@@ -568,7 +585,69 @@ bool manglerHoyde()
     return true;
 }
 
-int skrivLinjestykke(std::vector<DPoint3d> &pts, bool kurve)
+#if ZVZERA_GG_BYGG
+// The pieces of the line being stored, as siblings: one feature element in
+// the end, up to the next node.
+MSElementDescr *ggSamling = nullptr;
+int ggSamledeDeler = 0;
+int16_t ggSamlingForsteKp = 0;
+
+void tomGGSamling()
+{
+    mdlElmdscr_freeAll(&ggSamling);
+    ggSamledeDeler = 0;
+    ggSamlingForsteKp = 0;
+}
+
+// Stores the collected pieces: one piece as it is, several as one complex
+// chain.  The collection is empty afterwards.
+int SkrivGGKjede()
+{
+    if (ggSamling == nullptr)
+        return 0;
+    int rc = 0;
+    if (ggSamledeDeler == 1) {
+        rc = LeggTilElement(&ggSamling->el);
+    } else {
+        MSElement hode; // filled by the call below
+        MSElementDescr *kjede = nullptr;
+        if (mdlComplexChain_createHeader(&hode, 0, 0) == 0 && mdlElmdscr_new(&kjede, nullptr, &hode) == 0) {
+            mdlElmdscr_appendDscr(kjede, ggSamling);
+            ggSamling = nullptr; // the chain owns the pieces now
+            rc = LagreGGElementDescr(&kjede, 1, 1);
+        } else {
+            MeldSkrivefeil(5, mdlErrno);
+        }
+        mdlElmdscr_freeAll(&kjede);
+    }
+    tomGGSamling();
+    return rc;
+}
+
+// A piece of a line cut into several: collected, and stored when it ends
+// at a node.
+int samleGGStykke(const MSElement &el, int16_t forsteKp, int16_t sisteKp)
+{
+    if (ggSamling == nullptr) {
+        if (mdlElmdscr_new(&ggSamling, nullptr, &el) != 0) {
+            MeldSkrivefeil(5, mdlErrno);
+            return 0;
+        }
+        ggSamlingForsteKp = forsteKp;
+    } else if (mdlElmdscr_appendElement(ggSamling, &el) != 0) {
+        MeldSkrivefeil(5, mdlErrno);
+        return 0;
+    }
+    ++ggSamledeDeler;
+    int16_t kp[2] = {ggSamlingForsteKp, sisteKp};
+    LagreKPinformasjon(kp, 2);
+    return sisteKp > 0 ? SkrivGGKjede() : 0;
+}
+#endif
+
+// samle: the element is cut into several pieces (kept together in the GIS
+// build); forsteKp and sisteKp are the piece's end nodes.
+int skrivLinjestykke(std::vector<DPoint3d> &pts, bool kurve, bool samle, int16_t forsteKp, int16_t sisteKp)
 {
     int n = static_cast<int>(pts.size());
     std::vector<DPoint3d> uor(pts.size());
@@ -582,6 +661,16 @@ int skrivLinjestykke(std::vector<DPoint3d> &pts, bool kurve)
         MeldSkrivefeil(kurve ? 2 : 5, mdlErrno);
         return 0;
     }
+#if ZVZERA_GG_BYGG
+    if (samle)
+        return samleGGStykke(el, forsteKp, sisteKp);
+    int16_t kp[2] = {forsteKp, sisteKp};
+    LagreKPinformasjon(kp, 2);
+#else
+    (void)samle;
+    (void)forsteKp;
+    (void)sisteKp;
+#endif
     SettSymbologi(&el, 0, 0);
     return LeggTilElement(&el);
 }
@@ -589,6 +678,9 @@ int skrivLinjestykke(std::vector<DPoint3d> &pts, bool kurve)
 int skrivLinje(bool kurve)
 {
     zeraBrukerGrensesnittData &d = zeraData();
+#if ZVZERA_GG_BYGG
+    tomGGSamling();
+#endif
     if (d.hoppOverLinjerUtenHoyde && manglerHoyde()) {
         MeldTemaFeil(37);
         if (forsteOverlevering)
@@ -631,11 +723,15 @@ int skrivLinje(bool kurve)
             gi({deler[k].first, deler[k].second}, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(m));
         else if (m == 1 && (Elm.kp[deler[k].first] != 0 || Elm.kp[deler[k].second] != 0))
             gi({deler[k].first, deler[k].second});
-        resultat = skrivLinjestykke(stykke, kurve);
+        resultat = skrivLinjestykke(stykke, kurve, m > 1, Elm.kp[deler[k].first], Elm.kp[deler[k].second]);
         harVentendeGitte = false;
         if (resultat < 0)
             return resultat;
     }
+#if ZVZERA_GG_BYGG
+    if (ggSamling != nullptr)
+        resultat = SkrivGGKjede();
+#endif
     return resultat;
 }
 
@@ -752,7 +848,25 @@ int skrivTekst()
     while (!tekst.empty() && (tekst.back() == '\n' || tekst.back() == '\r'))
         tekst.pop_back();
     MSElement el; // filled by the call below
-    if (mdlText_create(&el, nullptr, tekst.c_str(), &origo, &rot, &storrelse, &param) != 0) {
+#if ZVZERA_GG_BYGG
+    // The feature decides the text's look.  The origin is taken to design
+    // units and the text made under identity, so the sizes go with it.
+    TekstParametreFraFeature(&storrelse, &param);
+    DPoint3d inn[2] = {origo, {origo.x + 1.0, origo.y, origo.z}}, ut[2];
+    mdlCurrTrans_transformPointArray(ut, inn, 2);
+    double skala = mdlVec_distance(&ut[0], &ut[1]);
+    if (!(skala > 0))
+        skala = 1.0;
+    storrelse.width *= skala;
+    storrelse.height *= skala;
+    mdlCurrTrans_begin();
+    mdlCurrTrans_identity();
+    int tekstFeil = mdlText_create(&el, nullptr, tekst.c_str(), &ut[0], &rot, &storrelse, &param);
+    mdlCurrTrans_end();
+#else
+    int tekstFeil = mdlText_create(&el, nullptr, tekst.c_str(), &origo, &rot, &storrelse, &param);
+#endif
+    if (tekstFeil != 0) {
         MeldSkrivefeil(8, 0);
         return 0;
     }
@@ -796,7 +910,12 @@ int skrivPunkt()
     zeraBrukerGrensesnittData &d = zeraData();
     if (d.punktModus == 2)
         return SkrivPunktSomLinje();
+#if ZVZERA_GG_BYGG
+    TegnGGPunktSymbol(0, 0); // its failures are registered, not returned
+    return 0;
+#else
     return SkrivPunktSymbol(zeraIdOrd1(), zeraIdOrd2(), 0, d.punktModus == 1 ? 0 : 1);
+#endif
 }
 
 // A swarm is one point element per point, each carrying the swarm's
@@ -831,6 +950,68 @@ int skrivSverm()
 
 } // namespace
 
+#if ZVZERA_GG_BYGG
+int dgnput_elm(void)
+{
+    zeraBrukerGrensesnittData &d = zeraData();
+    if (mdlSystem_extendedAbortRequested())
+        return -1;
+    bool gjentatt = Elm.serial > 0 && Elm.serial == forrigeSerienummer && Elm.type == forrigeType;
+    // The first hand-over stored the features and rows of all its themes.
+    if (gjentatt && Elm.themeCount > 1)
+        return 0;
+    // Remembered before anything can pass the element over, so that its
+    // further hand-overs are passed over too.
+    forrigeSerienummer = Elm.serial;
+    forrigeType = Elm.type;
+    forsteOverlevering = true;
+    harVentendeGitte = false;
+    d.ggKpInfo = 0;
+    // Traces and structures are no features of their own.
+    if (Elm.type == ZERA_TRASE || Elm.type == ZERA_STRUKTUR)
+        return 0;
+    int ukjent = 0;
+    if (AapneRiktigGeoGraphicsFil(&ukjent) != 0)
+        return 0;
+    ukjentTema = ukjent;
+    if (d.importerUkjenteTema && d.kunUkjenteTema && !ukjent)
+        return 0;
+    meldHoyderI2d();
+    int resultat = 0;
+    switch (Elm.type) {
+    case ZERA_PUNKT: resultat = skrivPunkt(); break;
+    case ZERA_SVERM: resultat = skrivSverm(); break;
+    case ZERA_LINJE: resultat = skrivLinje(false); break;
+    case ZERA_KURVE: resultat = skrivLinje(true); break;
+    case ZERA_BUE: resultat = skrivBue(); break;
+    case ZERA_BUEP: resultat = skrivBuePunkter(false); break;
+    case ZERA_SIRKEL: resultat = skrivSirkel(); break;
+    case ZERA_SIRKELP: resultat = skrivBuePunkter(true); break;
+    case ZERA_TEKST:
+        // An area's own text is no feature.
+        if (sisteFlateSerienummer == 0 || Elm.serial != sisteFlateSerienummer)
+            resultat = skrivTekst();
+        break;
+    case ZERA_FLATE:
+        if (lagreNivaa4)
+            resultat = SkrivFlate();
+        sisteFlateSerienummer = Elm.serial;
+        // The area's point, with the point feature of its theme.
+        Elm.type = ZERA_PUNKT;
+        if (AapneRiktigGeoGraphicsFil(nullptr) == 0) {
+            int r = skrivPunkt();
+            if (resultat >= 0)
+                resultat = r;
+        }
+        Elm.type = ZERA_FLATE;
+        break;
+    case ZERA_RASTER: SkrivRaster(); break;
+    case ZERA_SYMBOL: SkrivSymbolMedRetning(); break;
+    default: break;
+    }
+    return resultat < 0 ? -1 : 0;
+}
+#else
 int dgnput_elm(void)
 {
     zeraBrukerGrensesnittData &d = zeraData();
@@ -880,6 +1061,7 @@ int dgnput_elm(void)
     forrigeType = Elm.type;
     return resultat < 0 ? -1 : 0;
 }
+#endif
 
 int SettKoordinatsystem(int koordsys)
 {

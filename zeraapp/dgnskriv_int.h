@@ -31,3 +31,8 @@ void zeraTekstParametre(TextSizeParam *storrelse, TextParam *param);
 // The text of the engine's first (siste: last) registered message; ""
 // without one.
 std::string zeraMotorensMelding(bool siste = false);
+// The fence test and clip of the import: false when the descriptor is left
+// out; a clipped result takes its place in the caller's hands.
+extern "C" bool zeraKlippMotGjerde(MSElementDescr **beskrivelse);
+// True when the point lies outside the import's fence.
+extern "C" bool zeraPunktUtenforGjerde(const DPoint3d *p);

@@ -4,7 +4,7 @@
 // and opened for writing), and the row of the feature's table with its
 // HODE and GENATTR rows.
 //
-// Sections: records - targets - rows - unit of work.
+// Sections: records - targets - storage - rows - unit of work.
 #ifndef ZERAGG_GGIMPORT_H
 #define ZERAGG_GGIMPORT_H
 
@@ -70,6 +70,45 @@ char *FinnOdbcDatabaseFil(char *tekst);
 // The reference of the active model whose file specification is sti, byte
 // for byte; 0 when none.
 DgnModelRefP FinnRefFil(const char *sti);
+
+// ---- storage ----------------------------------------------------------------------
+// Each element the import writer makes goes to the current object's map
+// file (or the active model) with its feature, the feature links of its
+// further themes and its database rows.  Write failures are printed, never
+// returned: the import goes on.
+
+// Stores one element: the fence clip, features and rows on every piece
+// kept, the write.  Always 0.
+extern "C" int LagreGGElement(MSElement *element, int symbologi);
+// The same for a descriptor the caller owns (a clipped one takes its place
+// in the caller's hands): features and rows on its first element (each
+// top-level piece of a clip), with symbologi the feature's symbology on
+// every component.  Always 0.
+extern "C" int LagreGGElementDescr(MSElementDescr **beskrivelse, int symbologi, int rader);
+// The feature's cell at the object's first point.  0.
+extern "C" int TegnGGPunktSymbol(int ord1, int ord2);
+// The first and last node id of the line being stored, for its row.
+extern "C" void LagreKPinformasjon(const int16_t *kp, int antall);
+// 1 when the feature of mslink belongs to a category the user left out
+// (registered as theme message 26), else 0.
+extern "C" int UtelatKategori(long mslink);
+// Reloads a map's reference, so that what its work file wrote can be read.
+extern "C" int ReloadEnRefFil(DgnModelRefP modell);
+
+// The feature (with symbologi its symbology), the further themes' features
+// and, with rader, the rows.  0, or 0x8000 when the feature or its table is
+// missing (the element is still good to write).
+int KnyttFeaturesTilElement(MSElement *element, int featureIndeks, int symbologi, int rader);
+// Feature links of Elm's themes after the first; a feature of another
+// category than kategori comes through a copy without attribute data.
+int KnyttEkstraTemaTilElement(MSElement *element, int kategori);
+// Writes the descriptor into the map's work file or the active model,
+// indexes it and notes it for the relink.  0.
+int SkrivGGElementTilFil(MSElementDescr *beskrivelse);
+void SettFeatureSymbologiPaaDeler(MSElementDescr *beskrivelse);
+int SettFeatureSymbologi(MSElement *element, void *feature, int operasjon, MSElementDescr *del);
+// Width, height, font and justification of the current feature.
+void TekstParametreFraFeature(TextSizeParam *storrelse, TextParam *param);
 
 // ---- rows -------------------------------------------------------------------------
 

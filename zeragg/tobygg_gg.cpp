@@ -15,10 +15,8 @@ TOM(FinnObjTypeNavn)
 TOM(FinnesTemakodeITabell)
 TOM(LagreFlateElementerIListe)
 TOM(LagreFlatePunktIListe)
-TOM(LagreKPinformasjon)
 TOM(OppdaterGGRefFiler)
 TOM(ReloadEnRefFil)
-TOM(TegnGGPunktSymbol)
 #undef TOM
 void ReloadGGRefFilerHvisNoedvendig(void) {}
 
@@ -26,11 +24,8 @@ void ReloadGGRefFilerHvisNoedvendig(void) {}
 #define NULL_SVAR(navn)                                                                                      \
     int navn(...) { return 0; }
 NULL_SVAR(AllElemPointsInAreaPoints)
-NULL_SVAR(LagreGGElement)
-NULL_SVAR(LagreGGElementDescr)
 NULL_SVAR(OppdaterKategoriTabell)
 NULL_SVAR(PunktErFlatePunkt)
-NULL_SVAR(UtelatKategori)
 #undef NULL_SVAR
 
 // ---- the body that gives 1 -------------------------------------------------------
