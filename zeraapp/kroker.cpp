@@ -17,6 +17,9 @@
 #include "mdlhost.h"
 #include "zeratagger.h"
 #include "zvlibdialog.h"
+#if ZVZERA_GG_BYGG
+#include "ggdialog.h"
+#endif
 
 // The GIS build's command whose fence toggle restarts it.
 constexpr uint32_t KMD_GG_GJERDE = 0x01110910;
@@ -170,6 +173,18 @@ void KrokEnhet(DialogItemMessage *m)
         d->hode.enhet = 1.0 / d->enhetsnevner;
 }
 
+void settValg(StringList *liste, long rad, long valgt, int fontHoyde)
+{
+    long *info = nullptr;
+    if (mdlStringList_getMember(nullptr, &info, liste, rad) != 0 || info == nullptr ||
+        mdlStringList_infoFieldCount(liste) <= FKB_VALG_FELT)
+        return;
+    info[FKB_VALG_FELT] = valgt;
+    SettTagInfo(liste, rad, fontHoyde);
+}
+
+// The GIS build lists its categories with a hook of its own instead.
+#if !ZVZERA_GG_BYGG
 // Every row's marks for the dialog's font height, the list shown.
 void visFkbListe(DialogItemMessage *m)
 {
@@ -181,16 +196,6 @@ void visFkbListe(DialogItemMessage *m)
     mdlDialog_listBoxSetStrListP(m->dialogItemP, liste, 1);
     if (m->dialogId == DIALOG_EKSPORT)
         mdlDialog_listBoxSetInfo(m->dialogItemP, FKB_LISTE_ATTRIBUTT);
-}
-
-void settValg(StringList *liste, long rad, long valgt, int fontHoyde)
-{
-    long *info = nullptr;
-    if (mdlStringList_getMember(nullptr, &info, liste, rad) != 0 || info == nullptr ||
-        mdlStringList_infoFieldCount(liste) <= FKB_VALG_FELT)
-        return;
-    info[FKB_VALG_FELT] = valgt;
-    SettTagInfo(liste, rad, fontHoyde);
 }
 
 void KrokFkbListe(DialogItemMessage *m)
@@ -213,6 +218,8 @@ void KrokFkbListe(DialogItemMessage *m)
     settValg(liste, rad, info[FKB_VALG_FELT] ? 0 : 1, mdlDialog_fontGetCurHeight(m->db));
     mdlDialog_listBoxDrawContents(m->dialogItemP, -1, -1);
 }
+
+#endif
 
 // The dialog's own value of the "all groups" toggle.
 int32_t alleFkbGrupper = 1;
@@ -356,11 +363,17 @@ void KrokZeraFilValg(DialogItemMessage *m)
         d->filIndeks = 0;
     } else if (ekteEndring(m)) {
         forstaatt(m);
+#if ZVZERA_GG_BYGG
+        // The target map follows the file before the file is made current.
+        SettKartIndeks(d->filIndeks);
+#endif
         if (VelgZeraFil(d->filIndeks) == 0)
             mdlDialog_itemsSynch(m->db);
     }
 }
 
+// The GIS build chooses its target map with a hook of its own instead.
+#if !ZVZERA_GG_BYGG
 void KrokImportMaal(DialogItemMessage *m)
 {
     zeraBrukerGrensesnittData *d = data();
@@ -375,6 +388,8 @@ void KrokImportMaal(DialogItemMessage *m)
     }
     aktiverEtter(m, IMPORT_MAAL_ANTALL, d->importMaal != 0);
 }
+
+#endif
 
 void KrokPunktModus(DialogItemMessage *m)
 {
@@ -476,7 +491,11 @@ void KrokHoydeTemaListe(DialogItemMessage *m)
     if (m->messageType == DITEM_MESSAGE_CREATE) {
         forstaatt(m);
         StringList *liste = mdlStringList_create(0, 1);
+#if ZVZERA_GG_BYGG
+        FyllHoydeTemaListe(liste);
+#else
         LagHoydeTemaListe(liste);
+#endif
         mdlStringList_sortByColumn(liste, 1, 0, nullptr);
         mdlDialog_listBoxSetStrListP(m->dialogItemP, liste, 1);
         if (data() && data()->geoGraphicsBygg && m->dialogId == DIALOG_EKSPORT)
@@ -654,19 +673,25 @@ extern "C" {
 
 int PubliserKroker(void)
 {
-    const DialogHookInfo kroker[] = {
+    // The GIS build has a category list and a map choice of its own in
+    // place of the FKB list and the import target, and five hooks more.
+    DialogHookInfo kroker[32] = {
         {KROK_DIALOG_TEKSTER, krok(DialogKrok2)},
         {KROK_DIALOG_TEKST29, krok(DialogKrok3)},
         {KROK_DIALOG_LISTEBOKS, krok(DialogKrok4)},
         {KROK_ENHET, krok(KrokEnhet)},
+#if !ZVZERA_GG_BYGG
         {KROK_FKB_LISTE, krok(KrokFkbListe)},
+#endif
         {KROK_ALLE_FKB, krok(KrokAlleFkbGrupper)},
         {KROK_HOYDE_VALG, krok(KrokHoydeValg)},
         {KROK_NIVAA4_KNAPP, krok(KrokNivaa4Knapp)},
         {KROK_GJERDE, krok(KrokGjerde)},
         {KROK_LAGRE_EGENSKAPER, krok(KrokLagreEgenskaper)},
         {KROK_ZERAFIL_VALG, krok(KrokZeraFilValg)},
+#if !ZVZERA_GG_BYGG
         {KROK_IMPORT_MAAL, krok(KrokImportMaal)},
+#endif
         {KROK_PUNKT_MODUS, krok(KrokPunktModus)},
         {KROK_TEMA_EGENSKAP, krok(KrokTemaEgenskap)},
         {KROK_VERSJON_FORMAT, krok(KrokVersjonFormat)},
@@ -682,8 +707,12 @@ int PubliserKroker(void)
         {KROK_ELEMENT_LISTE, krok(KrokElementListe)},
         {KROK_EKSPORT_TEMA_VALG, krok(KrokEksportTemaValg)},
     };
-    static_assert(sizeof kroker / sizeof kroker[0] == 26, "the 26 hooks of the dialogs");
-    if (mdlDialog_hookPublish((int)(sizeof kroker / sizeof kroker[0]), kroker) != 0)
+    int antall = 26;
+#if ZVZERA_GG_BYGG
+    antall = 24;
+    antall += GGKroker(kroker + antall, (int)(sizeof kroker / sizeof kroker[0]) - antall);
+#endif
+    if (mdlDialog_hookPublish(antall, kroker) != 0)
         return -1;
     SymbolSet *sett = mdlCExpression_initializeSet(4, 0, 1);
     if (sett == nullptr)

@@ -23,6 +23,9 @@
 #include "mdlhost.h"
 #include "zvlibfii.h"
 #include "zvlibtext.h"
+#if ZVZERA_GG_BYGG
+#include "ggramme.h"
+#endif
 
 namespace {
 
@@ -713,6 +716,10 @@ int TagsettFinnes(const char16_t *setName)
 
 int TagsetHarTema(void)
 {
+#if ZVZERA_GG_BYGG
+    // This build keeps ZERA attributes in database rows, never in tags.
+    return IngenVerdi();
+#endif
     for (const TagsetPost &p : tabell)
         if (strcmp(p.attribute, "..TEMA") == 0)
             return p.occurrence >= 0 ? 1 : 0;
@@ -721,6 +728,10 @@ int TagsetHarTema(void)
 
 int LagTagsett(void)
 {
+#if ZVZERA_GG_BYGG
+    // This build keeps ZERA attributes in database rows, never in tags.
+    return IngenVerdi();
+#endif
     int laget = 0;
     settIkkeLaget.clear();
     forHvertSett([&](const TagsetPost &p) {
@@ -745,6 +756,10 @@ int SkrivTagsettFeil(FILE *rapport)
 
 ElementID SkrivZeraTagger(uint32_t pos)
 {
+#if ZVZERA_GG_BYGG
+    // This build keeps ZERA attributes in database rows, never in tags.
+    return IngenVerdi();
+#endif
     // Elements are not cleared: the read and mdlTag_create fill what is
     // used, and clearing 128 KiB twice per element outweighed the import.
     std::unique_ptr<MSElement> el(new MSElement);
@@ -797,6 +812,11 @@ ElementID SkrivZeraTagger(uint32_t pos)
 
 void LesZeraTagger(const MSElement *element)
 {
+#if ZVZERA_GG_BYGG
+    // This build keeps ZERA attributes in database rows, never in tags.
+    TomFunksjon();
+    return;
+#endif
     DscrFri tagger;
     int antall = 0;
     if (element == nullptr || tabell.empty() || mdlTag_getElementTags(&tagger.d, &antall, element, AKTIV_MODELL) != 0)
@@ -818,6 +838,11 @@ void LesZeraTagger(const MSElement *element)
 
 void FjernTagsett(void)
 {
+#if ZVZERA_GG_BYGG
+    // This build keeps ZERA attributes in database rows, never in tags.
+    TomFunksjon();
+    return;
+#endif
     forHvertSett([](const TagsetPost &p) {
         if (!TagsettFinnes(p.setName))
             return;

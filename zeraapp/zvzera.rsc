@@ -303,6 +303,9 @@ MessageList 111
     29 "Velg cellebibliotek"
     30 "Velg tagsettfil"
     31 "Lagre temafil fra ZERA-filene som"
+    # 34 and 35: the GIS build's import dialog (list heading, project label).
+    34 "Kategorier"
+    35 "Prosjekt:"
     36 "som tagger og tekster"
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "brukerdata.h"
+#include "ggdialog.h"
 #include "ggoppsett.h"
 #include "kartmotor.h"
 #include "mdlhost.h"
@@ -19,13 +20,16 @@ namespace {
 constexpr int TEKST_LISTE = 111;
 constexpr int MELDINGSTYPE_ADVARSEL = 11;
 
-// Commands whose bodies come with the import dialog, the export head and
-// the editing commands; until then they do nothing.
+// Commands whose bodies come with the export head and the editing
+// commands; until then they do nothing.
 int TomKommando(char *) { return 0; }
-// A command that does nothing by design.
-int TomFunksjon(char *) { return 0; }
 
 } // namespace
+
+int IngenVerdi(void) { return 0; }
+void TomFunksjon(void) {}
+// A command that does nothing by design.
+int TomFunksjon(char *) { return 0; }
 
 void GGVarsleTopologi(void)
 {
@@ -86,6 +90,7 @@ void GGVedUtlasting(int grunn)
 
 void GGFrigjor(void)
 {
+    FrigiKategoriListe();
     SettGGInnstillinger(nullptr, nullptr);
     if (zeraGGData != nullptr)
         FrigiGGDatabase();
@@ -116,7 +121,7 @@ void GGTegnIntroBoks(int timeout)
 const MdlCommandNumber *GGKommandoer(void)
 {
     static const MdlCommandNumber tabell[] = {
-        {TomKommando, 0x01110200},
+        {VelgGGKartForImport, 0x01110200},
         {OpprettGGKategorierOgFeatures, 0x01110100},
         {KontrollerGGZeraDatabase, 0x01110300},
         {TomKommando, 0x01110620},

@@ -28,4 +28,10 @@ void GGTegnIntroBoks(int timeout);
 const MdlCommandNumber *GGKommandoer(void);
 void GGRegistrerKommandoNavn(void);
 
+// Bodies that give nothing: the tag functions' in this build (it keeps
+// ZERA attributes in database rows), and command 0x01110400.
+int IngenVerdi(void);
+void TomFunksjon(void);
+int TomFunksjon(char *);
+
 #endif

@@ -24,7 +24,6 @@ void ReloadGGRefFilerHvisNoedvendig(void) {}
 #define NULL_SVAR(navn)                                                                                      \
     int navn(...) { return 0; }
 NULL_SVAR(AllElemPointsInAreaPoints)
-NULL_SVAR(OppdaterKategoriTabell)
 NULL_SVAR(PunktErFlatePunkt)
 #undef NULL_SVAR
 

@@ -1,5 +1,70 @@
 # ZVZERA in the GIS build: the application's resources, and the commands
 # and dialogs this build adds.
+#
+# The dialogs that differ in this build stand before the application's
+# resources: the first definition of a dialog id is the one that opens.
+# Hooks of this build: 11 category list (check marks), 19 target map
+# (option button 6; its last four entries are its own, the names of the
+# ZERA files and the project's maps come above them), 24 map-name mode (two
+# items after option button 6, which stands two items after the project
+# label), 31 line-theme toggle, 38 enabled with object types.
+
+# Import into the GIS project: the files, the categories, unknown themes,
+# points, the target map, the fence and heights.
+DialogBox 6 "Importer ZERA-filer til GeoGraphics"
+{
+    Size 520 620
+    Item OptionButton 17 "ZERA-fil" { Access "sbgd.filIndeks" ; Hook 17 }
+    Item Text 1 "Temafil" { Access "sbgd.temaFil" ; Attributes 4 }
+    Item ListBox 1 { Hook 11 }
+    Item ToggleButton 12 "Alle kategorier" { Access "zvzeraAlleFkb" ; Hook 12 }
+    Item Text 20 "Loggfil" { Access "sbgd.loggFil" }
+    Item ToggleButton 30 "Lagre niv\345 4" { Access "sbgd.lagreNivaa4" ; Hook 30 }
+    Item ToggleButton 31 "Flategrenser p\345 flatens h\370yde" { Access "sbgd.grenserPaaHoyde" }
+    Item PushButton 21 "3D-valg..." { Disabled }
+    Item ToggleButton 29 "Importer ukjente tema" { Access "sbgd.importerUkjenteTema" ; Hook 29 }
+    Item ToggleButton 32 "Bare ukjente tema" { Access "sbgd.kunUkjenteTema" }
+    Item ToggleButton 34 "Lag manglende features" { Access "sbgd.lagManglendeFeatures" }
+    Item ToggleButton 38 "Lagre objekttype" { Access "sbgd.lagreObjType" ; Hook 38 }
+    Item OptionButton 20 "Punkter som" { Access "sbgd.punktModus" ; Hook 20 ; Entry "Delt celle" 0 ; Entry "Celle" 1 ; Entry "Linje med lengde 0" 2 }
+    Item Text 10 "Symbolskala" { Access "sbgd.symbolSkala" }
+    Item Label 6 "Prosjekt:"
+    Item Label 7 "Kartet objektene legges i:"
+    Item OptionButton 6 "Importer til" { Access "sbgd.importMaal" ; Hook 19 ; Entry "Velg kartfil..." -4 ; Entry "Sist valgte kart" -1 ; Entry "----------------" -3 ; Entry "Aktiv modell" -2 }
+    Item Text 37 "Valgt kartfil" { Access "sGGbgd.valgtFil" ; Attributes 4 }
+    Item OptionButton 24 "Kartnavn" { Access "sGGbgd.kartnavnModus" ; Hook 24 ; Entry "Kartet som er valgt" 1 ; Entry "Ett kart per ZERA-fil" 0 }
+    Item ToggleButton 15 "Bare innenfor gjerdet" { Access "sbgd.brukGjerde" ; Hook 15 }
+    Item Label 15 "Elementer som krysser gjerdet klippes"
+    Item ToggleButton 13 "H\370ydeavrunding" { Access "sbgd.hoydeAvrundingPaa" ; Hook 13 ; UserValue 1 }
+    Item Text 11 "Avrundingssteg" { Access "sbgd.hoydeAvrundingSteg" }
+    Item ToggleButton 14 "Kun multiple h\370yder" { Access "sbgd.multHoydePaa" ; Hook 13 ; UserValue 2 }
+    Item Text 12 "Ekvidistanse (m)" { Access "sbgd.multHoydeVerdi" }
+    Item ListBox 3 { Hook 33 }
+    Item OptionButton 15 "Avrund" { Access "sbgd.avrundHvertPunkt" ; Entry "Enkelth\370yder" 0 ; Entry "Hvert punkt" 1 }
+    Item PushButton -3 "OK" { Default }
+    Item PushButton -4 "Avbryt"
+}
+
+# The map file of the import: its name (without directory and extension)
+# becomes the target map.
+DialogBox 13 "Velg kartfil"
+{
+    Size 400 80
+    Item Text 1 "Kartfil" { Access "sGGbgd.valgtFil" }
+    Item PushButton -3 "OK" { Default }
+    Item PushButton -4 "Avbryt"
+}
+
+# Areas to line strings; only line themes when the project has categories.
+DialogBox 16 "Flater til linjer"
+{
+    Size 300 100
+    Item ToggleButton 1 "Bare linjetema" { Access "sbgd.kunLinjetema" ; Hook 31 }
+    Item Label 1 "Elementer der f\370rste feature er et linjetema"
+    Item PushButton -3 "OK" { Default }
+    Item PushButton -4 "Avbryt"
+}
+
 Include "../zeraapp/zvzera.rsc"
 
 # The keywords of the GIS build's ten commands.
