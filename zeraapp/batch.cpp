@@ -30,6 +30,11 @@
 #include "zvlibmem.h"
 #include "zvlibtext.h"
 #include "zvzera.h"
+#if ZVZERA_GG_BYGG
+#include "ggimport.h"
+#include "gis/mdlgis.h"
+#include "zeraggdb_int.h"
+#endif
 
 namespace {
 
@@ -412,12 +417,51 @@ bool utenLogg(FILE *rapport, const zeraBrukerGrensesnittData *d)
     return false;
 }
 
+#if ZVZERA_GG_BYGG
+// The item's categories: every one for "*", else those its groups name as
+// whole comma-separated items.
+void velgKategorier(const char *grupper)
+{
+    GeoProject *p = geoProject_getActive();
+    for (int i = 0; zeraGGData && zeraGGData->kategoriValgt && i < geoProject_getCategoryCount(p); ++i) {
+        std::string navn = GGSmal(geoCategory_getName(geoProject_getCategory(p, i)));
+        zeraGGData->kategoriValgt[i] = grupper[0] == '*' || KategoriIListe(grupper, navn.c_str()) ? 1 : 0;
+    }
+}
+#endif
+
+// The database's failures of the item (statements, lost commits), as the
+// text window has them since start, also in the report.
+[[maybe_unused]] void skrivDatabasefeil(FILE *rapport, size_t start)
+{
+    std::string tekst = mdlhost_textWindow();
+    if (start > tekst.size())
+        start = 0;
+    for (size_t fra = start; fra < tekst.size();) {
+        size_t slutt = tekst.find('\n', fra);
+        std::string linje = tekst.substr(fra, slutt == std::string::npos ? std::string::npos : slutt - fra);
+        if (linje.rfind("Feil i kommando", 0) == 0 || linje.rfind("Error in command", 0) == 0 ||
+            linje.find("gikk tapt") != std::string::npos || linje.find("ikke registrert") != std::string::npos)
+            fprintf(rapport, "%s\n", linje.c_str());
+        if (slutt == std::string::npos)
+            break;
+        fra = slutt + 1;
+    }
+}
+
 bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
 {
     // The header is read before the seed is copied, so a missing ZERA
     // file leaves no empty design behind.
     if (LesZeraHode(fil->zera, &d->hode, nullptr, rapport) != 0)
         return utenLogg(rapport, d);
+#if ZVZERA_GG_BYGG
+    size_t tekstStart = strlen(mdlhost_textWindow());
+    velgKategorier(fil->groups);
+    // A repeated import is not run again; the register said why.
+    if (LagreZeraImportPost() != 0)
+        return utenLogg(rapport, d);
+#endif
     // The design is made from the seed in a work file beside its name and
     // put in place once the import is whole and the design closed: a failed
     // or killed import leaves the earlier design as it was.
@@ -427,12 +471,17 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
             fprintf(rapport, "\nFeil! Seedfil: %s kan ikke kopieres\n      til fil: %s\n", d->seedFil, fil->dgn);
         else
             fprintf(rapport, "\nFeil! Kan ikke \345pne filen: %s\n", fil->dgn);
+#if ZVZERA_GG_BYGG
+        ForkastZeraImportPost();
+#endif
         return utenLogg(rapport, d);
     }
+#if !ZVZERA_GG_BYGG
     if (d->lagreEgenskaper) {
         LagTagsett();
         SkrivTagsettFeil(rapport);
     }
+#endif
     lagreNivaa4 = d->lagreNivaa4;
     // The side files belong to this design, as in the import command.
     AapneSidefiler();
@@ -452,12 +501,35 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
                 fil->dgn, Elm.serial);
         if (ny)
             mdlhost_closeDesignFileKeeping(0);
+#if ZVZERA_GG_BYGG
+        // The design is not kept: the file is not registered.
+        ForkastZeraImportPost();
+        AvsluttGGImport(0);
+        skrivDatabasefeil(rapport, tekstStart);
+#endif
         return false;
     }
+#if ZVZERA_GG_BYGG
+    // The elements stand in this design, which closes now: their links to
+    // features made in this import are rewritten before it does.
+    if (d->lagManglendeFeatures && ggLagredeElementer && mdlDArray_getCount(ggLagredeElementer) > 0) {
+        OppdaterFeatureLinker();
+        ggLagredeElementer = mdlDArray_create(sizeof(NyeFeaturesPost));
+    }
+#endif
     if (ny && mdlhost_closeDesignFileKeeping(1) != 0) {
         fprintf(rapport, "\nFeil! Tegningen %s kan ikke lagres: %s\n", fil->dgn, strerror(errno));
+#if ZVZERA_GG_BYGG
+        ForkastZeraImportPost();
+        AvsluttGGImport(0);
+        skrivDatabasefeil(rapport, tekstStart);
+#endif
         return false;
     }
+#if ZVZERA_GG_BYGG
+    AvsluttGGImport(0);
+    skrivDatabasefeil(rapport, tekstStart);
+#endif
     fprintf(rapport, "\n");
     return true;
 }
@@ -730,7 +802,15 @@ void KjoerBatch(BatchJobb *jobb, FILE *rapport)
         mdlSystem_enterGraphicsExtended(1);
         std::vector<std::string> avvist = kolliderendeElementer(jobb, d);
         int feil = 0;
+#if ZVZERA_GG_BYGG
+        // Once per job; a project that cannot take the import takes no item.
+        bool ggKlar = !import || KlargjorGGImport() == 0;
+        if (!ggKlar)
+            feil = jobb->count;
+        for (int i = 0; ggKlar && i < jobb->count; i++) {
+#else
         for (int i = 0; i < jobb->count; i++) {
+#endif
             const BatchFil *fil = jobb->items[i];
             fprintf(rapport, "\n%s", STREK);
             if (import) {
@@ -763,6 +843,10 @@ void KjoerBatch(BatchJobb *jobb, FILE *rapport)
                 feil++;
             fflush(rapport);
         }
+#if ZVZERA_GG_BYGG
+        if (import && ggKlar)
+            AvsluttGGImport(1);
+#endif
         fprintf(rapport, import ? "\n%d ZERA-filer er importert til MicroStation.\n\n"
                                 : "\n%d ZERA-filer er eksportert fra MicroStation.\n\n",
                 jobb->count - feil);

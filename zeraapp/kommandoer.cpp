@@ -24,6 +24,11 @@
 #include "zvlibupf.h"
 #include "zvlibutil.h"
 #include "zvzera.h"
+#if ZVZERA_GG_BYGG
+#include "ggimport.h"
+// The import dialog's category choice; 1 when every category is chosen.
+extern "C" int OppdaterKategoriTabell(void);
+#endif
 
 // The set-up command and the dialogs' height callback this run calls.
 // Weak, so a build without them still runs the rest.
@@ -354,7 +359,7 @@ int ImporterTilAktivTegning(const char *zeraFil)
 
 namespace {
 
-int aapneMaalForZeraFil()
+[[maybe_unused]] int aapneMaalForZeraFil()
 {
     zeraBrukerGrensesnittData &d = zeraData();
     if (d.importMaal != 1)
@@ -368,7 +373,7 @@ int aapneMaalForZeraFil()
     return AapneMaalTegning(maal);
 }
 
-void settImportkatalogFraZera()
+[[maybe_unused]] void settImportkatalogFraZera()
 {
     zeraBrukerGrensesnittData &d = zeraData();
     char enhet[MDLHOST_MAXFILELENGTH], katalog[MDLHOST_MAXFILELENGTH];
@@ -405,7 +410,7 @@ void settMotorord()
         hoydeAvrunding = -hoydeAvrunding;
 }
 
-void tilpassVisninger()
+[[maybe_unused]] void tilpassVisninger()
 {
     for (int v = 0; v < 8; ++v)
         if (mdlView_fit(v, 0) == 0)
@@ -418,10 +423,14 @@ void importerFil()
     zeraBrukerGrensesnittData &d = zeraData();
     mdlState_startPrimitive(1, 3);
     bool bibliotek = false;
+#if !ZVZERA_GG_BYGG
+    // The GIS build takes its symbology from the features: no tag sets, no
+    // level library.
     if (d.lagreEgenskaper)
         LagTagsett();
     if (d.brukDgnlib == 1)
         bibliotek = mdlLevelLibrary_attach(d.dgnlibFil) == 0;
+#endif
     if (d.lagEtikettfil || d.lagXyzFil)
         AapneSidefiler();
     ImporterTilAktivTegning(d.zeraFil);
@@ -445,22 +454,37 @@ void ImporterZeraFiler(void)
         mdlStringList_destroy(d.loggListe);
         d.loggListe = nullptr;
     }
+#if ZVZERA_GG_BYGG
+    // The project's state in place of the theme table and the import folder.
+    if (KlargjorGGImport() != 0)
+        return;
+    constexpr int GRUPPETEKST = 17;
+    // The target of the dialog's "current design": the active model.
+    constexpr int AKTIV_TEGNING = -2;
+#else
     if (LesTemafil(d.temaFil) != 0 && VelgTemafil != nullptr)
         VelgTemafil(nullptr);
     if (d.importKatalog[0] == '\0')
         settImportkatalogFraZera();
+    constexpr int GRUPPETEKST = 16;
+    constexpr int AKTIV_TEGNING = 0;
+#endif
     int svar = 0;
     if (mdlDialog_openModal(&svar, nullptr, DIALOG_IMPORT) != 0 || svar != ACTIONBUTTON_OK)
         return;
+#if ZVZERA_GG_BYGG
+    bool alleGrupper = OppdaterKategoriTabell() == 1;
+#else
     bool alleGrupper = lesValgteFkbGrupper();
+#endif
     if (d.importerUkjenteTema && !alleGrupper &&
-        zvlibError_rscMsgBoxPrintf(BOKS_JA_NEI, MELDINGER, 25, ressurstekst(TEKSTER, 16).c_str(),
+        zvlibError_rscMsgBoxPrintf(BOKS_JA_NEI, MELDINGER, 25, ressurstekst(TEKSTER, GRUPPETEKST).c_str(),
                                    ressurstekst(TEKSTER, 18).c_str()) != SVAR_JA)
         return;
     if (d.importerUkjenteTema && d.multHoydePaa && zvlibError_rscMsgBoxPrintf(BOKS_JA_NEI, MELDINGER, 26) != SVAR_JA)
         return;
     mdlClip_free(&gjerdeOmraade);
-    if (mdlFence_isDefined() && d.brukGjerde && d.importMaal == 0) {
+    if (mdlFence_isDefined() && d.brukGjerde && d.importMaal == AKTIV_TEGNING) {
         gjerdeKlipp = mdlParams_getLock(LOCK_FENCE_CLIP);
         gjerdeOverlapp = mdlParams_getLock(LOCK_FENCE_OVERLAP);
         gjerdeVisning = mdlFence_getViewIndex();
@@ -471,7 +495,7 @@ void ImporterZeraFiler(void)
     settMotorord();
     mdlSystem_extendedAbortEnable(1);
     fremdriftsLinje = mdlDialog_completionBarOpen("");
-    char startTegning[MDLHOST_MAXFILELENGTH];
+    [[maybe_unused]] char startTegning[MDLHOST_MAXFILELENGTH];
     zvlib::copyText(startTegning, tcbP->dgnfilenm);
     settXML(d.lagXmlFil);
     d.loggListe = mdlStringList_create(d.antallFiler, 2);
@@ -481,31 +505,56 @@ void ImporterZeraFiler(void)
         if (rc == 0) {
             mdlStringList_setMember(d.loggListe, d.filIndeks, d.loggFil, nullptr);
             remove(d.loggFil); // each run's log is new
-        } else {
+        }
+#if ZVZERA_GG_BYGG
+        // A repeated import the user declines is skipped without a further box.
+        if (LagreZeraImportPost() != 0) {
+            d.loggFil[0] = '\0';
+            mdlStringList_setMember(d.loggListe, d.filIndeks, "", merke);
+            continue;
+        }
+        // A file that is not imported is not registered.
+        if (rc != 0)
+            ForkastZeraImportPost();
+#endif
+        if (rc != 0) {
             d.loggFil[0] = '\0';
             mdlStringList_setMember(d.loggListe, d.filIndeks, "", merke);
             if (zvlibError_rscMsgBoxPrintf(BOKS_FORTSETT, MELDINGER, 21, d.zeraFil) != SVAR_JA)
                 break;
             continue;
         }
+#if !ZVZERA_GG_BYGG
         if (d.importMaal > 0 && aapneMaalForZeraFil() != 0) {
             mdlStringList_setMember(d.loggListe, d.filIndeks, d.loggFil, merke);
             continue;
         }
+#endif
         importerFil();
+#if ZVZERA_GG_BYGG
+        if (d.filIndeks < d.antallFiler - 1)
+            AvsluttGGImport(0);
+#else
         // Side files belong to their design: a new target gets new ones.
         if (d.importMaal > 0)
             LukkSidefiler();
+#endif
     }
     LukkSidefiler();
     mdlClip_free(&gjerdeOmraade);
     mdlSystem_extendedAbortEnable(0);
     if (d.antallFiler <= 1)
         NyZeraFilListe(nullptr);
+#if ZVZERA_GG_BYGG
+    // The last file and the import are finished together: the project
+    // opened again when needed, views fitted, the editing tool told.
+    AvsluttGGImport(1);
+#else
     if (d.importMaal > 0 && strcmp(tcbP->dgnfilenm, startTegning) != 0)
         mdlSystem_newDesignFile(startTegning);
     else if (!d.visUnderveis)
         tilpassVisninger();
+#endif
     mdlOutput_printf(0, "%s", "");
     mdlDialog_completionBarClose(fremdriftsLinje);
     fremdriftsLinje = nullptr;

@@ -258,11 +258,14 @@ MessageList 5
     7 "Filen %s kan ikke \345pnes."
     8 "Temafilen %s kan ikke leses:\n%s (linje %d)"
     21 "Hodet i ZERA-filen %s kan ikke leses.\nVil du fortsette med neste fil?"
+    22 "ZERA-filen %s er importert fra f\370r til de samme kategoriene.\nVil du importere den p\345 nytt?"
     23 "Tegningen %s finnes fra f\370r.\nVil du erstatte den med en kopi av seedfilen?"
     25 "Ikke alle %s er valgt, men %s skal importeres.\nVil du fortsette?"
     26 "Elementer uten tema importeres, og bare multiple h\370yder skal tas med.\nVil du fortsette?"
-    # 100 and 103: the GIS build's project set-up and database check.
+    # 100 and 103: the GIS build's project set-up and database check; 101
+    # its import.
     100 "Tabellen %s har rader fra f\370r.\nVil du legge de nye radene til ved siden av dem?"
+    101 "Prosjektet har ingen kategorier; det er ingenting \345 importere til."
     103 "Tabellene i databasen kan ikke leses."
     108 "Disken er full.  Importen stopper ved ZERA-element %d i filen %s."
     109 "Tegningen kan ikke skrives.  Importen stopper ved ZERA-element %d i filen %s."

@@ -41,6 +41,8 @@ void StartArbeid()
 
 } // namespace
 
+void GGRaderBegynn(void) { StartArbeid(); }
+
 int GGRaderFullfor(void)
 {
     raderSidenCommit = 0;
@@ -523,8 +525,7 @@ int LagreGGDatabaseRader(MSElement *element, const char *tabell, int gjenbruk)
                 zeraGGData->hodeId = static_cast<int32_t>(mslink);
                 if (mslink != 0) {
                     SettKolonneVerdi(&k, std::to_string(mslink).c_str());
-                    if (SettHodeIdIImportPost)
-                        SettHodeIdIImportPost();
+                    SettHodeIdIImportPost();
                 }
             } else if (zeraGGData->hodeId >= 1) {
                 SettKolonneVerdi(&k, std::to_string(zeraGGData->hodeId).c_str());

@@ -92,8 +92,6 @@ extern "C" void LagreKPinformasjon(const int16_t *kp, int antall);
 // 1 when the feature of mslink belongs to a category the user left out
 // (registered as theme message 26), else 0.
 extern "C" int UtelatKategori(long mslink);
-// Reloads a map's reference, so that what its work file wrote can be read.
-extern "C" int ReloadEnRefFil(DgnModelRefP modell);
 
 // The feature (with symbologi its symbology), the further themes' features
 // and, with rader, the rows.  0, or 0x8000 when the feature or its table is
@@ -132,9 +130,8 @@ void GenAttrLinjerTilRad(DbKolonne *rad, int antall, const char *tabell);
 void AndreEgenskaperTilRad(StringList *liste, DbKolonne *rad, int antall, const char *tabell);
 void TomRadVerdier(DbKolonne *rad, int antall);
 
-// Records the file's HODE id in its ZERA_import row; the import run's.
-// Weak: until the run is linked in, nobody is told.
-extern "C" void SettHodeIdIImportPost(void) __attribute__((weak));
+// Records the file's HODE id in its ZERA_import row (the import run's).
+extern "C" void SettHodeIdIImportPost(void);
 
 // ---- unit of work -----------------------------------------------------------------
 // The rows go to the database in one transaction of this module's (each
@@ -146,5 +143,42 @@ extern "C" void SettHodeIdIImportPost(void) __attribute__((weak));
 // 0, or non-zero when the commit failed (the rows since the last one are
 // lost; the text window says so).
 int GGRaderFullfor(void);
+// Opens the module's transaction when none is open, so that statements of
+// the import run go with the rows of the file.
+void GGRaderBegynn(void);
+
+// ---- the import run and its finish ------------------------------------------------
+// One import command: KlargjorGGImport, then per file LagreZeraImportPost,
+// the engine's run and AvsluttGGImport (0) (the last file: (1)).  The
+// file's ZERA_import row is kept back until the file is finished and goes
+// in the commit that ends the file's rows, so a killed import never leaves
+// a file registered whose rows did not all land.
+
+// 0, or 0x8000 (after a box, or a line in the batch report) when the
+// project has no categories or takes no writes.
+int KlargjorGGImport(void);
+// 0, or 0x8000 when a repeated import of the current file is declined (in
+// batch it is: the report says so).
+int LagreZeraImportPost(void);
+// The current file is not imported after all (its header failed): its row
+// is forgotten, the in-memory rows are as before.
+void ForkastZeraImportPost(void);
+// Finishes a file (0) or the import (1).
+void AvsluttGGImport(int sist);
+extern "C" void OppdaterGGRefFiler(int kunReferanser);
+extern "C" void ReloadGGRefFilerHvisNoedvendig(void);
+extern "C" int ReloadEnRefFil(DgnModelRefP referanse);
+void GjenaapneGGProsjekt(void);
+// 0 with *kartIndeks the map of the reopened project whose file tekst
+// names; 0x8000 when it is no map of the project.
+int KnyttKartPaaNytt(int *kartIndeks, const char *tekst);
+void OppdaterFeatureLinker(void);
+// 0, or non-zero when the element's links could not be rewritten.
+int OppdaterFeatureLinkPaaElement(MSElementDescr *dscr, const NyeFeaturesPost *post);
+int OppdaterFeatureLinkIKartfil(ggKartFil *kart, const NyeFeaturesPost *post);
+void VarsleZeraVerktoy(void);
+// The category names of a register row hold navn as one of their comma
+// separated items.
+bool KategoriIListe(const char *liste, const char *navn);
 
 #endif

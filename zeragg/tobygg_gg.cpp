@@ -15,10 +15,7 @@ TOM(FinnObjTypeNavn)
 TOM(FinnesTemakodeITabell)
 TOM(LagreFlateElementerIListe)
 TOM(LagreFlatePunktIListe)
-TOM(OppdaterGGRefFiler)
-TOM(ReloadEnRefFil)
 #undef TOM
-void ReloadGGRefFilerHvisNoedvendig(void) {}
 
 // ---- bodies that give 0 ---------------------------------------------------------
 #define NULL_SVAR(navn)                                                                                      \
