@@ -807,6 +807,13 @@ void KjoerBatch(BatchJobb *jobb, FILE *rapport)
         bool ggKlar = !import || KlargjorGGImport() == 0;
         if (!ggKlar)
             feil = jobb->count;
+        // No dialog chooses a map: each ZERA file goes into the map files
+        // of its own name, one per category, attached to the item's design.
+        if (import && ggKlar) {
+            d->importMaal = 0;
+            if (zeraGGBrukerGrensesnittData)
+                zeraGGBrukerGrensesnittData->kartnavnModus = 0;
+        }
         for (int i = 0; ggKlar && i < jobb->count; i++) {
 #else
         for (int i = 0; i < jobb->count; i++) {

@@ -266,6 +266,7 @@ MessageList 5
     # its import.
     100 "Tabellen %s har rader fra f\370r.\nVil du legge de nye radene til ved siden av dem?"
     101 "Prosjektet har ingen kategorier; det er ingenting \345 importere til."
+    102 "Fant ingen seedfil for nye kartfiler (MS_GEOSEEDFILE, seed2d.dgn eller seed.dgn i prosjektets seedkatalog)."
     103 "Tabellene i databasen kan ikke leses."
     108 "Disken er full.  Importen stopper ved ZERA-element %d i filen %s."
     109 "Tegningen kan ikke skrives.  Importen stopper ved ZERA-element %d i filen %s."

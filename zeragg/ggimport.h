@@ -67,6 +67,11 @@ int IndeksfilForKategori(char *sti, int kategori);
 int EntitetForTabellnavn(const char *tabell);
 int KuttKartnavn(char *navn);
 char *FinnOdbcDatabaseFil(char *tekst);
+// The seed of new map files (256 bytes): MS_GEOSEEDFILE when that file
+// exists, else seed2d.dgn or seed.dgn of the project's seed folder; without
+// one the value before the load (a job's or the user's) stays, and an
+// interactive user is told.
+extern "C" void VelgGGSeedFil(char *seed, const char *forrige);
 // The reference of the active model whose file specification is sti, byte
 // for byte; 0 when none.
 DgnModelRefP FinnRefFil(const char *sti);

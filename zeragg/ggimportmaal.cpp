@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "brukerdata.h"
 #include "eksport.h"
@@ -21,7 +22,9 @@
 #include "mdlhost.h"
 #include "zeraggdb_int.h"
 #include "zvlibtext.h"
+#include "zvliberror.h"
 #include "zvlibwin32.h"
+#include "zvzera.h"
 
 // ---- state -------------------------------------------------------------------------
 
@@ -187,6 +190,33 @@ char *FinnOdbcDatabaseFil(char *tekst)
     }
     zvlib::copyText(tekst, 256, type.c_str());
     return tekst;
+}
+
+extern "C" void VelgGGSeedFil(char *seed, const char *forrige)
+{
+    auto finnes = [](const std::string &fil) {
+        return !fil.empty() && mdlFile_find(nullptr, fil.c_str(), nullptr, nullptr) == 0;
+    };
+    char cfg[MDLHOST_MAXFILELENGTH] = {};
+    std::vector<std::string> kandidater;
+    if (mdlSystem_getCfgVar(cfg, "MS_GEOSEEDFILE", sizeof cfg) == 0)
+        kandidater.push_back(cfg);
+    if (const GeoControlBlock *fcb = Fcb(); fcb && fcb->seedDirectory && fcb->seedDirectory[0]) {
+        char enhet[MDLHOST_MAXFILELENGTH], mappe[MDLHOST_MAXFILELENGTH], sti[MDLHOST_MAXFILELENGTH];
+        Katalog(fcb->seedDirectory, enhet, mappe);
+        for (const char *navn : {"seed2d", "seed"})
+            if (mdlFile_buildName(sti, enhet, mappe, navn, "dgn") == 0)
+                kandidater.push_back(sti);
+    }
+    for (const std::string &fil : kandidater)
+        if (fil.size() < 256 && finnes(fil)) {
+            zvlib::copyText(seed, 256, fil.c_str());
+            return;
+        }
+    zvlib::copyText(seed, 256, forrige ? forrige : "");
+    // A batch run has no one to answer a box; its report names the seed.
+    if (seed[0] == '\0' && batchModus == 0)
+        zvlibError_rscMsgBoxPrintf(17, 5, 102);
 }
 
 DgnModelRefP FinnRefFil(const char *sti)

@@ -169,8 +169,6 @@ extern ZeraGGBrukerGrensesnittData *zeraGGBrukerGrensesnittData;
 // punktModus (0 shared cell, 1 cell, 2 zero-length line) and seedFil
 // (256 bytes); either may be null.
 void SettGGInnstillinger(int *punktModus, char *seedFil);
-// The seed-file search of the import targets, run by the load when set.
-extern void (*VelgGGSeedFil)(void);
 
 // --- database access -----------------------------------------------------------------
 

@@ -24,7 +24,6 @@
 ZeraGGData *zeraGGData = nullptr;
 ZeraGGBrukerGrensesnittData *zeraGGBrukerGrensesnittData = nullptr;
 CompletionBar *GGFremdrift = nullptr;
-void (*VelgGGSeedFil)(void) = nullptr;
 
 namespace {
 
@@ -39,6 +38,10 @@ std::string Smalt(const char16_t *w)
 }
 
 } // namespace
+
+// The GIS build chooses the seed of new map files at every load; the
+// editing tool makes no map files and has no such function.
+extern "C" void VelgGGSeedFil(char *seed, const char *forrige) __attribute__((weak));
 
 void SettGGInnstillinger(int *modus, char *seed)
 {
@@ -149,8 +152,6 @@ void LesAlt(void)
     if (const GeoControlBlock *fcb = mdlhost_gisControlBlock(); fcb && fcb->projectFolder && *fcb->projectFolder)
         zvlib::copyText(zeraGGBrukerGrensesnittData->prosjektTekst, (GGSmal(fcb->projectFolder) + GGSmal(fcb->projectName)).c_str());
     FinnMaksKartnavn();
-    if (VelgGGSeedFil)
-        VelgGGSeedFil();
     LesTemakodeKonv();
     LesHoydeTemakoder();
     LesZeraImport();
@@ -186,6 +187,9 @@ void LesGGDatabase(void)
                              feil.c_str());
         return;
     }
+    char seedFoer[256] = {};
+    if (seedFil)
+        std::memcpy(seedFoer, seedFil, sizeof seedFoer - 1);
     LastTilstand forrige;
     Bytt(forrige);
     LesAlt();
@@ -199,6 +203,8 @@ void LesGGDatabase(void)
     Bytt(forrige);
     FrigiGGDatabase();
     Bytt(forrige);
+    if (VelgGGSeedFil && seedFil)
+        VelgGGSeedFil(seedFil, seedFoer);
 }
 
 void FrigiGGDatabase(void)
