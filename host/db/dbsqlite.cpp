@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/text_host.h"
 #include "db_int.h"
@@ -109,7 +110,11 @@ namespace {
 class Sqlite final : public Backend {
   public:
     explicit Sqlite(sqlite3 *db) : db_(db) {}
-    ~Sqlite() override { sqlite3_close_v2(db_); }
+    ~Sqlite() override
+    {
+        forgetStatements();
+        sqlite3_close_v2(db_);
+    }
     int serverType() const override { return MDLDB_SERVER_SQLITE; }
     bool failureAbortsTransaction() const override { return false; }
     long changedRows() const override { return changes_; }
@@ -126,34 +131,57 @@ class Sqlite final : public Backend {
     {
         changes_ = 0;
         std::string text = latin1ToUtf8(sql);
+        // A statement with parameters is kept prepared: the same text comes
+        // again with other values (a row per element), and parsing it each
+        // time costs more than running it.
         sqlite3_stmt *st = nullptr;
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()) + 1, &st, &tail) != SQLITE_OK) {
-            error = failure();
-            return false;
-        }
+        bool kept = !params.empty();
+        if (kept)
+            if (auto it = prepared_.find(text); it != prepared_.end())
+                st = it->second;
         if (!st) {
-            error = "empty statement";
-            return false;
-        }
-        // What follows the first statement must hold no second one.
-        if (tail && *tail) {
-            sqlite3_stmt *next = nullptr;
-            int rc = sqlite3_prepare_v2(db_, tail, -1, &next, nullptr);
-            bool more = rc != SQLITE_OK || next != nullptr;
-            sqlite3_finalize(next);
-            if (more) {
-                sqlite3_finalize(st);
-                error = "more than one statement";
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()) + 1, &st, &tail) != SQLITE_OK) {
+                error = failure();
                 return false;
             }
+            if (!st) {
+                error = "empty statement";
+                return false;
+            }
+            // What follows the first statement must hold no second one.
+            if (tail && *tail) {
+                sqlite3_stmt *next = nullptr;
+                int rc = sqlite3_prepare_v2(db_, tail, -1, &next, nullptr);
+                bool more = rc != SQLITE_OK || next != nullptr;
+                sqlite3_finalize(next);
+                if (more) {
+                    sqlite3_finalize(st);
+                    error = "more than one statement";
+                    return false;
+                }
+            }
+            if (kept) {
+                if (prepared_.size() >= kKeptStatements)
+                    forgetStatements();
+                prepared_.emplace(text, st);
+            }
         }
+        // A kept statement is made ready for the next values, others go.
+        auto done = [&] {
+            if (kept) {
+                sqlite3_reset(st);
+                sqlite3_clear_bindings(st);
+            } else {
+                sqlite3_finalize(st);
+            }
+        };
         for (size_t i = 0; i < params.size(); ++i) {
             int rc = params[i] ? bindText(st, static_cast<int>(i) + 1, *params[i])
                                : sqlite3_bind_null(st, static_cast<int>(i) + 1);
             if (rc != SQLITE_OK) {
                 error = failure();
-                sqlite3_finalize(st);
+                done();
                 return false;
             }
         }
@@ -198,10 +226,10 @@ class Sqlite final : public Backend {
         }
         if (rc != SQLITE_DONE) {
             error = failure();
-            sqlite3_finalize(st);
+            done();
             return false;
         }
-        sqlite3_finalize(st);
+        done();
         if (sqlite3_total_changes64(db_) != totalBefore)
             changes_ = sqlite3_changes64(db_);
         if (result)
@@ -263,6 +291,14 @@ class Sqlite final : public Backend {
         return text;
     }
     std::string lost_;
+    static constexpr size_t kKeptStatements = 64;
+    std::unordered_map<std::string, sqlite3_stmt *> prepared_;
+    void forgetStatements()
+    {
+        for (auto &[text, st] : prepared_)
+            sqlite3_finalize(st);
+        prepared_.clear();
+    }
     static int bindText(sqlite3_stmt *st, int i, const std::string &latin1)
     {
         std::string u = latin1ToUtf8(latin1);

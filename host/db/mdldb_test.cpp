@@ -203,6 +203,27 @@ TEST_P(DbTest, BoundValuesNeverChangeTheStatement)
     EXPECT_EQ(query("select count(*) from t1 where navn is null"), "1");
 }
 
+TEST_P(DbTest, AStatementWithValuesRunsAgainAfterFailuresAndNewTables)
+{
+    // The same text again and again, as the rows of an import send it: a
+    // failure, a table made anew with other columns, and a table that is
+    // gone leave the next run as if it were the first.
+    const bool pg = mdlhost_dbServerType() == MDLDB_SERVER_POSTGRESQL;
+    std::string sql = pg ? "insert into t9 (mslink, navn) values ($1, $2)" : "insert into t9 (mslink, navn) values (?, ?)";
+    ASSERT_EQ(mdlDB_processSQL("create table t9 (mslink integer primary key, navn varchar(20))"), 0) << error();
+    const char *a[] = {"1", "a"}, *b[] = {"2", nullptr};
+    ASSERT_EQ(mdlhost_dbExecParams(sql.c_str(), 2, a), 0) << error();
+    EXPECT_NE(mdlhost_dbExecParams(sql.c_str(), 2, a), 0);
+    ASSERT_EQ(mdlhost_dbExecParams(sql.c_str(), 2, b), 0) << error();
+    EXPECT_EQ(query("select count(*) from t9 where navn is null"), "1");
+    ASSERT_EQ(mdlDB_processSQL("drop table t9"), 0);
+    EXPECT_NE(mdlhost_dbExecParams(sql.c_str(), 2, a), 0);
+    ASSERT_EQ(mdlDB_processSQL("create table t9 (x integer, navn varchar(20), mslink integer)"), 0) << error();
+    ASSERT_EQ(mdlhost_dbExecParams(sql.c_str(), 2, b), 0) << error();
+    EXPECT_EQ(query("select mslink from t9 where x is null"), "2");
+    ASSERT_EQ(mdlDB_processSQL("drop table t9"), 0);
+}
+
 TEST_P(DbTest, ActiveEntityOfASelect)
 {
     ASSERT_EQ(mdlDB_processSQL("insert into t1 (mslink, navn) values (4, 'a')"), 0);

@@ -1,8 +1,9 @@
 // What the benchmarks of design files share: the theme table, a generated
 // ZERA file of level 4, the cell library its point symbols need and the
-// application's settings for an import.
+// application's settings for an import; a ZERA file of objects with
+// attribute lines for the GIS import.
 //
-// Sections: theme table - ZERA file - cell library - settings.
+// Sections: theme table - ZERA file - GIS file - cell library - settings.
 #ifndef DGNBENK_H
 #define DGNBENK_H
 
@@ -69,6 +70,56 @@ inline void lagZeraFil(const std::string &sti, long maalBytes, long forste = 0)
                     e0 + 300);
             fprintf(f, ".FLATE %ld:\n..FTEMA 1011\n..REF :%ld (:%ld)\n..N\xD8\n%ld %ld\n", ++serie, ytre, indre,
                     n0 + 100, e0 + 100);
+        }
+    }
+    fputs(".SLUTT\n", f);
+    if (fclose(f) != 0)
+        abort();
+}
+
+// ---- GIS file ---------------------------------------------------------------------------
+// antall objects for the GIS import, level 2: every fifth a point of theme
+// 2101 with a height, the others lines of theme 3001 of six points with a
+// height line and node ids at both ends.  Each carries attribute lines
+// that map to columns of its feature's table (VEGNR, GATE, KLASSE of two
+// values, VEGTYPE through a join; PUNKTNR, EIER), DATO and KVALITET for its
+// GENATTR row, and every 25th a line that no column takes.  An existing
+// file is kept.
+inline void lagGGZeraFil(const std::string &sti, long antall)
+{
+    if (std::filesystem::exists(sti))
+        return;
+    FILE *f = fopen(sti.c_str(), "wb");
+    if (f == nullptr)
+        abort();
+    fputs(".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
+          "..OMR\xC5" "DE\n...MIN-N\xD8 6600000 500000\n...MAX-N\xD8 6700000 600000\n..ZERA-VERSJON 4.0\n"
+          "..ZERA-NIV\xC5 2\n..EIER \"Benkemerke\"\n",
+          f);
+    static const char *const vegtyper[] = {"Riksveg", "Fylkesveg", "Kommunal", "Privat"};
+    for (long i = 1; i <= antall; ++i) {
+        long n0 = 660000000 + (i % 1000) * 1000, e0 = 50000000 + (i / 1000) * 1000;
+        if (i % 5 == 0) {
+            fprintf(f, ".PUNKT %ld:\n..PTEMA 2101\n..PUNKTNR \"FM%ld\"\n..EIER \"Etat %ld\"\n..DATO 2021%02ld%02ld\n"
+                       "..KVALITET 82 %ld\n",
+                    i, i, i % 40, 1 + i % 12, 1 + i % 28, 10 + i % 90);
+            if (i % 25 == 0)
+                fprintf(f, "..MERKNAD2 \"Kontrollert %ld\"\n", i);
+            fprintf(f, "..N\xD8H\n%ld %ld %ld\n", n0, e0, 1000 + i % 500);
+            continue;
+        }
+        fprintf(f, ".LINJE %ld:\n..LTEMA 3001\n..VEGNR %ld\n..GATE \"Gate %ld\"\n..KLASSE %ld %ld\n..VEGTYPE %s\n"
+                   "..H\xD8YDE %ld\n..DATO 2021%02ld%02ld\n..KVALITET 82 %ld\n",
+                i, i % 700, i % 3000, i % 7, i % 3, vegtyper[i % 4], 100 + i % 300, 1 + i % 12, 1 + i % 28,
+                10 + i % 90);
+        if (i % 25 == 1)
+            fprintf(f, "..MERKNAD2 \"Befart %ld\"\n", i);
+        fprintf(f, "..N\xD8\n");
+        for (int p = 0; p < 6; ++p) {
+            fprintf(f, "%ld %ld", n0 + p * 20, e0 + (p % 3) * 15);
+            if (p == 0 || p == 5)
+                fprintf(f, " ...KP %ld", 1 + (i + p) % 900);
+            fputc('\n', f);
         }
     }
     fputs(".SLUTT\n", f);

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dgn/mdlelem.h"
@@ -406,6 +407,67 @@ int SjekkKolonneListe(const DbTabell *tabell, const DbKolonne *rad, int antall, 
 
 // --- cache --------------------------------------------------------------------------------
 
+// Cells a column of rader rows has room for: the next power of two.
+static size_t Plasser(int rader)
+{
+    size_t n = 1;
+    while (n < static_cast<size_t>(rader))
+        n *= 2;
+    return rader > 0 ? n : 0;
+}
+
+// The rows of a cached table by a hash of their values as a look-up
+// compares them (LikCelle), each list in row order; it covers the first
+// rader rows.
+struct RadIndeks {
+    std::unordered_map<size_t, std::vector<int>> rader;
+    int dekket = 0;
+};
+
+static void SlettRadIndeks(DbTabell *t)
+{
+    delete static_cast<RadIndeks *>(t->radIndeks);
+    t->radIndeks = nullptr;
+}
+
+static size_t Bland(size_t h, size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); }
+
+// A value's share of the hash: equal values as LikCelle sees them hash
+// alike (no value and 0, no text and "", -0.0 and 0.0).
+static size_t VerdiHash(int type, const DbVerdi *v, size_t tekstLengde)
+{
+    if (type == DB_LANG)
+        return std::hash<int64_t>()(v ? v->lang : 0);
+    if (type == DB_DOBBEL) {
+        double d = v ? v->dobbel : 0.0;
+        return std::hash<double>()(d == 0.0 ? 0.0 : d);
+    }
+    const char *t = v && v->tekst ? v->tekst : "";
+    return std::hash<std::string_view>()(std::string_view(t, tekstLengde));
+}
+
+static size_t CelleRadHash(const DbTabell *t, int r)
+{
+    size_t h = 0;
+    for (int k = 1; k < t->antallKolonner; ++k) {
+        int type = t->kolonner[k].type;
+        if (!ErKjentType(type))
+            continue;
+        const DbVerdi *c = t->celler[k][r];
+        h = Bland(h, VerdiHash(type, c, type == DB_TEKST && c && c->tekst ? std::strlen(c->tekst) : 0));
+    }
+    return h;
+}
+
+static void IndekserRad(DbTabell *t, int r)
+{
+    auto *i = static_cast<RadIndeks *>(t->radIndeks);
+    if (!i || i->dekket != r)
+        return SlettRadIndeks(t);
+    i->rader[CelleRadHash(t, r)].push_back(r);
+    i->dekket = r + 1;
+}
+
 int SammenlignTabellNavn(const void *a, const void *b)
 {
     int c = std::strcmp(static_cast<const DbTabell *>(a)->navn, static_cast<const DbTabell *>(b)->navn);
@@ -430,8 +492,11 @@ static void FrigiCelle(DbVerdi *celle, int type)
     dlmSystem_mdlFree(celle);
 }
 
+static void SlettRadIndeks(DbTabell *t);
+
 static void FrigiTabell(DbTabell *t)
 {
+    SlettRadIndeks(t);
     for (int k = 0; k < t->antallKolonner; ++k) {
         if (t->celler && t->celler[k]) {
             for (int r = 0; r < t->antallRader; ++r)
@@ -461,6 +526,7 @@ static bool BufreHele(DbTabell *tabell, const char *navn, std::string &feil)
     tabell->kolonner = nullptr;
     tabell->celler = nullptr;
     tabell->storsteMslink = tabell->storsteKjent = 0;
+    tabell->radIndeks = nullptr;
     if (!mdlhost_dbIsIdentifier(navn)) {
         feil = "navnet er ikke et enkelt SQL-navn";
         return false;
@@ -508,7 +574,7 @@ static bool BufreHele(DbTabell *tabell, const char *navn, std::string &feil)
         return false;
     }
     for (int k = 0; k < n; ++k) {
-        tabell->celler[k] = static_cast<DbVerdi **>(GGAlloker(static_cast<size_t>(rader) * sizeof(DbVerdi *)));
+        tabell->celler[k] = static_cast<DbVerdi **>(GGAlloker(Plasser(static_cast<int>(rader)) * sizeof(DbVerdi *)));
         if (!tabell->celler[k]) {
             feil = "ikke nok minne";
             return false;
@@ -658,18 +724,22 @@ int LeggTilRadIBuffer(DbTabell *tabell, const DbKolonne *rad, int antall)
         if (!tabell->celler)
             return DB_FEIL;
     }
-    for (int k = 0; k < antall; ++k) {
-        auto *ny = static_cast<DbVerdi **>(
-            GGUtvid(tabell->celler[k], r * sizeof(DbVerdi *), (r + 1) * sizeof(DbVerdi *)));
-        if (!ny) {
-            // Columns grown so far keep a null cell past the row count.
-            return DB_FEIL;
+    // The columns hold at least Plasser(rows) cells and grow by doubling,
+    // so that a table filled row by row is not copied at every row.
+    if (static_cast<size_t>(r) + 1 > Plasser(r))
+        for (int k = 0; k < antall; ++k) {
+            auto *ny = static_cast<DbVerdi **>(GGUtvid(tabell->celler[k], Plasser(r) * sizeof(DbVerdi *),
+                                                       Plasser(r + 1) * sizeof(DbVerdi *)));
+            if (!ny) {
+                // Columns grown so far keep a null cell past the row count.
+                return DB_FEIL;
+            }
+            tabell->celler[k] = ny;
         }
-        tabell->celler[k] = ny;
-    }
     for (int k = 0; k < antall; ++k)
         tabell->celler[k][r] = CelleForKolonne(rad[k]);
     tabell->antallRader = r + 1;
+    IndekserRad(tabell, r);
     return 0;
 }
 
@@ -677,6 +747,8 @@ int OppdaterRadIBuffer(DbTabell *tabell, const DbKolonne *rad, int antall)
 {
     if (SjekkKolonneListe(tabell, rad, antall, nullptr) != 0 || !tabell->celler)
         return DB_FEIL;
+    // The index is made again at the next look-up.
+    SlettRadIndeks(tabell);
     for (int r = 0; r < tabell->antallRader; ++r) {
         DbVerdi *m = tabell->celler[0][r];
         if (!m || m->lang != rad[0].verdi.lang)
@@ -733,7 +805,28 @@ int FinnMslinkIBuffer(long *mslink, const char *tabell, const DbKolonne *rad, in
     *bufret = 1;
     if (SjekkKolonneListe(t, rad, antall, nullptr) != 0 || !t->celler)
         return 0;
-    for (int r = 0; r < t->antallRader; ++r) {
+    // The rows whose values hash alike, in row order: the first that
+    // matches is the one a scan of every row would find.
+    auto *indeks = static_cast<RadIndeks *>(t->radIndeks);
+    if (!indeks || indeks->dekket != t->antallRader) {
+        SlettRadIndeks(t);
+        indeks = new RadIndeks;
+        for (int r = 0; r < t->antallRader; ++r)
+            indeks->rader[CelleRadHash(t, r)].push_back(r);
+        indeks->dekket = t->antallRader;
+        t->radIndeks = indeks;
+    }
+    size_t h = 0;
+    for (int k = 1; k < antall; ++k)
+        if (ErKjentType(rad[k].type))
+            h = Bland(h, VerdiHash(rad[k].type, &rad[k].verdi,
+                                   rad[k].type == DB_TEKST && rad[k].verdi.tekst
+                                       ? LagretLengde(rad[k], rad[k].verdi.tekst)
+                                       : 0));
+    auto funnet = indeks->rader.find(h);
+    if (funnet == indeks->rader.end())
+        return 0;
+    for (int r : funnet->second) {
         bool lik = true;
         for (int k = 1; k < antall && lik; ++k)
             lik = !ErKjentType(rad[k].type) || LikCelle(t->celler[k][r], rad[k]);

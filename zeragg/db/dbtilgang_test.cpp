@@ -294,6 +294,59 @@ TEST_P(DbTilgang, ReadRowByMslinkBothRoads)
     }
 }
 
+TEST_P(DbTilgang, CachedLookupsStayInStepWithAddsAndUpdates)
+{
+    // Many rows, so that a look-up goes through the index and not past
+    // every row; two of them alike, and values that compare equal though
+    // written otherwise.
+    for (int i = 0; i < 300; ++i) {
+        int n = 0;
+        std::string navn = "rad " + std::to_string(i % 150);
+        DbKolonne *r = row("bygg", n, {{"navn", navn.c_str()}, {"kode", std::to_string(i).c_str()}});
+        ASSERT_EQ(SettInnRad("bygg", r, n, 1), 0) << error();
+        FrigiRad(r, n);
+    }
+    struct Case {
+        const char *navn, *kode, *hoyde; // null: no value
+        long mslink;                     // 0: not found
+    } cases[] = {
+        {"rad 7", "7", nullptr, 8},     {"rad 7", "157", nullptr, 158}, {"rad 7", "8", nullptr, 0},
+        {"rad 7", "7", "0", 8},         {"rad 7", "7", "-0.0", 8},      {"rad 7", "7", "0.5", 0},
+        {"rad 7", nullptr, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        int n = 0;
+        DbKolonne *r = row("bygg", n, {});
+        SettKolonneVerdi(&r[1], c.navn);
+        if (c.kode)
+            SettKolonneVerdi(&r[2], c.kode);
+        if (c.hoyde)
+            SettKolonneVerdi(&r[3], c.hoyde);
+        long m = 0;
+        EXPECT_EQ(FinnMslinkForVerdier(&m, "bygg", r, n), c.mslink ? 1 : 0) << c.navn << " " << c.kode;
+        if (c.mslink) {
+            EXPECT_EQ(m, c.mslink) << c.navn << " " << c.kode;
+        }
+        FrigiRad(r, n);
+    }
+    // An update moves the row to its new values; the first of two alike
+    // is found again once it has gone.
+    int n = 0;
+    DbKolonne *r = row("bygg", n, {{"mslink", "8"}, {"navn", "flyttet"}, {"kode", "7"}});
+    ASSERT_EQ(OppdaterRad("bygg", r, n), 0) << error();
+    long m = 0;
+    EXPECT_EQ(FinnMslinkForVerdier(&m, "bygg", r, n), 1);
+    EXPECT_EQ(m, 8);
+    FrigiRad(r, n);
+    r = row("bygg", n, {{"navn", "rad 7"}, {"kode", "7"}});
+    EXPECT_EQ(FinnMslinkForVerdier(&m, "bygg", r, n), 0);
+    // A row added after the look-ups is found as well.
+    EXPECT_EQ(FinnEllerSettInnRad(r, n, "bygg"), 301);
+    EXPECT_EQ(FinnEllerSettInnRad(r, n, "bygg"), 301);
+    FrigiRad(r, n);
+    EXPECT_EQ(count("bygg"), 301);
+}
+
 TEST_P(DbTilgang, FindOrInsertFindsRowsByEveryType)
 {
     struct Case {

@@ -75,6 +75,9 @@ struct DbTabell {
     // inserts through the layer keep it.
     int32_t storsteMslink;
     int32_t storsteKjent;
+    // The rows by their values, made by the first look-up of a row and
+    // kept by the rows added through the layer; null: none yet.
+    void *radIndeks;
 };
 
 // --- ZERA tables ---------------------------------------------------------------------
