@@ -437,15 +437,15 @@ void tilTagVerdi(DgnTagValue &tv, const Verdi &v, int type)
 // ---- writing tags --------------------------------------------------------------------
 
 // Offset (current units) from the element's origin to the point of it
-// closest to the centre of its range; 0 when it has none.
-DPoint3d FinnTagPlassering(ElementID id)
+// closest to the centre of its range; 0 when it has none.  el is the
+// element as just read: reading it again per element cost more than its
+// tags.
+DPoint3d FinnTagPlassering(const MSElement &element)
 {
     DPoint3d offset{0, 0, 0};
-    std::unique_ptr<MSElement> el(new MSElement); // not cleared: the read fills what is used
-    if (mdlAssoc_getElement(el.get(), id, AKTIV_MODELL) == 0)
-        return offset;
+    const MSElement *el = &element;
     DRange3d r;
-    if (mdlElement_extractRange(&r, el.get()) != 0)
+    if (mdlElement_extractRange(&r, el) != 0)
         return offset;
     DPoint3d hjorner[2] = {r.low, r.high};
     mdlCurrTrans_invtransPointArray(hjorner, hjorner, 2);
@@ -453,14 +453,16 @@ DPoint3d FinnTagPlassering(ElementID id)
                   (hjorner[0].z + hjorner[1].z) / 2};
     DPoint3d naermest;
     int segment = 0;
-    if (mdlLinear_getClosestSegment(&naermest, &segment, el.get(), &midt) != 0)
+    if (mdlLinear_getClosestSegment(&naermest, &segment, el, &midt) != 0)
         return offset;
-    int type = mdlElement_getType(el.get());
+    int type = mdlElement_getType(el);
     DPoint3d fra = hjorner[0];
     if (egenskapModus() || type == LINE_STRING_ELM) {
-        std::vector<DPoint3d> pkt(MAX_VERTICES);
+        // One buffer for every element: clearing room for the most vertices
+        // per element cost more than the tags.
+        static std::unique_ptr<DPoint3d[]> pkt(new DPoint3d[MAX_VERTICES]);
         int antall = 0;
-        if (mdlLinear_extract(pkt.data(), &antall, el.get(), AKTIV_MODELL) != 0 || antall < 1)
+        if (mdlLinear_extract(pkt.get(), &antall, el, AKTIV_MODELL) != 0 || antall < 1)
             return offset;
         // A curve's first real vertex follows its two control points.
         fra = type == CURVE_ELM && antall > 2 ? pkt[2] : pkt[0];
@@ -764,7 +766,7 @@ ElementID SkrivZeraTagger(uint32_t pos)
     // used, and clearing 128 KiB twice per element outweighed the import.
     std::unique_ptr<MSElement> el(new MSElement);
     ElementID id = 0;
-    if (mdlElement_read(el.get(), AKTIV_MODELL, pos) != 0 || mdlAssoc_getUniqueId(&id, pos, AKTIV_MODELL) != 0)
+    if (mdlElement_read(el.get(), AKTIV_MODELL, pos) != 0 || (id = mdlElement_getID(el.get())) == 0)
         return 0;
     size_t n = restLengde();
     if (n > 0 && erBlank(Elm.rest[n - 1]))
@@ -776,7 +778,7 @@ ElementID SkrivZeraTagger(uint32_t pos)
     mdlCurrTrans_masterUnitsIdentity(1);
     DPoint3d anker{0, 0, 0};
     if (Elm.type == 3 || Elm.type == 4)
-        anker = FinnTagPlassering(id);
+        anker = FinnTagPlassering(*el);
     DscrFri tagger;
     std::unique_ptr<MSElement> tagEl(new MSElement);
     auto tv = std::make_unique<DgnTagValue>();

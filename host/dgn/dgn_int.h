@@ -163,6 +163,9 @@ int64_t storeModelId(DgnModelRefP model);
 // Rollbacks of the file that holds model so far (0 when not open): with
 // sqlite3_total_changes64 it tells whether the rows may have changed.
 uint64_t storeRollbacks(DgnModelRefP model);
+// Tells the tags (dgntag.cpp) of an element just added to model, as stored:
+// its tags, made next, need not read it again.
+void noteTagTarget(DgnModelRefP model, const MSElement &el);
 // Marks the running command failed (the end of the command rolls back).
 void storeFailCommand(int error);
 // Sets mdlErrno from a SQLite result (SQLITE_FULL gives DGNERR_DISKFULL ...)

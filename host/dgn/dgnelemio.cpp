@@ -1,11 +1,13 @@
 // Elements in the file: add, read, rewrite, delete and undelete, unique ids,
 // compress, and the feature rows GIS tools read, kept in step with them.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "base/text_host.h"
 #include "dgn/dgndescr_host.h"
+#include "dgn/mdlcell.h"
 #include "dgnstore_int.h"
 
 using namespace mdlhost::dgn;
@@ -261,7 +263,7 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
             n->el.ehdr.uniqueId = id;
     };
     pos = f.nextPos++;
-    std::vector<uint8_t> bytes = serializeDescr(dscr);
+    std::vector<uint8_t> bytes = serializeDescr(dscr, f.layout >= kTagGroupLayout);
     DRange3d range;
     bool hasRange = isGraphic(elementType(&dscr->el)) && descrRange(dscr, &range) == 0;
     sqlite3_stmt *s = fileStatement(f, "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
@@ -299,6 +301,7 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     }
     markRead(dscr, m->handle, pos);
     setCurrentPosition(m->handle, pos);
+    noteTagTarget(m->handle, dscr->el);
     return pos;
 }
 
@@ -368,7 +371,7 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         }
         newPos = f.nextPos++;
     }
-    std::vector<uint8_t> bytes = serializeDescr(write);
+    std::vector<uint8_t> bytes = serializeDescr(write, f.layout >= kTagGroupLayout);
     DRange3d range;
     bool hasRange = isGraphic(elementType(&write->el)) && descrRange(write, &range) == 0;
     sqlite3_stmt *s = fileStatement(f, "UPDATE dgn_elements SET pos = ?2, type = ?3, level = ?4, ggroup = ?5, "
@@ -500,12 +503,68 @@ uint32_t mdlElement_add(MSElement *el)
 
 namespace {
 
+// Tags of one target added together are kept as one record: the first tag
+// with the others as its components (each keeps its own unique id).  A
+// record per tag cost more than the element the tags describe.
+bool isTagGroup(const MSElementDescr *dscr)
+{
+    ElementID target = 0;
+    for (const MSElementDescr *d = dscr; d != nullptr; d = d->h.next) {
+        if (elementType(&d->el) != ATTRIBUTE_ELM || d->h.firstElem != nullptr ||
+            elementBytes(&d->el) < offsetof(Tag_elm, origin))
+            return false;
+        ElementID t = reinterpret_cast<const Tag_elm *>(&d->el)->targetId;
+        if (d != dscr && t != target)
+            return false;
+        target = t;
+    }
+    return true;
+}
+
+// A record of several tags is read whole only by hosts of the layout that
+// knows it: a file gets that layout number in the command that writes the
+// first such record, so a file without one stays readable by older hosts.
+template <typename Fn> uint32_t inTagLayout(DgnModelRefP model, const MSElementDescr *tree, Fn write)
+{
+    Model *m = findModel(model);
+    if (tree == nullptr || elementType(&tree->el) != ATTRIBUTE_ELM || tree->h.firstElem == nullptr || m == nullptr ||
+        m->file->layout >= kTagGroupLayout)
+        return write();
+    mdlhost_dgnBeginCommand();
+    uint32_t pos = requireLayout(model, kTagGroupLayout) == 0 ? write() : 0;
+    int error = mdlErrno;
+    int end = mdlhost_dgnEndCommand(pos != 0);
+    if (pos == 0 || end != 0) {
+        mdlErrno = pos == 0 ? error : end;
+        return 0;
+    }
+    return pos;
+}
+
+uint32_t addTagGroup(DgnModelRefP model, MSElementDescr *dscr)
+{
+    // Linked as the first tag's components for the add, siblings again after.
+    MSElementDescr *rest = dscr->h.next;
+    dscr->h.next = nullptr;
+    dscr->h.firstElem = rest;
+    rest->h.previous = nullptr;
+    for (MSElementDescr *c = rest; c != nullptr; c = c->h.next)
+        c->h.myHeader = dscr;
+    uint32_t pos = inTagLayout(model, dscr, [&] { return addTree(model, dscr); });
+    dscr->h.firstElem = nullptr;
+    dscr->h.next = rest;
+    rest->h.previous = dscr;
+    for (MSElementDescr *c = rest; c != nullptr; c = c->h.next)
+        c->h.myHeader = nullptr;
+    return pos;
+}
+
 // A descriptor may be a chain of top-level siblings (tags collected for one
 // element are added together): each is an element of its own, all or none.
 uint32_t addChain(DgnModelRefP model, MSElementDescr *dscr)
 {
     if (dscr == nullptr || dscr->h.next == nullptr)
-        return addTree(model, dscr);
+        return inTagLayout(model, dscr, [&] { return addTree(model, dscr); });
     // Refusals come before any write, so only a storage failure can stop the
     // chain half-way, and that rolls the command back anyway.
     for (MSElementDescr *d = dscr; d != nullptr; d = d->h.next) {
@@ -519,6 +578,8 @@ uint32_t addChain(DgnModelRefP model, MSElementDescr *dscr)
             return 0;
         }
     }
+    if (isTagGroup(dscr))
+        return addTagGroup(model, dscr);
     mdlhost_dgnBeginCommand();
     uint32_t first = 0;
     for (MSElementDescr *d = dscr; d != nullptr; d = d->h.next) {
@@ -632,12 +693,12 @@ uint32_t mdlElmdscr_rewrite(MSElementDescr *newDscr, MSElementDescr *oldDscr, ui
     DgnModelRefP model = oldDscr && oldDscr->h.dgnModelRef ? oldDscr->h.dgnModelRef : newDscr->h.dgnModelRef;
     if (model != MDLHOST_NO_MODEL && findModel(model) == nullptr)
         model = MDLHOST_NO_MODEL;
-    return rewriteTree(model, newDscr, pos, false);
+    return inTagLayout(model, newDscr, [&] { return rewriteTree(model, newDscr, pos, false); });
 }
 
 uint32_t mdlhost_dgnRewriteInModel(DgnModelRefP model, MSElementDescr *dscr, uint32_t pos)
 {
-    return rewriteTree(model, dscr, pos, false);
+    return inTagLayout(model, dscr, [&] { return rewriteTree(model, dscr, pos, false); });
 }
 
 int mdlElement_undoableDelete(MSElement *, uint32_t pos, int) { return setDeleted(MDLHOST_NO_MODEL, pos, true); }
@@ -697,21 +758,36 @@ uint32_t mdlAssoc_getElement(MSElement *el, ElementID id, DgnModelRefP model)
     Model *m = needModel(model);
     if (m == nullptr)
         return 0;
-    sqlite3_stmt *s =
-        fileStatement(*m->file, "SELECT pos FROM dgn_elements WHERE uid = ?1 AND model = ?2 AND deleted = 0");
+    // The record comes with its position: a second lookup by position cost
+    // as much as the first (a tag's target is read per tagged element).
+    sqlite3_stmt *s = fileStatement(*m->file, el != nullptr ? "SELECT pos, data FROM dgn_elements WHERE uid = ?1 "
+                                                              "AND model = ?2 AND deleted = 0"
+                                                            : "SELECT pos FROM dgn_elements WHERE uid = ?1 "
+                                                              "AND model = ?2 AND deleted = 0");
     if (s == nullptr)
         return 0;
     sqlite3_bind_int64(s, 1, int64_t(id));
     sqlite3_bind_int64(s, 2, m->id);
     int rc = sqlite3_step(s);
-    uint32_t pos = rc == SQLITE_ROW ? uint32_t(sqlite3_column_int64(s, 0)) : 0;
+    int64_t at = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    uint32_t pos = at >= 1 && at <= int64_t(kMaxPosition) ? uint32_t(at) : 0;
+    int error = 0;
+    if (pos != 0 && el != nullptr) {
+        const void *blob = sqlite3_column_blob(s, 1);
+        int size = sqlite3_column_bytes(s, 1);
+        error = decodeTopElement(static_cast<const uint8_t *>(blob), size_t(size > 0 ? size : 0), el, nullptr);
+    }
     sqlite3_reset(s);
     if (pos == 0) {
         mdlErrno = rc == SQLITE_ROW || rc == SQLITE_DONE ? DGNERR_NOTFOUND : storeError(rc);
         return 0;
     }
-    if (el != nullptr && mdlElement_read(el, m->handle, pos) != 0)
+    if (error != 0) {
+        mdlErrno = error;
         return 0;
+    }
+    if (el != nullptr)
+        setCurrentPosition(m->handle, pos);
     mdlErrno = 0;
     return pos;
 }

@@ -757,7 +757,7 @@ int mdlhost_dgnCreateFile(const char *path, int is3d, double uorPerMaster, const
                      });
     }
     const std::pair<const char *, std::string> settings[] = {
-        {"layout", std::to_string(kLayout)}, {"writer", kWriter}, {"next_uid", "1"}, {"next_pos", "1"}};
+        {"layout", std::to_string(kFirstLayout)}, {"writer", kWriter}, {"next_uid", "1"}, {"next_pos", "1"}};
     for (const auto &setting : settings) {
         if (rc != SQLITE_OK)
             break;
@@ -989,6 +989,33 @@ int loadLevels(DgnFile &file)
     return rc == SQLITE_DONE ? 0 : storeError(rc);
 }
 
+int requireLayout(DgnModelRefP model, int layout)
+{
+    Model *m = needModel(model);
+    if (m == nullptr)
+        return mdlErrno;
+    DgnFile &f = *m->file;
+    if (f.layout >= layout)
+        return 0;
+    StoreWrite w(model);
+    if (!w.ok())
+        return w.error();
+    sqlite3_stmt *s = fileStatement(f, "UPDATE dgn_settings SET value = ?1 WHERE key = 'layout'");
+    if (s == nullptr)
+        return w.fail(mdlErrno);
+    std::string text = std::to_string(layout);
+    sqlite3_bind_text(s, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        return w.fail(storeError(rc));
+    if (int error = w.finish())
+        return error;
+    // A rollback of the command reads the number back (reloadState).
+    f.layout = layout;
+    return 0;
+}
+
 int reloadState(DgnFile &file)
 {
     file.rollbacks++;
@@ -1000,6 +1027,11 @@ int reloadState(DgnFile &file)
         parseSetting(uid, u);
     file.nextPos = uint32_t(std::clamp<int64_t>(p, 1, int64_t(kMaxPosition) + 1));
     file.nextUid = uint64_t(std::max<int64_t>(u, 1));
+    std::string layout;
+    int64_t number = kFirstLayout;
+    if (readSetting(file.db, "layout", layout))
+        parseSetting(layout, number);
+    file.layout = int(std::clamp<int64_t>(number, kFirstLayout, kLayout));
     std::string epsg;
     int64_t code = 0;
     file.epsg = readSetting(file.db, "epsg", epsg) && parseSetting(epsg, code) && code > 0 && code <= INT32_MAX
@@ -1124,7 +1156,11 @@ void forgetStatements(DgnFile &file, const std::string &table)
 //      millimetres): x and y as differences from the previous vertex,
 //      zigzag varints; z all 0 and not stored
 //   3  as 2 with z
-// Encodings 1-3 keep the bytes before and after the vertices as they are, so
+//   4  a tag: its header as it is, then the rest as pairs of a count of zero
+//      bytes and a count of bytes that follow as they are (varints); the
+//      fixed name fields are mostly zeros (written in a file of the layout
+//      that reads it)
+// Encodings 1-4 keep the bytes before and after the vertices as they are, so
 // every element reads back bit for bit.
 
 namespace {
@@ -1133,6 +1169,9 @@ constexpr uint32_t kRaw = 0;
 constexpr uint32_t kLinearXY = 1;
 constexpr uint32_t kWholeXY = 2;
 constexpr uint32_t kWholeXYZ = 3;
+constexpr uint32_t kZeroRuns = 4;
+// Zeros shorter than this stay inside the bytes around them.
+constexpr size_t kMinZeroRun = 4;
 constexpr uint32_t kMaxComponents = 0xFFFFFF;
 // Whole numbers up to this size convert to and from doubles exactly, and
 // their differences fit 64 bits.
@@ -1197,7 +1236,64 @@ uint32_t encodingOf(const MSElement &el)
     return flat ? kLinearXY : kRaw;
 }
 
-bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth)
+inline bool isZeroWord(const uint8_t *p)
+{
+    uint64_t v;
+    memcpy(&v, p, sizeof v);
+    return v == 0;
+}
+
+// Whether the 8 bytes at p hold no zero byte.
+inline bool noZeroByte(const uint8_t *p)
+{
+    uint64_t v;
+    memcpy(&v, p, sizeof v);
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0;
+}
+
+// The bytes of an element after its header as zero runs, at w (room for
+// 2 * bytes + 16); the end, or null when that would not be shorter than the
+// bytes.  Words are looked at whole where they can be: this runs per tag.
+uint8_t *putZeroRuns(uint8_t *w, const uint8_t *p, size_t bytes)
+{
+    uint8_t *const start = w;
+    size_t i = sizeof(Elm_hdr);
+    while (i < bytes) {
+        size_t from = i;
+        while (from + 8 <= bytes && isZeroWord(p + from))
+            from += 8;
+        while (from < bytes && p[from] == 0)
+            from++;
+        // The bytes up to the next run of zeros long enough to count, or the end.
+        size_t end = from;
+        while (end < bytes) {
+            if (end + 8 <= bytes && noZeroByte(p + end)) {
+                end += 8;
+                continue;
+            }
+            if (p[end] != 0) {
+                end++;
+                continue;
+            }
+            size_t z = end;
+            while (z < bytes && p[z] == 0 && z - end < kMinZeroRun)
+                z++;
+            if (z - end >= kMinZeroRun || z == bytes)
+                break;
+            end = z;
+        }
+        w = putVarint(w, int64_t(from - i));
+        w = putVarint(w, int64_t(end - from));
+        memcpy(w, p + from, end - from);
+        w += end - from;
+        i = end;
+        if (size_t(w - start) >= bytes - sizeof(Elm_hdr))
+            return nullptr;
+    }
+    return w;
+}
+
+bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth, bool compactTags)
 {
     if (depth > kMaxNesting)
         return false;
@@ -1210,17 +1306,27 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
     const size_t bytes = elementBytes(&el);
     if (bytes < sizeof(Elm_hdr) || bytes > MAX_ELEMENT_SIZE)
         return false;
-    const uint32_t encoding = encodingOf(el);
+    uint32_t encoding = encodingOf(el);
     // Room for the element as it is: a difference below 2^54 takes at most
-    // 8 bytes, so no vertex grows.
+    // 8 bytes, so no vertex grows.  Zero runs may take up to twice the bytes
+    // before they are found longer and dropped.
     const size_t start = out.size();
-    out.resize(start + 4 + bytes + 8);
+    const bool tryRuns = compactTags && encoding == kRaw && elementType(&el) == ATTRIBUTE_ELM;
+    out.resize(start + 4 + (tryRuns ? 2 * bytes + 16 : bytes + 8));
     uint8_t *w = out.data() + start;
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(&el);
+    uint8_t *runsEnd = nullptr;
+    if (tryRuns) {
+        memcpy(w + 4, p, sizeof(Elm_hdr));
+        if ((runsEnd = putZeroRuns(w + 4 + sizeof(Elm_hdr), p, bytes)) != nullptr)
+            encoding = kZeroRuns;
+    }
     uint32_t word = uint32_t(children) << 8 | encoding;
     memcpy(w, &word, 4);
     w += 4;
-    const uint8_t *p = reinterpret_cast<const uint8_t *>(&el);
-    if (encoding == kRaw) {
+    if (encoding == kZeroRuns) {
+        w = runsEnd;
+    } else if (encoding == kRaw) {
         memcpy(w, p, bytes);
         w += bytes;
     } else {
@@ -1250,7 +1356,7 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
     }
     out.resize(size_t(w - out.data()));
     for (const MSElementDescr *c = d->h.firstElem; c; c = c->h.next)
-        if (!serializeNode(c, out, depth + 1))
+        if (!serializeNode(c, out, depth + 1, compactTags))
             return false;
     return true;
 }
@@ -1302,6 +1408,23 @@ bool decodeOne(Reader &r, MSElement *out, uint32_t *children)
             return false;
         memcpy(dst, src, bytes);
         src += bytes;
+    } else if (encoding == kZeroRuns) {
+        const uint8_t *v = src + sizeof(Elm_hdr), *end = src + left;
+        memcpy(dst, src, sizeof(Elm_hdr));
+        size_t at = sizeof(Elm_hdr);
+        while (at < bytes) {
+            int64_t zeros = 0, n = 0;
+            if (!getVarint(v, end, zeros) || !getVarint(v, end, n) || zeros < 0 || n < 0 ||
+                uint64_t(zeros) > bytes - at || uint64_t(n) > bytes - at - size_t(zeros) ||
+                uint64_t(n) > size_t(end - v) || zeros + n == 0)
+                return false;
+            memset(dst + at, 0, size_t(zeros));
+            at += size_t(zeros);
+            memcpy(dst + at, v, size_t(n));
+            at += size_t(n);
+            v += n;
+        }
+        src = v;
     } else if (encoding == kLinearXY || encoding == kWholeXY || encoding == kWholeXYZ) {
         const size_t head = offsetof(Linear_elm, vertice);
         if (!isLinear(elementType(h)) || head > bytes || head > left)
@@ -1433,10 +1556,10 @@ void freeDescrNode(MSElementDescr *node)
     free(node);
 }
 
-std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr)
+std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags)
 {
     std::vector<uint8_t> out;
-    if (dscr == nullptr || !serializeNode(dscr, out, 0))
+    if (dscr == nullptr || !serializeNode(dscr, out, 0, compactTags))
         out.clear();
     return out;
 }

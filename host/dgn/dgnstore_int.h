@@ -18,8 +18,13 @@
 namespace mdlhost::dgn {
 
 // Layout number of the host tables this build writes; a file with a larger
-// one was written by a newer host and is refused.
-constexpr int kLayout = 1;
+// one was written by a newer host and is refused.  A new file starts at
+// kFirstLayout and is raised only when it first holds what older hosts
+// would misread (kTagGroupLayout: tags kept as one record per target), so
+// files without such records stay readable by those hosts.
+constexpr int kFirstLayout = 1;
+constexpr int kTagGroupLayout = 2;
+constexpr int kLayout = kTagGroupLayout;
 constexpr int32_t kUorSrsId = 1000;
 constexpr uint32_t kMaxPosition = 0x7FFFFFFFu; // positions fit 31 bits
 
@@ -49,6 +54,7 @@ struct DgnFile {
     uint32_t nextPos = 1;
     uint64_t nextUid = 1;
     int32_t epsg = 0; // the CRS the features are in; 0: the engineering CRS
+    int layout = kFirstLayout;
     std::map<int64_t, Extent> extents; // by model id
     bool dirty = false;
 
@@ -107,6 +113,10 @@ void beginRead(DgnFile &file);
 void endRead(DgnFile &file);
 // Runs sql without results; a SQLite result code.
 int exec(DgnFile &file, const char *sql);
+
+// Raises the layout number of model's file to layout (never lowers it), in
+// the write that needs it; 0 or the error.
+int requireLayout(DgnModelRefP model, int layout);
 
 // Settings, extents and levels again from the file (after a rollback).
 int reloadState(DgnFile &file);

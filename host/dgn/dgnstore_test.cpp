@@ -2,7 +2,9 @@
 // damaged and foreign files, models and units.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -444,6 +446,87 @@ TEST(StoreRecords, DamagedRecordsAreRefusedNeverOverrun)
     EXPECT_EQ(mdlhost::dgn::deserializeDescr(deep.data(), deep.size()), nullptr);
 }
 
+// A tag as mdlTag_create lays it out: zeros after the names' ends.
+ElementP tagElement(const std::u16string &tagName, const std::string &text, uint64_t uid)
+{
+    ElementP el(new MSElement);
+    size_t bytes = offsetof(Tag_elm, textValue) + text.size();
+    uint32_t words = uint32_t((bytes + 1) / 2);
+    memset(el.get(), 0, 2u * words);
+    auto *t = reinterpret_cast<Tag_elm *>(el.get());
+    t->ehdr.type = ATTRIBUTE_ELM;
+    t->ehdr.elementSize = t->ehdr.attrOffset = words;
+    t->ehdr.level = 3;
+    t->ehdr.uniqueId = uid;
+    t->dhdr.range.low = t->dhdr.range.high = {1000.5, 2000, 0};
+    t->targetId = 77;
+    t->type = TAGTYPE_TEXT;
+    t->numChars = uint32_t(text.size());
+    std::u16string(u"ZERA").copy(t->setName, MDLHOST_MAX_TAGNAME);
+    tagName.copy(t->tagName, MDLHOST_MAX_TAGNAME);
+    memcpy(t->textValue, text.data(), text.size());
+    return el;
+}
+
+TEST(StoreRecords, TagsWithTheirZerosCountedReadBackBitForBit)
+{
+    struct Case {
+        const char *what;
+        std::u16string name;
+        std::string text;
+    } cases[] = {
+        {"no text", u"DATO", ""},
+        {"odd text", u"EIER", "Etat 7"},
+        {"longest name", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", std::string(2047, '\xE5')},
+        {"zeros inside the text", u"X", std::string("a\0\0\0\0\0b\0c", 9)},
+    };
+    MSElementDescr *group = nullptr;
+    uint64_t uid = 10;
+    size_t rawBytes = 0;
+    for (const Case &c : cases) {
+        ElementP el = tagElement(c.name, c.text, uid++);
+        rawBytes += 4 + 2u * el->ehdr.elementSize;
+        if (!group) group = node(*el);
+        else append(group, node(*el));
+    }
+    std::vector<uint8_t> plain = mdlhost::dgn::serializeDescr(group);
+    std::vector<uint8_t> compact = mdlhost::dgn::serializeDescr(group, true);
+    EXPECT_EQ(plain.size(), rawBytes) << "a file of the older layout gets the bytes as they are";
+    EXPECT_LE(compact.size() + 4 * 100, rawBytes) << "the names' zeros are not stored";
+    for (const std::vector<uint8_t> *bytes : {&plain, &compact}) {
+        MSElementDescr *back = mdlhost::dgn::deserializeDescr(bytes->data(), bytes->size());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(sameBytes(back->el, group->el));
+        const MSElementDescr *b = back->h.firstElem, *g = group->h.firstElem;
+        for (; b && g; b = b->h.next, g = g->h.next)
+            EXPECT_TRUE(sameBytes(b->el, g->el)) << (bytes == &compact ? "compact" : "plain");
+        EXPECT_TRUE(!b && !g);
+        mdlElmdscr_freeAll(&back);
+    }
+    mdlElmdscr_freeAll(&group);
+
+    // A damaged compact record is refused, never read past.
+    ElementP one = tagElement(u"KVALITET", "82", 1);
+    MSElementDescr *single = node(*one);
+    std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(single, true);
+    mdlElmdscr_freeAll(&single);
+    for (size_t n = 0; n < good.size(); n++) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
+        EXPECT_EQ(mdlhost::dgn::deserializeDescr(cut.data(), cut.size()), nullptr) << n;
+    }
+    for (size_t i = 4 + sizeof(Elm_hdr); i < good.size(); i++) {
+        for (uint8_t flip : {0x01, 0x40, 0x80, 0xFF}) {
+            std::vector<uint8_t> bad = good;
+            bad[i] ^= flip;
+            MSElementDescr *d = mdlhost::dgn::deserializeDescr(bad.data(), bad.size());
+            if (d) {
+                EXPECT_EQ(mdlhost::dgn::validateElement(&d->el), 0);
+            }
+            mdlElmdscr_freeAll(&d);
+        }
+    }
+}
+
 TEST_F(StoreTest, AnElementRecordDamagedInTheFileIsAnErrorAndTheRestStillReads)
 {
     uint32_t a = addLine(0), b = addLine(10), c = addLine(20);
@@ -877,7 +960,7 @@ TEST_F(StoreTest, ForeignAndNewerFilesAreRefusedNamingTheFile)
     sqlOnFile(gpkg, "PRAGMA application_id = 1196444487; CREATE TABLE gpkg_contents (table_name TEXT)");
     for (const std::string &f : {newer, noTable, noModel})
         std::filesystem::copy_file(dgnPath(), f);
-    sqlOnFile(newer, "UPDATE dgn_settings SET value = '2' WHERE key = 'layout'");
+    sqlOnFile(newer, "UPDATE dgn_settings SET value = '3' WHERE key = 'layout'");
     sqlOnFile(noTable, "DROP TABLE dgn_tag_defs");
     sqlOnFile(noModel, "DELETE FROM dgn_models");
     struct Case {

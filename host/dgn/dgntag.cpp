@@ -232,6 +232,14 @@ CreateMemo *memoFor(DgnModelRefP model)
     return &m;
 }
 
+void rememberTarget(CreateMemo &memo, const MSElement &target)
+{
+    memo.target = target.ehdr.uniqueId;
+    memo.level = target.ehdr.level;
+    memo.properties = target.ehdr.properties;
+    memo.anchor = anchorOf(target);
+}
+
 int tagIndex(DgnModelRefP model, const TagIndex **out)
 {
     sqlite3 *db = storeDb(model);
@@ -265,33 +273,88 @@ int tagIndex(DgnModelRefP model, const TagIndex **out)
     return 0;
 }
 
-// Calls fn(pos, tag) for each tag of model whose set (and tag, when tagName
-// is not null) match; stops on a non-zero result.
-template <typename Fn>
-int forEachTagOfSet(DgnModelRefP model, const char16_t *setName, const char16_t *tagName, Fn fn)
+// The tags of a record as a list of top-level descriptors: a record holds
+// one tag, or a group of one target's tags (the first with the others as
+// its components).  Nodes that are no tags are freed.
+MSElementDescr *splitTags(MSElementDescr *record)
 {
-    auto el = std::make_unique<MSElement>();
-    ScanFilter filter;
-    filter.typeMask[ATTRIBUTE_ELM / 32] = 1u << (ATTRIBUTE_ELM % 32);
-    return storeScan(model, filter, [&](uint32_t pos) {
-        if (mdlElement_read(el.get(), model, pos) != 0) return 0;
-        const Tag_elm *t = asTag(el.get());
-        if (!t || !wideEqual(t->setName, setName)) return 0;
-        if (tagName && !wideEqual(t->tagName, tagName)) return 0;
-        return fn(pos, *t);
-    });
+    MSElementDescr *head = nullptr, *tail = nullptr;
+    MSElementDescr *rest = record->h.firstElem;
+    record->h.firstElem = nullptr;
+    record->h.isHeader = 0;
+    for (MSElementDescr *d = record; d != nullptr;) {
+        MSElementDescr *next = d == record ? rest : d->h.next;
+        d->h.next = d->h.previous = d->h.myHeader = nullptr;
+        if (d->h.firstElem != nullptr || !asTag(&d->el)) {
+            mdlElmdscr_freeAll(&d);
+        } else {
+            d->h.previous = tail;
+            if (tail) tail->h.next = d;
+            else head = d;
+            tail = d;
+        }
+        d = next;
+    }
+    return head;
 }
 
+// Takes the tags of model whose set (and tag, when tagName is not null)
+// match out of the file: a record left without tags is deleted, a group
+// that keeps some is rewritten with those.
 int deleteInstances(DgnModelRefP model, const char16_t *setName, const char16_t *tagName)
 {
-    std::vector<uint32_t> positions;
-    int rc = forEachTagOfSet(model, setName, tagName, [&](uint32_t pos, const Tag_elm &) {
-        positions.push_back(pos);
+    ScanFilter filter;
+    filter.typeMask[ATTRIBUTE_ELM / 32] = 1u << (ATTRIBUTE_ELM % 32);
+    auto matches = [&](const MSElement *e) {
+        const Tag_elm *t = asTag(e);
+        return t && wideEqual(t->setName, setName) && (!tagName || wideEqual(t->tagName, tagName));
+    };
+    struct Change {
+        uint32_t pos;
+        bool grouped;
+    };
+    std::vector<Change> changes;
+    int rc = storeScan(model, filter, [&](uint32_t pos) {
+        MSElementDescr *d = nullptr;
+        if (mdlElmdscr_read(&d, pos, model, 0, nullptr) == 0 || !d) return 0; // unreadable: not a tag we can give
+        bool any = matches(&d->el);
+        for (const MSElementDescr *c = d->h.firstElem; c && !any; c = c->h.next) any = matches(&c->el);
+        if (any) changes.push_back({pos, d->h.firstElem != nullptr});
+        mdlElmdscr_freeAll(&d);
         return 0;
     });
     if (rc != 0) return failWith(rc);
-    for (uint32_t pos : positions)
-        if ((rc = mdlhost_dgnDeleteInModel(model, pos)) != 0) return failWith(rc);
+    for (const Change &c : changes) {
+        if (!c.grouped) {
+            if ((rc = mdlhost_dgnDeleteInModel(model, c.pos)) != 0) return failWith(rc);
+            continue;
+        }
+        MSElementDescr *d = nullptr;
+        if (mdlElmdscr_read(&d, c.pos, model, 0, nullptr) == 0 || !d) return failWith(mdlErrno ? mdlErrno : DGNERR_IO);
+        // The tags that stay, the first of them as the record's head.
+        MSElementDescr *keep = nullptr, *last = nullptr;
+        for (MSElementDescr *t = splitTags(d); t != nullptr;) {
+            MSElementDescr *next = t->h.next;
+            t->h.next = t->h.previous = nullptr;
+            if (matches(&t->el)) {
+                mdlElmdscr_freeAll(&t);
+            } else if (!keep) {
+                keep = t;
+            } else {
+                t->h.myHeader = keep;
+                appendComponent(keep, last, t);
+            }
+            t = next;
+        }
+        if (!keep) {
+            rc = mdlhost_dgnDeleteInModel(model, c.pos);
+        } else {
+            keep->h.isHeader = keep->h.firstElem != nullptr;
+            rc = mdlhost_dgnRewriteInModel(model, keep, c.pos) != 0 ? 0 : (mdlErrno ? mdlErrno : DGNERR_IO);
+            mdlElmdscr_freeAll(&keep);
+        }
+        if (rc != 0) return failWith(rc);
+    }
     return 0;
 }
 
@@ -299,6 +362,17 @@ int deleteInstances(DgnModelRefP model, const char16_t *setName, const char16_t 
 } // namespace mdlhost::dgn
 
 using namespace mdlhost::dgn;
+
+namespace mdlhost::dgn {
+
+// Only while the file stays as the add left it (memoFor watches that).
+void noteTagTarget(DgnModelRefP model, const MSElement &el)
+{
+    if (elementType(&el) == ATTRIBUTE_ELM || el.ehdr.uniqueId == 0) return;
+    if (CreateMemo *memo = memoFor(model)) rememberTarget(*memo, el);
+}
+
+} // namespace mdlhost::dgn
 
 // --- set definitions ----------------------------------------------------------------
 
@@ -494,12 +568,7 @@ int mdlTag_create(MSElement *tagEl, const char16_t *setName, const char16_t *tag
         level = targetEl->ehdr.level;
         properties = targetEl->ehdr.properties;
         anchor = anchorOf(*targetEl);
-        if (memo) {
-            memo->target = target;
-            memo->level = level;
-            memo->properties = properties;
-            memo->anchor = anchor;
-        }
+        if (memo) rememberTarget(*memo, *targetEl);
     }
 
     const size_t bytes = offsetof(Tag_elm, textValue) + chars;
@@ -563,18 +632,22 @@ int mdlTag_getElementTags(MSElementDescr **tags, int *count, const MSElement *ta
     MSElementDescr *head = nullptr, *tail = nullptr;
     int n = 0;
     for (uint32_t pos : positions) {
-        MSElementDescr *d = nullptr;
-        if (mdlElmdscr_read(&d, pos, model, 0, nullptr) == 0 || !d) continue;
-        const Tag_elm *t = asTag(&d->el);
-        if (!t || t->targetId != id) {
-            mdlElmdscr_freeAll(&d);
-            continue;
+        MSElementDescr *record = nullptr;
+        if (mdlElmdscr_read(&record, pos, model, 0, nullptr) == 0 || !record) continue;
+        for (MSElementDescr *d = splitTags(record); d != nullptr;) {
+            MSElementDescr *next = d->h.next;
+            d->h.next = nullptr;
+            if (reinterpret_cast<const Tag_elm *>(&d->el)->targetId != id) {
+                mdlElmdscr_freeAll(&d);
+            } else {
+                d->h.previous = tail;
+                if (tail) tail->h.next = d;
+                else head = d;
+                tail = d;
+                ++n;
+            }
+            d = next;
         }
-        d->h.previous = tail;
-        if (tail) tail->h.next = d;
-        else head = d;
-        tail = d;
-        ++n;
     }
     *tags = head;
     *count = n;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "dgn_testing.h"
 #include "dgncell_testing.h"
@@ -46,6 +47,27 @@ DgnTagValue doubleValue(double d)
     return v;
 }
 
+// The first column of the first row of sql on the design file, read as
+// another program would; -1 when there is none.
+int64_t fileValue(const std::string &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    int64_t n = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+constexpr const char *kLayoutSql = "SELECT CAST(value AS INTEGER) FROM dgn_settings WHERE key = 'layout'";
+// The encoding byte of the last tag record written.
+constexpr const char *kLastTagEncodingSql =
+    "SELECT CAST(hex(substr(data, 1, 1)) AS INTEGER) FROM dgn_elements WHERE type = 37 ORDER BY pos DESC";
+
 class TagTest : public dgntest::DgnTest {
   protected:
     void SetUp() override
@@ -81,6 +103,34 @@ class TagTest : public dgntest::DgnTest {
             ASSERT_EQ(mdlTag_create(el.get(), u"ZERA", name, &value, target, &offset, 0, 0), 0);
             ASSERT_NE(mdlElement_add(el.get()), 0u);
         }
+    }
+
+    // The tags as the import adds them: made one after another and added
+    // together as one chain; the position.
+    uint32_t addTagChain(ElementID target, const std::vector<std::pair<const char16_t *, DgnTagValue>> &tags)
+    {
+        auto el = dgntest::newElement();
+        DscrPtr chain;
+        for (const auto &[name, value] : tags) {
+            EXPECT_EQ(mdlTag_create(el.get(), u"ZERA", name, &value, target, nullptr, 0, 0), 0);
+            if (!chain.get()) {
+                EXPECT_EQ(mdlElmdscr_new(chain.out(), nullptr, el.get()), 0);
+            } else {
+                EXPECT_EQ(mdlElmdscr_appendElement(chain.get(), el.get()), 0);
+            }
+        }
+        uint32_t pos = mdlElmdscr_add(chain.get());
+        // The caller's chain is as it was: siblings, each marked with the record.
+        size_t n = 0;
+        for (const MSElementDescr *d = chain.get(); d; d = d->h.next, ++n) {
+            EXPECT_EQ(d->h.firstElem, nullptr);
+            EXPECT_EQ(d->h.myHeader, nullptr);
+            if (pos != 0) {
+                EXPECT_EQ(d->h.filePos, pos);
+            }
+        }
+        EXPECT_EQ(n, tags.size());
+        return pos;
     }
 
     std::vector<std::u16string> tagNames(ElementID target)
@@ -323,6 +373,89 @@ TEST_F(TagTest, DeletingInstancesAndSets)
     // The name is free again.
     DgnTagDefinition again[] = {def(u"X", TAGTYPE_TEXT)};
     EXPECT_EQ(mdlTag_createSetDef(u"ZERA", nullptr, 0, again, 1, 0), 0);
+}
+
+// An element's tags added together are one record in the file, so an
+// import does not pay a record per tag; each is still found, read and
+// deleted on its own, beside tags stored one per record.
+TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
+{
+    ElementID single = addTarget();
+    addTags(single, {{u"DATO", longValue(5)}});
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1) << "no group yet: older hosts still read the file";
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 0);
+
+    ElementID target = addTarget();
+    ASSERT_NE(addTagChain(target, {{u"OBJTYPE", textValue("Bj\xF8rnes\xE5s veg")},
+                                   {u"DATO", longValue(20240131)},
+                                   {u"HOB", doubleValue(12.375)}}),
+              0u);
+    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements WHERE type = 37"), 2);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 2);
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4) << "zero runs counted";
+
+    // Read back from the file as a later session finds it.
+    mdlhost_closeDesignFile();
+    ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
+    auto probe = dgntest::newElement();
+    probe->ehdr.uniqueId = target;
+    DscrPtr tags;
+    int count = 0;
+    ASSERT_EQ(mdlTag_getElementTags(tags.out(), &count, probe.get(), 0), 0);
+    ASSERT_EQ(count, 3);
+    std::vector<ElementID> ids;
+    DgnTagValue value;
+    ElementID got = 0;
+    DPoint3d offset;
+    const MSElementDescr *d = tags.get();
+    ASSERT_EQ(mdlTag_extract(nullptr, nullptr, &value, &got, &offset, nullptr, &d->el), 0);
+    EXPECT_STREQ(value.stringValue, "Bj\xF8rnes\xE5s veg");
+    EXPECT_EQ(got, target);
+    EXPECT_DOUBLE_EQ(d->el.line.dhdr.range.low.x, 1000);
+    ASSERT_EQ(mdlTag_extract(nullptr, nullptr, &value, &got, nullptr, nullptr, &d->h.next->el), 0);
+    EXPECT_EQ(value.longValue, 20240131);
+    EXPECT_EQ(got, target);
+    ASSERT_EQ(mdlTag_extract(nullptr, nullptr, &value, nullptr, nullptr, nullptr, &d->h.next->h.next->el), 0);
+    EXPECT_DOUBLE_EQ(value.doubleValue, 12.375);
+    for (const MSElementDescr *t = d; t; t = t->h.next) {
+        EXPECT_EQ(t->h.firstElem, nullptr);
+        EXPECT_EQ(t->h.myHeader, nullptr);
+        ids.push_back(t->el.ehdr.uniqueId);
+    }
+    EXPECT_TRUE(ids[0] != ids[1] && ids[1] != ids[2] && ids[0] != ids[2]) << "each tag keeps an id of its own";
+    EXPECT_EQ(tagNames(single), std::vector<std::u16string>{u"DATO"});
+
+    // Out of a group one by one: the record keeps the others, then goes.
+    ASSERT_EQ(mdlTag_deleteTagInstances(0, u"ZERA", u"OBJTYPE"), 0);
+    EXPECT_EQ(tagNames(target), (std::vector<std::u16string>{u"DATO", u"HOB"}));
+    ASSERT_EQ(mdlTag_deleteTagInstances(0, u"ZERA", u"DATO"), 0);
+    EXPECT_EQ(tagNames(target), std::vector<std::u16string>{u"HOB"});
+    EXPECT_TRUE(tagNames(single).empty());
+    ASSERT_EQ(mdlTag_deleteTagInstances(0, u"ZERA", u"HOB"), 0);
+    EXPECT_TRUE(tagNames(target).empty());
+    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements WHERE type = 37 AND deleted = 0"), 0);
+}
+
+// A group's add that is rolled back takes the raised layout number with it:
+// the file stays one that older hosts read.
+TEST_F(TagTest, AGroupRolledBackLeavesTheLayoutAsItWas)
+{
+    ElementID target = addTarget();
+    mdlhost_dgnBeginCommand();
+    EXPECT_NE(addTagChain(target, {{u"DATO", longValue(1)}, {u"HOB", doubleValue(2)}}), 0u);
+    mdlhost_dgnEndCommand(0);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1);
+    EXPECT_TRUE(tagNames(target).empty());
+    addTags(target, {{u"DATO", longValue(3)}});
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 0) << "stored as older hosts read it";
+
+    // A failed write of the group leaves nothing either.
+    mdlhost_dgnFailWrites(DGNERR_DISKFULL, 1);
+    EXPECT_EQ(addTagChain(target, {{u"OBJTYPE", textValue("x")}, {u"HOB", doubleValue(2)}}), 0u);
+    EXPECT_EQ(mdlErrno, DGNERR_DISKFULL);
+    mdlhost_dgnFailWrites(0, 0);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1);
+    EXPECT_EQ(tagNames(target), std::vector<std::u16string>{u"DATO"});
 }
 
 } // namespace

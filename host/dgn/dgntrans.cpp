@@ -1,5 +1,6 @@
 // The current transformation stack and the rotation/transform maths.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "dgn_int.h"
@@ -71,8 +72,17 @@ void toUor(DPoint3d *pts, int n)
 void fromUor(DPoint3d *pts, int n)
 {
     if (!pts || n <= 0) return;
-    Transform t = topTransform(), inv;
-    if (mdlTMatrix_invert(&inv, &t) != 0) return;
+    // The inverse is kept with the transform it was made from: points come
+    // a few per call, and inverting per call cost more than the points.
+    thread_local Transform from{}, inv{};
+    thread_local bool known = false;
+    Transform t = topTransform();
+    if (!known || memcmp(&t, &from, sizeof t) != 0) {
+        known = false;
+        if (mdlTMatrix_invert(&inv, &t) != 0) return;
+        from = t;
+        known = true;
+    }
     for (int i = 0; i < n; ++i) apply(inv, pts[i]);
 }
 

@@ -24,18 +24,21 @@ bool like(const MSElementDescr *a, const MSElementDescr *b)
 }
 
 // Encoded, decoded and encoded again: the elements come back bit for bit
-// and the two encodings are equal.
+// and the two encodings are equal, with tags stored as they are and with
+// their zeros counted.
 void rundtur(MSElementDescr *d)
 {
-    std::vector<uint8_t> en = mdlhost::dgn::serializeDescr(d);
-    MSElementDescr *igjen = mdlhost::dgn::deserializeDescr(en.data(), en.size());
-    if (igjen == nullptr)
-        abort(); // what was encoded must decode
-    bool sammen = dgntest::sameBytes(d->el, igjen->el) && like(d->h.firstElem, igjen->h.firstElem);
-    std::vector<uint8_t> to = mdlhost::dgn::serializeDescr(igjen);
-    mdlElmdscr_freeAll(&igjen);
-    if (!sammen || en != to)
-        abort();
+    for (bool kompakt : {false, true}) {
+        std::vector<uint8_t> en = mdlhost::dgn::serializeDescr(d, kompakt);
+        MSElementDescr *igjen = mdlhost::dgn::deserializeDescr(en.data(), en.size());
+        if (igjen == nullptr)
+            abort(); // what was encoded must decode
+        bool sammen = dgntest::sameBytes(d->el, igjen->el) && like(d->h.firstElem, igjen->h.firstElem);
+        std::vector<uint8_t> to = mdlhost::dgn::serializeDescr(igjen, kompakt);
+        mdlElmdscr_freeAll(&igjen);
+        if (!sammen || en != to)
+            abort();
+    }
 }
 
 MSElementDescr *beskrevet(FuzzedDataProvider &d)

@@ -24,8 +24,9 @@ void freeDescrNode(MSElementDescr *node);
 // A stored record is dscr and its components (not its siblings) in
 // preorder: for each element a word with its encoding and its number of
 // direct components, then its bytes (a 2D linear element without its zero
-// z values).
-std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr);
+// z values).  With compactTags a tag element is stored with its runs of
+// zero bytes counted (a file of a layout that reads them).
+std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags = false);
 // Rebuilds the tree; null when the bytes do not hold together (every
 // element must pass validateElement).
 MSElementDescr *deserializeDescr(const uint8_t *data, size_t size);
