@@ -2,7 +2,10 @@
 # Sets everything up, builds, and runs two batch jobs through mdlhost on the
 # bundled samples: samples/eksempel.zer and samples/flater.zer imported into
 # new design files made from samples/seed3d.dgn, then those designs exported
-# back to ZERA.  Reports, logs, design files and ZERA files land in out/.
+# back to ZERA; then a GIS project made from samples/tema.tem takes the
+# same samples through the GIS build (samples/ggimport.job), each into map
+# files of its own name.  Reports, logs, design files, ZERA files and the
+# GIS project land in out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,14 +13,18 @@ cmake -S . -B build-release -G Ninja -DZERA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 cmake --build build-release
 
 # A fresh run: only what this script made before goes.
-rm -rf out/dgn out/zera out/logs out/tmp out/import.rep out/eksport.rep out/zvzera.upf out/mdlhost.upf
-mkdir -p out/dgn out/zera out/logs out/tmp
+rm -rf out/dgn out/zera out/logs out/tmp out/gis out/import.rep out/eksport.rep out/ggimport.rep out/zvzera.upf \
+  out/mdlhost.upf
+mkdir -p out/dgn out/zera out/logs out/tmp out/gis/kart out/gis/indeks
 
 batch() { # JOB REPORT
   build-release/bin/mdlhost -q -c samples/mdlhost.cfg -k "mdl load zvzera MS_INITAPPS -i$1 -i$2"
 }
 batch samples/import.job out/import.rep
 batch samples/eksport.job out/eksport.rep
+# The GIS project, with a table for the features' rows, and the GIS import.
+scripts/new-gis-project.sh out/gis/prosjekt.db samples/tema.tem samples/gisprosjekt.sql >/dev/null
+build-release/bin/mdlhost -q -c samples/gis.cfg -k "mdl load zvzera MS_INITAPPS -isamples/ggimport.job -iout/ggimport.rep"
 
 # The reports and logs are ISO 8859-1, the terminal UTF-8.
 utf8() { iconv -f ISO-8859-1 -t UTF-8; }
@@ -37,11 +44,21 @@ echo "Export (samples/eksport.job, report out/eksport.rep): $(last_line out/eksp
 for f in out/zera/*.zer; do
   printf '  %-24s %4s ZERA elements    %6s\n' "$f" "$(zera_elements "$f")" "$(size "$f")"
 done
-echo "Logs of each conversion: out/logs/ (inn001.log ... for the import, ut001.log ... for the export)"
-echo "Open a design in a GIS tool: ogrinfo out/dgn/flater.dgn model_1, or add it to QGIS as a GeoPackage"
+echo "GIS import into out/gis/prosjekt.db (samples/ggimport.job, report out/ggimport.rep): $(last_line out/ggimport.rep)"
+sqlite3 -separator ' ' out/gis/prosjekt.db \
+  "select m.mapname, (select count(*) from objekt o where o.mapid = m.mslink) from maps m order by m.mslink" |
+  while read -r map rows; do
+    printf '  %-28s %4s elements %4s rows\n' "out/gis/kart/$map" "$(features "out/gis/kart/$map")" "$rows"
+  done
+echo "  register of imported files (zera_import): $(sqlite3 out/gis/prosjekt.db 'select count(*) from zera_import') files," \
+  "$(sqlite3 out/gis/prosjekt.db 'select count(*) from hode') head rows," \
+  "$(sqlite3 out/gis/prosjekt.db 'select count(*) from genattr') general-attribute rows"
+echo "Logs of each conversion: out/logs/ (inn001.log ... for the import, ut001.log ... for the export, gis001.log ... for the GIS import)"
+echo "Open a design in a GIS tool: ogrinfo out/dgn/flater.dgn model_1, or add it to QGIS as a GeoPackage;"
+echo "the GIS project's map files likewise (out/gis/kart/), its tables with sqlite3 out/gis/prosjekt.db"
 
 # Every item converted, or the run failed.
-for rep in out/import.rep out/eksport.rep; do
+for rep in out/import.rep out/eksport.rep out/ggimport.rep; do
   items=$(grep -ac '^ZERA-\(Import \|Eksport\):' "$rep")
   converted=$(grep -a 'ZERA-filer er' "$rep" | awk '{ print $1 }')
   if [ "${converted:-0}" != "$items" ]; then

@@ -16,6 +16,7 @@
 
 #include "brukerdata.h"
 #include "eksport.h"
+#include "dgnskriv_int.h"
 #include "ggimport.h"
 #include "gis/mdlgis.h"
 #include "kartmotor.h"
@@ -84,6 +85,17 @@ bool Katalog(const char16_t *katalog, char *enhet, char *mappe)
         k += '/';
     mdlFile_parseName(k.c_str(), enhet, mappe, nullptr, nullptr);
     return true;
+}
+
+// A map or index file made for this import takes the coordinate system of
+// the ZERA file's KOORDSYS while it is empty, so that GIS tools read it in
+// metres; a file with elements keeps the frame it was written in.
+void GiKoordinatsystem(DgnModelRefP arbeid)
+{
+    if (!arbeid || !brukerDataP || mdlhost_dgnGetEpsg(arbeid) != 0)
+        return;
+    if (int epsg = zeraEpsgAvKoordsys(brukerDataP->hode.koordsys); epsg > 0)
+        mdlhost_dgnSetEpsg(arbeid, epsg);
 }
 
 } // namespace
@@ -384,6 +396,7 @@ void SkrivIndeksform(const MSElement &form, const char *indeksfil)
         toolSubsystem_printf("Feil ved lagring av index shape.\n");
         return;
     }
+    GiKoordinatsystem(arbeid);
     MSElementDescr *d = nullptr;
     mdlElmdscr_new(&d, nullptr, &form);
     if (d && !mdlModelRef_is3D(arbeid) && mdlModelRef_is3D(mdlModelRef_getActive())) {
@@ -673,5 +686,6 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
         kart.arbeidsfil = 0;
         return Utelatt("Feil ved \xE5pning av fil: %s\n", sti);
     }
+    GiKoordinatsystem(kart.arbeidsfil);
     return 0;
 }

@@ -1,0 +1,170 @@
+// Batch jobs of the GIS build run by the host program as a child, on a
+// project made from a theme table: each ZERA file goes into map files of
+// its own name, one per category, with its rows; a file imported before is
+// skipped and named; a statement that fails is named in the report and the
+// next file is still imported.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "db/mdldb.h"
+#include "dgn/mdldgn.h"
+#include "frame_testing.h"
+#include "gis/mdlgis.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lesAlt(const std::string &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string kurve(int serie, const char *tema, int n)
+{
+    return ".KURVE " + std::to_string(serie) + ":\n..LTEMA " + tema + "\n..N\xD8H\n" + std::to_string(660000000 + n) +
+           " 50000000 1000\n" + std::to_string(660001000 + n) + " 50001000 1000\n";
+}
+
+std::string zera(const std::string &objekter)
+{
+    return ".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
+           "..OMR\xC5" "DE\n...MIN-N\xD8 6600000 500000\n...MAX-N\xD8 6601000 501000\n..ZERA-NIV\xC5 3\n" +
+           objekter + ".SLUTT\n";
+}
+
+class GGBatchTest : public frametest::FrameTest {
+  protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        for (const char *d : {"zer", "dgn", "kart", "indeks", "tmp", "prefs"})
+            fs::create_directories(path(d));
+        writeFile("tema.tem", "Veglenke;7001;VEG;L;7001;2;1;0;0;0;0;KRYSS;1;1;0\n"
+                              ";3001;BYGG;L;3001;3;1;0;0;0;0;KRYSS;1;1;0\n");
+        writeFile("zer/a.zer", zera(kurve(1, "7001", 0) + kurve(2, "3001", 10)));
+        writeFile("zer/b.zer", zera(kurve(1, "7001", 20) + kurve(2, "7001", 30)));
+        DPoint3d origo{0, 0, 0};
+        ASSERT_EQ(mdlhost_dgnCreateFile(path("seed.dgn").c_str(), 1, 1000.0, "m", &origo), 0);
+        writeFile("host.cfg", "MS_MDL = " + appPath("gis") + "\nMDLHOST_GISPROJECT = " + path("prosjekt.db") +
+                                  "\nMDLHOST_GISMAPDIR = " + path("kart") + "/\nMDLHOST_GISINDEXDIR = " +
+                                  path("indeks") + "/\nMS_GEOSEEDFILE = " + path("seed.dgn") +
+                                  "\nZVZERA_TEMAFIL = " + path("tema.tem") + "\nMS_USERPREF = " +
+                                  path("prefs/user.upf") + "\nMDLHOST_USERPREF = " + path("prefs/host.upf") +
+                                  "\nZV_DIR = " + dir_ + "/\nZVZERA_TEMP = " + path("tmp") + "/\n");
+        // The project from the theme table, then a table for the features' rows.
+        ASSERT_EQ(kjoer({"gis create " + path("prosjekt.db"), "mdl load zvzera", "zvzera gg opprett kategorier",
+                         "zvzera avslutt"}),
+                  0)
+            << lesAlt(path("err.txt"));
+        sql({"create table objekt (mslink integer primary key, mapid integer, hodeid integer, attribid integer)",
+             "insert into ugtable_cat (tablename, entitynum) values ('objekt', 10)",
+             "update feature set tablename = 'objekt' where fcode not like 'UDEF%'"});
+    }
+    void TearDown() override
+    {
+        mdlMapProject_close();
+        mdlhost_dbClose();
+        FrameTest::TearDown();
+    }
+    void sql(std::initializer_list<std::string> setninger)
+    {
+        ASSERT_EQ(mdlMapProject_open(path("prosjekt.db").c_str()), 0);
+        for (const std::string &s : setninger)
+            ASSERT_EQ(mdlDB_processSQL(s.c_str()), 0) << s;
+        mdlMapProject_close();
+        mdlhost_dbClose();
+    }
+    long tall(const std::string &sporring)
+    {
+        char svar[MDLDB_VALUE_SIZE] = "";
+        EXPECT_EQ(mdlMapProject_open(path("prosjekt.db").c_str()), 0);
+        EXPECT_EQ(mdlDB_sqlQuery(svar, sporring.c_str()), 0) << sporring;
+        mdlMapProject_close();
+        mdlhost_dbClose();
+        return std::atol(svar);
+    }
+    // The host program with these keyins; its exit status.
+    int kjoer(std::initializer_list<std::string> keyins)
+    {
+        std::string k = "env -u MDLHOST_ECHO '" MDLHOST_PROGRAM "' -q -c '" + path("host.cfg") + "'";
+        for (const std::string &s : keyins)
+            k += " -k '" + s + "'";
+        k += " >'" + path("out.txt") + "' 2>'" + path("err.txt") + "'";
+        int raw = std::system(k.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string jobb(const std::string &navn, const std::string &filer)
+    {
+        writeFile(navn, "Type: IMPORT\nTemafil: " + path("tema.tem") + "\nSeedfil: " + path("seed.dgn") +
+                            "\nZERA-dir: " + path("zer") + "/\nDGN-dir: " + path("dgn") + "/\n" + filer);
+        return "mdl load zvzera MS_INITAPPS -i" + path(navn) + " -i" + path(navn + ".rep");
+    }
+    long rader(const char *kart)
+    {
+        return tall(std::string("select count(*) from objekt o, maps m where o.mapid = m.mslink and m.mapname = '") +
+                    kart + "'");
+    }
+};
+
+TEST_F(GGBatchTest, EachFileGoesIntoMapsOfItsNameWithItsRowsAndIsRegisteredOnce)
+{
+    ASSERT_EQ(kjoer({jobb("j.job", "Filnavn: * a.zer\nFilnavn: * b.zer\n")}), 0) << lesAlt(path("err.txt"));
+    std::string rapport = lesAlt(path("j.job.rep"));
+    EXPECT_NE(rapport.find("2 ZERA-filer er importert"), std::string::npos) << rapport;
+
+    // One map per file and category, made from the seed, with the rows of
+    // its elements; the register names both files with their head rows.
+    for (const char *kart : {"a.veg", "a.byg", "b.veg"})
+        EXPECT_TRUE(fs::exists(path("kart/") + kart)) << kart;
+    EXPECT_FALSE(fs::exists(path("kart/b.byg")));
+    // GIS tools read the map files and the index file in the files' own CRS.
+    for (const char *fil : {"kart/a.veg", "kart/b.veg", "indeks/index.dgn"}) {
+        ASSERT_EQ(mdlSystem_newDesignFile(path(fil).c_str()), 0) << fil;
+        EXPECT_EQ(mdlhost_dgnGetEpsg(mdlModelRef_getActive()), 25832) << fil;
+        mdlhost_closeDesignFile();
+    }
+    EXPECT_EQ(tall("select count(*) from maps"), 3);
+    EXPECT_EQ(rader("a.veg"), 1);
+    EXPECT_EQ(rader("a.byg"), 1);
+    EXPECT_EQ(rader("b.veg"), 2);
+    EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+    EXPECT_EQ(tall("select count(*) from zera_import where hodeid in (select mslink from hode)"), 2);
+    EXPECT_EQ(tall("select count(*) from objekt where hodeid is null"), 0);
+
+    // The same job again: nothing imported twice, and the report says why.
+    ASSERT_EQ(kjoer({jobb("j2.job", "Filnavn: * a.zer\nFilnavn: * b.zer\n")}), 0) << lesAlt(path("err.txt"));
+    rapport = lesAlt(path("j2.job.rep"));
+    EXPECT_NE(rapport.find("0 ZERA-filer er importert"), std::string::npos) << rapport;
+    EXPECT_EQ(tall("select count(*) from objekt"), 4);
+    EXPECT_EQ(tall("select count(*) from maps"), 3);
+    EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+}
+
+TEST_F(GGBatchTest, AFailedStatementIsNamedAndTheNextFileIsImported)
+{
+    // Rows of theme 3001 are refused by the database.
+    sql({"create table bygg (mslink integer primary key, mapid integer check (mapid < 0))",
+         "insert into ugtable_cat (tablename, entitynum) values ('bygg', 11)",
+         "update feature set tablename = 'bygg' where fcode = '3001L'"});
+    ASSERT_EQ(kjoer({jobb("j.job", "Filnavn: * a.zer\nFilnavn: * b.zer\n")}), 0) << lesAlt(path("err.txt"));
+    std::string rapport = lesAlt(path("j.job.rep"));
+    EXPECT_NE(rapport.find("bygg"), std::string::npos) << "the failed statement is named\n" << rapport;
+    EXPECT_EQ(rader("a.veg"), 1);
+    EXPECT_EQ(tall("select count(*) from bygg"), 0);
+    EXPECT_EQ(rader("b.veg"), 2) << rapport;
+    EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+}
+
+} // namespace
