@@ -207,7 +207,8 @@ char *FinnOdbcDatabaseFil(char *tekst)
 extern "C" void VelgGGSeedFil(char *seed, const char *forrige)
 {
     auto finnes = [](const std::string &fil) {
-        return !fil.empty() && mdlFile_find(nullptr, fil.c_str(), nullptr, nullptr) == 0;
+        char funnet[MDLHOST_MAXFILELENGTH];
+        return !fil.empty() && mdlFile_find(funnet, fil.c_str(), nullptr, nullptr) == 0;
     };
     char cfg[MDLHOST_MAXFILELENGTH] = {};
     std::vector<std::string> kandidater;

@@ -208,6 +208,8 @@ int mdlhost_closeDesignFileKeeping(int keep)
     if (activeHandle == MDLHOST_NO_MODEL)
         return 0;
     mdlhost_closeDesignFileHooks();
+    // Its references go with it: nothing else would close them.
+    closeReferences();
     DgnModelRefP old = activeHandle;
     activeHandle = MDLHOST_NO_MODEL;
     closeHandle(old);

@@ -135,6 +135,14 @@ std::set<DgnModelRefP> &workFiles()
 }
 
 } // namespace
+
+void closeReferences()
+{
+    References &s = state();
+    closeAll(s);
+    s.root = MDLHOST_NO_MODEL;
+}
+
 } // namespace mdlhost::dgn
 
 using namespace mdlhost::dgn;

@@ -177,6 +177,22 @@ TEST_F(RefTest, WrittenAttachmentsComeBackWithTheDesign)
     EXPECT_TRUE(iterate(MODELREF_ITERATE_REFERENCES).empty());
 }
 
+TEST_F(RefTest, ClosingTheDesignClosesItsReferencesAndOpeningBringsThemBack)
+{
+    std::string a = makeDesign("a.dgn");
+    DgnModelRefP ra = 0;
+    ASSERT_EQ(mdlRefFile_attachCoincident(&ra, a.c_str(), "ZvZera0", "A", 0, 1, 1), 0);
+    ASSERT_EQ(mdlRefFile_writeAttachment(ra), 0);
+    // Left attached: the close takes it down (the leak checker sees if not).
+    mdlhost_closeDesignFile();
+    EXPECT_FALSE(mdlModelRef_isReference(ra));
+    ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
+    std::vector<DgnModelRefP> refs = iterate(MODELREF_ITERATE_REFERENCES);
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(param7(refs[0]), a);
+    mdlhost_closeDesignFile();
+}
+
 TEST_F(RefTest, LevelLibraryLevelsAreIteratedWithNamesAndDescriptions)
 {
     std::string lib = makeDesign("zvzera.dgnlib");

@@ -2,7 +2,8 @@
 // project made from a theme table: each ZERA file goes into map files of
 // its own name, one per category, with its rows; a file imported before is
 // skipped and named; a statement that fails is named in the report and the
-// next file is still imported.
+// next file is still imported.  And the import command as a user runs it:
+// the map chosen in its dialog takes the objects.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "db/mdldb.h"
+#include "dgn/mdlcell.h"
 #include "dgn/mdldgn.h"
 #include "frame_testing.h"
 #include "gis/mdlgis.h"
@@ -165,6 +167,31 @@ TEST_F(GGBatchTest, AFailedStatementIsNamedAndTheNextFileIsImported)
     EXPECT_EQ(tall("select count(*) from bygg"), 0);
     EXPECT_EQ(rader("b.veg"), 2) << rapport;
     EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+}
+
+TEST_F(GGBatchTest, TheImportCommandPutsTheObjectsInTheMapChosenInItsDialog)
+{
+    DPoint3d origo{0, 0, 0};
+    ASSERT_EQ(mdlhost_dgnCreateFile(path("dgn/arbeid.dgn").c_str(), 1, 1000.0, "m", &origo), 0);
+    // The first entry of the map button is the chosen file's own name.
+    ASSERT_EQ(kjoer({"design open " + path("dgn/arbeid.dgn"), "mdl load zvzera", "answer file " + path("zer/b.zer"),
+                     "answer modal 6 select OptionButton 6 0", "zvzera import fil", "zvzera avslutt"}),
+              0)
+        << lesAlt(path("err.txt"));
+    EXPECT_TRUE(fs::exists(path("kart/b.veg"))) << lesAlt(path("out.txt"));
+    EXPECT_EQ(rader("b.veg"), 2) << lesAlt(path("out.txt"));
+    EXPECT_EQ(tall("select count(*) from zera_import"), 1);
+    // The map is attached to the design the user works in.
+    ASSERT_EQ(mdlSystem_newDesignFile(path("dgn/arbeid.dgn").c_str()), 0);
+    int referanser = 0;
+    ModelRefIterator *it = nullptr;
+    if (mdlModelRefIterator_create(&it, mdlModelRef_getActive(), 2) == 0) {
+        while (mdlModelRefIterator_getNext(it))
+            ++referanser;
+        mdlModelRefIterator_free(&it);
+    }
+    EXPECT_EQ(referanser, 1);
+    mdlhost_closeDesignFile();
 }
 
 } // namespace
