@@ -948,6 +948,23 @@ int skrivSverm()
     return resultat;
 }
 
+// The writers of the geometric types, the same in both builds; false for
+// the other types.
+bool skrivGeometri(int *resultat)
+{
+    switch (Elm.type) {
+    case ZERA_PUNKT: *resultat = skrivPunkt(); return true;
+    case ZERA_SVERM: *resultat = skrivSverm(); return true;
+    case ZERA_LINJE: *resultat = skrivLinje(false); return true;
+    case ZERA_KURVE: *resultat = skrivLinje(true); return true;
+    case ZERA_BUE: *resultat = skrivBue(); return true;
+    case ZERA_BUEP: *resultat = skrivBuePunkter(false); return true;
+    case ZERA_SIRKEL: *resultat = skrivSirkel(); return true;
+    case ZERA_SIRKELP: *resultat = skrivBuePunkter(true); return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 #if ZVZERA_GG_BYGG
@@ -978,36 +995,30 @@ int dgnput_elm(void)
         return 0;
     meldHoyderI2d();
     int resultat = 0;
-    switch (Elm.type) {
-    case ZERA_PUNKT: resultat = skrivPunkt(); break;
-    case ZERA_SVERM: resultat = skrivSverm(); break;
-    case ZERA_LINJE: resultat = skrivLinje(false); break;
-    case ZERA_KURVE: resultat = skrivLinje(true); break;
-    case ZERA_BUE: resultat = skrivBue(); break;
-    case ZERA_BUEP: resultat = skrivBuePunkter(false); break;
-    case ZERA_SIRKEL: resultat = skrivSirkel(); break;
-    case ZERA_SIRKELP: resultat = skrivBuePunkter(true); break;
-    case ZERA_TEKST:
-        // An area's own text is no feature.
-        if (sisteFlateSerienummer == 0 || Elm.serial != sisteFlateSerienummer)
-            resultat = skrivTekst();
-        break;
-    case ZERA_FLATE:
-        if (lagreNivaa4)
-            resultat = SkrivFlate();
-        sisteFlateSerienummer = Elm.serial;
-        // The area's point, with the point feature of its theme.
-        Elm.type = ZERA_PUNKT;
-        if (AapneRiktigGeoGraphicsFil(nullptr) == 0) {
-            int r = skrivPunkt();
-            if (resultat >= 0)
-                resultat = r;
+    if (!skrivGeometri(&resultat)) {
+        switch (Elm.type) {
+        case ZERA_TEKST:
+            // An area's own text is no feature.
+            if (sisteFlateSerienummer == 0 || Elm.serial != sisteFlateSerienummer)
+                resultat = skrivTekst();
+            break;
+        case ZERA_FLATE:
+            if (lagreNivaa4)
+                resultat = SkrivFlate();
+            sisteFlateSerienummer = Elm.serial;
+            // The area's point, with the point feature of its theme.
+            Elm.type = ZERA_PUNKT;
+            if (AapneRiktigGeoGraphicsFil(nullptr) == 0) {
+                int r = skrivPunkt();
+                if (resultat >= 0)
+                    resultat = r;
+            }
+            Elm.type = ZERA_FLATE;
+            break;
+        case ZERA_RASTER: SkrivRaster(); break;
+        case ZERA_SYMBOL: SkrivSymbolMedRetning(); break;
+        default: break;
         }
-        Elm.type = ZERA_FLATE;
-        break;
-    case ZERA_RASTER: SkrivRaster(); break;
-    case ZERA_SYMBOL: SkrivSymbolMedRetning(); break;
-    default: break;
     }
     return resultat < 0 ? -1 : 0;
 }
@@ -1027,35 +1038,29 @@ int dgnput_elm(void)
         return 0;
     meldHoyderI2d();
     int resultat = 0;
-    switch (Elm.type) {
-    case ZERA_PUNKT: resultat = skrivPunkt(); break;
-    case ZERA_SVERM: resultat = skrivSverm(); break;
-    case ZERA_LINJE: resultat = skrivLinje(false); break;
-    case ZERA_KURVE: resultat = skrivLinje(true); break;
-    case ZERA_BUE: resultat = skrivBue(); break;
-    case ZERA_BUEP: resultat = skrivBuePunkter(false); break;
-    case ZERA_SIRKEL: resultat = skrivSirkel(); break;
-    case ZERA_SIRKELP: resultat = skrivBuePunkter(true); break;
-    case ZERA_TEKST: resultat = skrivTekst(); break;
-    case ZERA_TRASE:
-        if (lagreNivaa4)
-            resultat = SkrivTrase();
-        break;
-    case ZERA_FLATE:
-        if (lagreNivaa4) {
-            sisteFlateSerienummer = Elm.serial;
-            resultat = SkrivFlate();
-        } else {
-            sisteFlateSerienummer = 0;
+    if (!skrivGeometri(&resultat)) {
+        switch (Elm.type) {
+        case ZERA_TEKST: resultat = skrivTekst(); break;
+        case ZERA_TRASE:
+            if (lagreNivaa4)
+                resultat = SkrivTrase();
+            break;
+        case ZERA_FLATE:
+            if (lagreNivaa4) {
+                sisteFlateSerienummer = Elm.serial;
+                resultat = SkrivFlate();
+            } else {
+                sisteFlateSerienummer = 0;
+            }
+            break;
+        case ZERA_STRUKTUR:
+            if (lagreNivaa4)
+                SkrivStruktur();
+            break;
+        case ZERA_RASTER: SkrivRaster(); break;
+        case ZERA_SYMBOL: SkrivSymbolMedRetning(); break;
+        default: break;
         }
-        break;
-    case ZERA_STRUKTUR:
-        if (lagreNivaa4)
-            SkrivStruktur();
-        break;
-    case ZERA_RASTER: SkrivRaster(); break;
-    case ZERA_SYMBOL: SkrivSymbolMedRetning(); break;
-    default: break;
     }
     forrigeSerienummer = Elm.serial;
     forrigeType = Elm.type;
