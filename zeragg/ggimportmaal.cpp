@@ -633,6 +633,13 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
     }
     zeraGGData->gjeldendeKartFil = n;
     ggKartFil &kart = zeraGGData->kartFiler[n];
+    // The map and its work file stay what they were for the last object
+    // going there (a file search per object cost more than the rest).
+    if (kart.funnet && kart.modelRef && kart.arbeidsfil && kart.indeksSjekket) {
+        zeraGGData->kartIndeks = kart.kartIndeks;
+        return 0;
+    }
+    kart.funnet = 0;
     int indeks = -1;
     if (mdlMap_indexFromMapName(Bred(sti).c_str(), &indeks) == 0) {
         zeraGGData->kartIndeks = indeks;
@@ -688,5 +695,7 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
         return Utelatt("Feil ved \xE5pning av fil: %s\n", sti);
     }
     GiKoordinatsystem(kart.arbeidsfil);
+    kart.funnet = 1;
+    kart.kartIndeks = zeraGGData->kartIndeks;
     return 0;
 }

@@ -42,6 +42,24 @@ class Backend {
     // params bound in order (nullopt: NULL); result may be null.
     virtual bool run(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
                      std::string &error) = 0;
+    // As run, inside a savepoint of its own (for a transaction that a
+    // failure would abort): rolled back to it on failure, released on
+    // success; changes gets the statement's own changedRows.  False
+    // without running when the savepoint cannot be set.
+    virtual bool runGuarded(std::string_view sql, const std::vector<std::optional<std::string>> &params,
+                            Result *result, std::string &error, long &changes)
+    {
+        changes = -1;
+        if (!run("SAVEPOINT mdlhost_statement", {}, nullptr, error))
+            return false;
+        bool ok = run(sql, params, result, error);
+        if (ok)
+            changes = changedRows();
+        std::string ignored;
+        run(ok ? "RELEASE SAVEPOINT mdlhost_statement" : "ROLLBACK TO SAVEPOINT mdlhost_statement", {}, nullptr,
+            ignored);
+        return ok;
+    }
     // Columns in declared order; false for an unknown table.
     virtual bool describe(std::string_view table, std::vector<MdlDbColumn> &columns, std::string &error) = 0;
     // Whether a failed statement inside a transaction aborts it.

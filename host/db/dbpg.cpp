@@ -27,6 +27,10 @@
 namespace {
 #define HOST_PQ_FUNCTIONS(X) X(PQclear) X(PQcmdStatus) X(PQcmdTuples) X(PQconnectdb) X(PQconnectdbParams) X(PQerrorMessage) X(PQexecParams) X(PQfinish) X(PQfmod) X(PQfname) X(PQftype) X(PQgetisnull) X(PQgetlength) X(PQgetvalue) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQreset) X(PQresultErrorMessage) X(PQresultStatus) X(PQsetClientEncoding) X(PQstatus)
 MDLHOST_LAZY_LIBRARY(PqApi, pqApi, HOST_PQ_LIBRARY, HOST_PQ_FUNCTIONS)
+// Pipeline mode (libpq 14 and later): a statement and its savepoint in one
+// round trip.  An older libpq goes without it.
+#define HOST_PQ_PIPELINE(X) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQgetResult)
+MDLHOST_LAZY_LIBRARY(PqPipeline, pqPipeline, HOST_PQ_LIBRARY, HOST_PQ_PIPELINE)
 } // namespace
 #define PQclear pqApi().PQclear
 #define PQcmdStatus pqApi().PQcmdStatus
@@ -228,6 +232,98 @@ class Postgres final : public Backend {
         }
         PGresult *res = PQexecParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr,
                                      values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
+        return take(res, result, error);
+    }
+
+    // The savepoint, the statement and the release sent together, read in
+    // one round trip; on a failure the rollback to the savepoint follows.
+    bool runGuarded(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
+                    std::string &error, long &changes) override
+    {
+        const PqPipeline &pp = pqPipeline();
+        if (!pp.ok || pp.PQenterPipelineMode(conn_) != 1)
+            return Backend::runGuarded(sql, params, result, error, changes);
+        changes = -1;
+        changes_ = 0;
+        std::string text = codec_.out(sql);
+        std::vector<std::string> texts;
+        texts.reserve(params.size());
+        std::vector<const char *> values;
+        for (auto &p : params) {
+            if (!p) {
+                values.push_back(nullptr);
+                continue;
+            }
+            texts.push_back(codec_.out(*p));
+            values.push_back(texts.back().c_str());
+        }
+        const char *const sent[3] = {"SAVEPOINT mdlhost_statement", text.c_str(),
+                                     "RELEASE SAVEPOINT mdlhost_statement"};
+        bool queued = true;
+        int n = 0;
+        for (; n < 3 && queued; ++n)
+            queued = n == 1 ? pp.PQsendQueryParams(conn_, sent[n], static_cast<int>(values.size()), nullptr,
+                                                   values.empty() ? nullptr : values.data(), nullptr, nullptr, 0) == 1
+                            : pp.PQsendQueryParams(conn_, sent[n], 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        if (!queued)
+            --n;
+        bool synced = pp.PQpipelineSync(conn_) == 1;
+        // Each query's results end with a null; the sync with its own result.
+        bool saved = false, ok = false;
+        std::string ignored;
+        for (int i = 0; i < n; ++i) {
+            PGresult *res = nullptr;
+            bool first = true;
+            while ((res = pp.PQgetResult(conn_)) != nullptr) {
+                if (!first) {
+                    PQclear(res);
+                    continue;
+                }
+                first = false;
+                if (i == 0) {
+                    saved = PQresultStatus(res) == PGRES_COMMAND_OK;
+                    if (!saved)
+                        error = lastError(conn_, res, codec_);
+                    PQclear(res);
+                } else if (i == 1) {
+                    if (saved) {
+                        ok = take(res, result, error);
+                        if (ok)
+                            changes = changes_;
+                    } else {
+                        PQclear(res);
+                    }
+                } else {
+                    PQclear(res);
+                }
+            }
+            if (first && i <= 1 && (i == 0 || saved) && error.empty())
+                error = lastError(conn_, nullptr, codec_);
+            if (PQstatus(conn_) == CONNECTION_BAD)
+                break;
+        }
+        if (synced && PQstatus(conn_) != CONNECTION_BAD)
+            while (PGresult *res = pp.PQgetResult(conn_)) {
+                bool sync = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+                PQclear(res);
+                if (sync)
+                    break;
+            }
+        pp.PQexitPipelineMode(conn_);
+        if (!queued && error.empty())
+            error = lastError(conn_, nullptr, codec_);
+        if (saved && !ok) {
+            long kept = changes_;
+            run("ROLLBACK TO SAVEPOINT mdlhost_statement", {}, nullptr, ignored);
+            changes_ = kept;
+        }
+        return saved && ok && queued;
+    }
+
+  private:
+    // A statement's result into result (may be null); takes res.
+    bool take(PGresult *res, Result *result, std::string &error)
+    {
         ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
             error = lastError(conn_, res, codec_);
@@ -276,6 +372,7 @@ class Postgres final : public Backend {
         return true;
     }
 
+  public:
     bool describe(std::string_view table, std::vector<MdlDbColumn> &columns, std::string &error) override
     {
         Result r;

@@ -111,24 +111,25 @@ static void reportSubstitutes(std::string_view sql, long values)
 // failure aborts the transaction, the statement runs under a savepoint of
 // its own.
 static bool sendOne(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
-                    std::string &error)
+                    std::string &error, const char *shown)
 {
+    std::string_view logged = shown ? std::string_view(shown) : sql;
     State &s = state();
     ++s.statements;
     s.lastChanges = -1;
     bool guarded = s.inTransaction && s.backend->failureAbortsTransaction();
-    std::string ignored;
-    if (guarded && !s.backend->run("SAVEPOINT mdlhost_statement", {}, nullptr, error)) {
-        logStatement(sql, false, error);
-        return false;
+    bool ok;
+    if (guarded) {
+        long changes = -1;
+        ok = s.backend->runGuarded(sql, params, result, error, changes);
+        if (ok)
+            s.lastChanges = changes;
+    } else {
+        ok = s.backend->run(sql, params, result, error);
+        if (ok)
+            s.lastChanges = s.backend->changedRows();
     }
-    bool ok = s.backend->run(sql, params, result, error);
-    if (ok)
-        s.lastChanges = s.backend->changedRows();
-    if (guarded)
-        s.backend->run(ok ? "RELEASE SAVEPOINT mdlhost_statement" : "ROLLBACK TO SAVEPOINT mdlhost_statement", {},
-                       nullptr, ignored);
-    logStatement(sql, ok, error);
+    logStatement(logged, ok, error);
     return ok;
 }
 
@@ -174,7 +175,7 @@ static std::string shownName(std::string name)
 
 // One statement, sent once more when the connection had to be made again.
 static bool runOne(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
-                   bool mayRetry = true)
+                   bool mayRetry = true, const char *shown = nullptr)
 {
     State &s = state();
     s.substituted.clear();
@@ -183,10 +184,10 @@ static bool runOne(std::string_view sql, const std::vector<std::optional<std::st
     if (!s.givenUp.empty())
         return fail(s.givenUp);
     std::string error;
-    bool ok = sendOne(sql, params, result, error);
+    bool ok = sendOne(sql, params, result, error, shown);
     if (!ok && connectedAgain(error, mayRetry)) {
         error.clear();
-        ok = sendOne(sql, params, result, error);
+        ok = sendOne(sql, params, result, error, shown);
     }
     if (!ok && s.backend->connectionLost()) {
         // Said once: the caller's next thousand rows fail at once with it.
@@ -318,17 +319,29 @@ int mdlDB_processSQL(const char *sql)
 
 int mdlhost_dbExecParams(const char *sql, int nValues, const char *const *values)
 {
+    return mdlhost_dbExecParamsShown(sql, nullptr, nValues, values);
+}
+
+int mdlhost_dbExecParamsShown(const char *sql, const char *shown, int nValues, const char *const *values)
+{
     State &s = state();
     s.changedRows = -1;
     if (!sql || nValues < 0 || (nValues > 0 && !values))
         return fail("no statement"), -1;
     std::vector<std::optional<std::string>> params;
+    params.reserve(static_cast<size_t>(nValues));
     for (int i = 0; i < nValues; ++i)
         params.push_back(values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
-    if (!runOne(sql, params, nullptr))
+    if (!runOne(sql, params, nullptr, true, shown))
         return -1;
     s.changedRows = s.lastChanges;
     return 0;
+}
+
+int mdlhost_dbLogging(void)
+{
+    std::string path;
+    return cfgLookup("MDLHOST_SQLLOG", path) && !path.empty() ? 1 : 0;
 }
 
 int mdlDB_sqlQuery(char *result, const char *sql)

@@ -182,6 +182,39 @@ TEST_P(DbTest, FailedStatementDoesNotPoisonTheNext)
     EXPECT_NE(mdlhost_dbCommit(), 0);
 }
 
+// Inside a transaction each statement runs under its own savepoint (sent
+// with it on PostgreSQL): results, counts and refusals stay as outside.
+TEST_P(DbTest, StatementsInsideATransactionKeepResultsCountsAndFailures)
+{
+    std::string log = db_.dir().empty() ? "/tmp/mdldb-pglog2-" + std::to_string(getpid()) : db_.dir() + "/sql2.log";
+    const char *ins = "insert into t1 (mslink, navn) values ($1, $2)";
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    const char *v1[] = {"1", "a');drop table t1"};
+    mdlSystem_defineCfgVar("MDLHOST_SQLLOG", log.c_str());
+    EXPECT_EQ(mdlhost_dbLogging(), 1);
+    EXPECT_EQ(mdlhost_dbExecParamsShown(ins, "insert into t1 shown as one", 2, v1), 0) << error();
+    mdlSystem_defineCfgVar("MDLHOST_SQLLOG", nullptr);
+    EXPECT_EQ(mdlhost_dbLogging(), 0);
+    EXPECT_EQ(mdlhost_dbChangedRows(), 1);
+    const char *bad[] = {"3", nullptr};
+    EXPECT_NE(mdlhost_dbExecParamsShown("insert into nosuch (mslink, navn) values ($1, $2)", nullptr, 2, bad), 0);
+    EXPECT_EQ(mdlhost_dbChangedRows(), -1);
+    EXPECT_NE(mdlDB_processSQL("insert into t1 (mslink) values (7); insert into t1 (mslink) values (8)"), 0);
+    const char *v2[] = {"2", nullptr};
+    EXPECT_EQ(mdlhost_dbExecParams(ins, 2, v2), 0) << error();
+    EXPECT_EQ(mdlDB_processSQL("update t1 set hoyde = 1.5"), 0);
+    EXPECT_EQ(mdlhost_dbChangedRows(), 2);
+    EXPECT_EQ(query("select count(*) from t1"), "2");
+    ASSERT_EQ(mdlhost_dbCommit(), 0);
+    EXPECT_EQ((rows("select mslink, navn from t1 order by mslink")),
+              (std::vector<std::vector<std::string>>{{"1", v1[1]}, {"2", "<null>"}}));
+    std::ifstream in(log);
+    std::stringstream t;
+    t << in.rdbuf();
+    std::remove(log.c_str());
+    EXPECT_EQ(t.str(), "insert into t1 shown as one\n  -> ok\n");
+}
+
 TEST_P(DbTest, Latin1TextRoundTrips)
 {
     // "Bjørnstad" and "HØYDE" in ISO 8859-1.

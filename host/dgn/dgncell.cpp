@@ -314,7 +314,10 @@ int cellTransform(MSElementDescr *chain, const Transform &t)
 MSElementDescr *cellMakeHeader(MSElementDescr *components, const char16_t *name, const char16_t *description,
                                const DPoint3d &origin, const RotMatrix &rotation, bool is3d)
 {
-    auto el = std::make_unique<MSElement>();
+    // Only the header's own words are cleared: clearing a whole element
+    // (128 KB) cost more than building the cell.
+    std::unique_ptr<MSElement> el(new MSElement);
+    std::memset(static_cast<void *>(el.get()), 0, sizeof(Cell_elm));
     Cell_elm &c = el->cell;
     c.ehdr.type = CELL_HEADER_ELM;
     c.ehdr.elementSize = c.ehdr.attrOffset = sizeof(Cell_elm) / 2;

@@ -98,7 +98,12 @@ int mdlMap_attachElementFeature(MSElement *el, int featureIndex, int symbologyFl
     link.linkageType = GEO_FEATURE_LINKAGE_TYPE;
     link.entityNumber = p->featureEntity;
     link.mslink = f->mslink;
-    MSElement copy = *el;
+    // The element is changed on a copy, so a failure leaves it as it was;
+    // only its used words are copied (a whole element is 128 KB).
+    static std::unique_ptr<MSElement> kladd(new MSElement);
+    MSElement &copy = *kladd;
+    size_t bytes = std::min(sizeof(MSElement), 2u * static_cast<size_t>(el->ehdr.elementSize));
+    std::memcpy(&copy, el, bytes);
     if (appendLink(&copy, link) != 0)
         return -1;
     if (symbologyFlag) {
@@ -113,7 +118,7 @@ int mdlMap_attachElementFeature(MSElement *el, int featureIndex, int symbologyFl
         int32_t style = f->style;
         mdlElement_setSymbology(&copy, &color, &weight, &style);
     }
-    *el = copy;
+    std::memcpy(el, &copy, std::min(sizeof(MSElement), 2u * static_cast<size_t>(copy.ehdr.elementSize)));
     return 0;
 }
 

@@ -905,6 +905,64 @@ static void KuttTekster(const char *tabell, DbKolonne *rad, int antall)
     }
 }
 
+// The insert of a column set of a table, kept: its head as the text
+// names the columns, and the statement with a parameter per value.
+struct Innsetting {
+    std::string hode, sql;
+};
+
+static const Innsetting &FinnInnsetting(const char *tabell, const DbKolonne *rad, int antall)
+{
+    static std::unordered_map<std::string, Innsetting> kjente;
+    std::string nokkel = tabell;
+    for (int k = 0; k < antall; ++k)
+        if (ErKjentType(rad[k].type)) {
+            nokkel += '\n';
+            nokkel += rad[k].navn;
+        }
+    if (auto it = kjente.find(nokkel); it != kjente.end())
+        return it->second;
+    if (kjente.size() >= 256)
+        kjente.clear();
+    // Columns of types the layer does not know keep what they hold.
+    Innsetting inn;
+    inn.hode = "insert into " + SqlNavn(tabell) + " (";
+    int n = 0;
+    for (int k = 0; k < antall; ++k)
+        if (ErKjentType(rad[k].type))
+            inn.hode += (n++ ? "," : "") + SqlNavn(rad[k].navn);
+    inn.hode += ") values (";
+    inn.sql = inn.hode;
+    for (int i = 1; i <= n; ++i)
+        inn.sql += (i > 1 ? ",$" : "$") + std::to_string(i);
+    inn.sql += ");";
+    return kjente.emplace(std::move(nokkel), std::move(inn)).first->second;
+}
+
+// The insert as text with its values written in, padded as every
+// statement is; false (sql holding what was built) when it grows too long.
+static bool InsertTekst(const std::string &hode, const DbKolonne *rad, int antall, std::string &sql)
+{
+    sql = hode;
+    size_t lengde = sql.size();
+    bool forste = true;
+    for (int k = 0; k < antall; ++k) {
+        if (!ErKjentType(rad[k].type))
+            continue;
+        std::string v = SqlVerdi(rad[k]);
+        if (!forste)
+            sql += ",";
+        forste = false;
+        lengde += v.size() + 1;
+        if (lengde > 2999)
+            return false;
+        sql += v;
+    }
+    sql += ");";
+    Utfyll128(sql);
+    return true;
+}
+
 int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn)
 {
     if (!HarMslink(tabell, rad, antall))
@@ -933,35 +991,67 @@ int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn
     DbKolonne forrige = rad[0];
     rad[0].verdi.lang = static_cast<int32_t>(storst + 1);
     rad[0].harVerdi = 1;
-    // Columns of types the layer does not know keep what they hold.
-    std::string sql = "insert into " + SqlNavn(tabell) + " (";
-    bool forste = true;
-    for (int k = 0; k < antall; ++k)
-        if (ErKjentType(rad[k].type)) {
-            sql += (forste ? "" : ",") + SqlNavn(rad[k].navn);
-            forste = false;
-        }
-    sql += ") values (";
-    size_t lengde = sql.size();
-    forste = true;
+    const Innsetting &inn = FinnInnsetting(tabell, rad, antall);
+    // The values are bound; the statement as text (values written in) is
+    // built only for the log and for messages.
+    std::vector<std::string> tall;
+    std::vector<const char *> verdier;
+    tall.reserve(static_cast<size_t>(antall));
+    verdier.reserve(static_cast<size_t>(antall));
+    size_t lengde = inn.hode.size();
+    bool bindes = true;
     for (int k = 0; k < antall; ++k) {
-        if (!ErKjentType(rad[k].type))
+        const DbKolonne &c = rad[k];
+        if (!ErKjentType(c.type))
             continue;
-        std::string v = SqlVerdi(rad[k]);
-        if (!forste)
-            sql += ",";
-        forste = false;
-        lengde += v.size() + 1;
-        if (lengde > 2999) {
-            toolSubsystem_printf("ERROR!!! For lang 'SQL-insert' kommando:\n%s\n", sql.c_str());
-            rad[0] = forrige;
-            return DB_FEIL;
+        const char *v = nullptr;
+        size_t vlengde = 4; // NULL
+        bool null = !c.harVerdi || (c.type == DB_TEKST && !c.verdi.tekst);
+        if (null) {
+            // bound as NULL, written NULL
+        } else if (c.type == DB_TEKST) {
+            v = c.verdi.tekst;
+            vlengde = 2;
+            for (const char *p = v; *p; ++p)
+                vlengde += *p == '\'' ? 2 : 1;
+        } else {
+            // Not a number as a text would be bound as a text: such a value
+            // goes as it always went.
+            if (c.type == DB_DOBBEL && !std::isfinite(c.verdi.dobbel))
+                bindes = false;
+            tall.push_back(c.type == DB_DOBBEL ? SqlDobbel(c.verdi.dobbel)
+                                                : std::to_string(static_cast<long>(c.verdi.lang)));
+            v = tall.back().c_str();
+            vlengde = tall.back().size();
         }
-        sql += v;
+        lengde += vlengde + 1;
+        verdier.push_back(v);
     }
-    sql += ");";
-    Utfyll128(sql);
-    if (SendSql(sql) != 0) {
+    // tall never grows past its reserve, so the texts stay where they are.
+    std::string sql;
+    if (lengde > 2999) {
+        InsertTekst(inn.hode, rad, antall, sql);
+        toolSubsystem_printf("ERROR!!! For lang 'SQL-insert' kommando:\n%s\n", sql.c_str());
+        rad[0] = forrige;
+        return DB_FEIL;
+    }
+    if (!bindes || mdlhost_dbLogging())
+        InsertTekst(inn.hode, rad, antall, sql);
+    int sendt;
+    if (!bindes) {
+        sendt = SendSql(sql);
+    } else {
+        sendt = mdlhost_dbExecParamsShown(inn.sql.c_str(), sql.empty() ? nullptr : sql.c_str(),
+                                          static_cast<int>(verdier.size()), verdier.data()) == 0
+                    ? 0
+                    : DB_FEIL;
+        if (sendt != 0) {
+            if (sql.empty())
+                InsertTekst(inn.hode, rad, antall, sql);
+            toolSubsystem_printf("Error in command: %s\n", sql.c_str());
+        }
+    }
+    if (sendt != 0) {
         rad[0] = forrige;
         // Another writer may have taken the number: ask again next time.
         if (bufret)

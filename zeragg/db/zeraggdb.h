@@ -118,6 +118,10 @@ struct ggKartFil {
     DgnModelRefP modelRef;
     DgnModelRefP arbeidsfil;
     int32_t indeksSjekket;
+    // Found for an earlier object of the import: its map index, so that
+    // the next object of the file looks nothing up again.
+    int32_t funnet;
+    int32_t kartIndeks;
 };
 
 struct ZeraGGData {

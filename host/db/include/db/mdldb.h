@@ -95,6 +95,14 @@ MDLHOST_API int mdlDB_sqlQuery(char *result, const char *sql);
 /* As processSQL, with $1.. (PostgreSQL) or ? (SQLite) bound to values
    (null: NULL), so that no value is ever part of the statement. */
 MDLHOST_API int mdlhost_dbExecParams(const char *sql, int nValues, const char *const *values);
+/* As mdlhost_dbExecParams; the statement log gets shown (the statement as
+   the caller writes it out with its values) in place of sql, or sql when
+   shown is null.  The values are bound all the same. */
+MDLHOST_API int mdlhost_dbExecParamsShown(const char *sql, const char *shown, int nValues,
+                                          const char *const *values);
+/* 1 when statements are logged (MDLHOST_SQLLOG names a file), so that a
+   caller builds the text it shows only then. */
+MDLHOST_API int mdlhost_dbLogging(void);
 /* The rows inserted, updated or deleted by the last statement that
    mdlDB_processSQL or mdlhost_dbExecParams ran on the active database (as
    sqlite3_changes and PQcmdTuples count them: the statement's own rows, not
