@@ -267,13 +267,22 @@ int NokkelForVisningsverdi(char *nokkel, const char *verdi, const char *tabell, 
         return 0;
     if (SlaaOppBufretVerdi(nokkel, indeks1, tabell1, verdi1, verdi) == 0 && nokkel[0])
         return 1;
+    // A table read whole holds every row, as the look-up of rows by their
+    // values takes it: asking the database again would scan the table (a
+    // text column has no index) once per value it does not hold.
+    const DbTabell *t = FinnBufretTabell(tabell1);
+    int k = 0, v = 0;
+    bool helBufret = t && t->celler && FinnKolonneIndeks(&k, t, indeks1) && FinnKolonneIndeks(&v, t, verdi1) &&
+                     t->kolonner[v].type == DB_TEKST;
     // The value as a quoted text: it never becomes part of the statement.
-    char svar[MDLDB_VALUE_SIZE];
-    std::string sql = "SELECT " + SqlNavn(indeks1) + " FROM " + SqlNavn(tabell1) + " WHERE " + SqlNavn(verdi1) + "=" +
-                      SqlTekst(verdi);
-    if (mdlDB_sqlQuery(svar, sql.c_str()) == 0 && svar[0]) {
-        zvlib::copyText(nokkel, DB_VERDI_TEKST, svar);
-        return 1;
+    if (!helBufret) {
+        char svar[MDLDB_VALUE_SIZE];
+        std::string sql = "SELECT " + SqlNavn(indeks1) + " FROM " + SqlNavn(tabell1) + " WHERE " + SqlNavn(verdi1) +
+                          "=" + SqlTekst(verdi);
+        if (mdlDB_sqlQuery(svar, sql.c_str()) == 0 && svar[0]) {
+            zvlib::copyText(nokkel, DB_VERDI_TEKST, svar);
+            return 1;
+        }
     }
     if (!aapen)
         return -1;

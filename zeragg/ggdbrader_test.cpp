@@ -204,6 +204,24 @@ TEST_P(Rader, UnmatchedLinesAreJoinedUpTo254Characters)
               "1");
 }
 
+// A table read whole answers for its rows: a value it lacks is inserted
+// without asking the database first (a scan of the table per value), a
+// value it holds is found without a statement.
+TEST_P(Rader, AnOpenListReadWholeAnswersWithoutStatements)
+{
+    char forste[DB_VERDI_TEKST], andre[DB_VERDI_TEKST], igjen[DB_VERDI_TEKST];
+    ASSERT_EQ(NokkelForVisningsverdi(forste, "XYZ 1", "GENATTR", "andre_egenskaperid", 1), 1) << textWindow();
+    long for_ = mdlhost_dbStatementCount();
+    ASSERT_EQ(NokkelForVisningsverdi(andre, "XYZ 2", "GENATTR", "andre_egenskaperid", 1), 1) << textWindow();
+    EXPECT_EQ(mdlhost_dbStatementCount() - for_, 1);
+    ASSERT_EQ(NokkelForVisningsverdi(igjen, "XYZ 1", "GENATTR", "andre_egenskaperid", 1), 1);
+    EXPECT_EQ(mdlhost_dbStatementCount() - for_, 1);
+    EXPECT_STREQ(igjen, forste);
+    EXPECT_STRNE(andre, forste);
+    GGRaderFullfor();
+    EXPECT_EQ(column("select tekst from andre_egenskaper"), (std::multiset<std::string>{"XYZ 1", "XYZ 2"}));
+}
+
 TEST_P(Rader, HostileValuesAreStoredExactly)
 {
     objekt(ZERA_LINJE, {"2001"});

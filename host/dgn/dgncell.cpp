@@ -315,8 +315,9 @@ MSElementDescr *cellMakeHeader(MSElementDescr *components, const char16_t *name,
                                const DPoint3d &origin, const RotMatrix &rotation, bool is3d)
 {
     // Only the header's own words are cleared: clearing a whole element
-    // (128 KB) cost more than building the cell.
-    std::unique_ptr<MSElement> el(new MSElement);
+    // (128 KB) cost more than building the cell.  The buffer is kept: a
+    // fresh 128 KB block per cell cost more than the cell too.
+    static thread_local std::unique_ptr<MSElement> el(new MSElement);
     std::memset(static_cast<void *>(el.get()), 0, sizeof(Cell_elm));
     Cell_elm &c = el->cell;
     c.ehdr.type = CELL_HEADER_ELM;
