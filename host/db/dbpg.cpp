@@ -214,22 +214,30 @@ class Postgres final : public Backend {
         return setUpSession(conn_, codec_, error);
     }
 
+    // The parameters in the server's encoding, and the pointers libpq takes
+    // (null for SQL NULL) into texts, which must outlive the call.
+    void encode(const std::vector<std::optional<std::string>> &params, std::vector<std::string> &texts,
+                std::vector<const char *> &values) const
+    {
+        texts.clear();
+        texts.reserve(params.size());
+        for (auto &p : params)
+            if (p)
+                texts.push_back(codec_.out(*p));
+        values.clear();
+        size_t t = 0;
+        for (auto &p : params)
+            values.push_back(p ? texts[t++].c_str() : nullptr);
+    }
+
     bool run(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
              std::string &error) override
     {
         changes_ = 0;
         std::string text = codec_.out(sql);
         std::vector<std::string> texts;
-        texts.reserve(params.size());
         std::vector<const char *> values;
-        for (auto &p : params) {
-            if (!p) {
-                values.push_back(nullptr);
-                continue;
-            }
-            texts.push_back(codec_.out(*p));
-            values.push_back(texts.back().c_str());
-        }
+        encode(params, texts, values);
         PGresult *res = PQexecParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr,
                                      values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
         return take(res, result, error);
@@ -247,16 +255,8 @@ class Postgres final : public Backend {
         changes_ = 0;
         std::string text = codec_.out(sql);
         std::vector<std::string> texts;
-        texts.reserve(params.size());
         std::vector<const char *> values;
-        for (auto &p : params) {
-            if (!p) {
-                values.push_back(nullptr);
-                continue;
-            }
-            texts.push_back(codec_.out(*p));
-            values.push_back(texts.back().c_str());
-        }
+        encode(params, texts, values);
         const char *const sent[3] = {"SAVEPOINT mdlhost_statement", text.c_str(),
                                      "RELEASE SAVEPOINT mdlhost_statement"};
         bool queued = true;
