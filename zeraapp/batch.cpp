@@ -428,11 +428,10 @@ void velgKategorier(const char *grupper)
         zeraGGData->kategoriValgt[i] = grupper[0] == '*' || KategoriIListe(grupper, navn.c_str()) ? 1 : 0;
     }
 }
-#endif
 
 // The database's failures of the item (statements, lost commits), as the
 // text window has them since start, also in the report.
-[[maybe_unused]] void skrivDatabasefeil(FILE *rapport, size_t start)
+void skrivDatabasefeil(FILE *rapport, size_t start)
 {
     std::string tekst = mdlhost_textWindow();
     if (start > tekst.size())
@@ -448,6 +447,18 @@ void velgKategorier(const char *grupper)
         fra = slutt + 1;
     }
 }
+
+// The item's file finished in the project: its register row dropped when
+// its design is not kept, the work files closed, and the database's
+// failures since tekstStart in the report.
+void avsluttGGFil(FILE *rapport, size_t tekstStart, bool forkast)
+{
+    if (forkast)
+        ForkastZeraImportPost();
+    AvsluttGGImport(0);
+    skrivDatabasefeil(rapport, tekstStart);
+}
+#endif
 
 bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
 {
@@ -503,9 +514,7 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
             mdlhost_closeDesignFileKeeping(0);
 #if ZVZERA_GG_BYGG
         // The design is not kept: the file is not registered.
-        ForkastZeraImportPost();
-        AvsluttGGImport(0);
-        skrivDatabasefeil(rapport, tekstStart);
+        avsluttGGFil(rapport, tekstStart, true);
 #endif
         return false;
     }
@@ -520,15 +529,12 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
     if (ny && mdlhost_closeDesignFileKeeping(1) != 0) {
         fprintf(rapport, "\nFeil! Tegningen %s kan ikke lagres: %s\n", fil->dgn, strerror(errno));
 #if ZVZERA_GG_BYGG
-        ForkastZeraImportPost();
-        AvsluttGGImport(0);
-        skrivDatabasefeil(rapport, tekstStart);
+        avsluttGGFil(rapport, tekstStart, true);
 #endif
         return false;
     }
 #if ZVZERA_GG_BYGG
-    AvsluttGGImport(0);
-    skrivDatabasefeil(rapport, tekstStart);
+    avsluttGGFil(rapport, tekstStart, false);
 #endif
     fprintf(rapport, "\n");
     return true;

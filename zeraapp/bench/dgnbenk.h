@@ -26,6 +26,23 @@ inline const char temaTekst[] = "Fastmerke;2101;HDB;P;2101;3;0;0;0;0;0;KRYSS;1;1
                                 "Grense;1012;FM;L;1012;1;0;0;0;0;0;KRYSS;1;1;0\n"
                                 "Omraade;1011;FM;F;1011;6;0;0;0;0;0;KRYSS;1;1;0\n";
 
+// A new generated file with its head at ZERA level nivaa (and the head's
+// further lines mer); null when the file exists already, which is kept.
+inline FILE *nyZeraFil(const std::string &sti, int nivaa, const char *mer = "")
+{
+    if (std::filesystem::exists(sti))
+        return nullptr;
+    FILE *f = fopen(sti.c_str(), "wb");
+    if (f == nullptr)
+        abort();
+    fprintf(f,
+            ".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
+            "..OMR\xC5" "DE\n...MIN-N\xD8 6600000 500000\n...MAX-N\xD8 6700000 600000\n..ZERA-VERSJON 4.0\n"
+            "..ZERA-NIV\xC5 %d\n%s",
+            nivaa, mer);
+    return f;
+}
+
 // ---- ZERA file ------------------------------------------------------------------------
 // Blocks of four points, two short lines and a text; every fifth block
 // also an area of an outer and an inner boundary, every hundredth a line
@@ -34,15 +51,9 @@ inline const char temaTekst[] = "Fastmerke;2101;HDB;P;2101;3;0;0;0;0;0;KRYSS;1;1
 // apart.  An existing file is kept.
 inline void lagZeraFil(const std::string &sti, long maalBytes, long forste = 0)
 {
-    if (std::filesystem::exists(sti))
-        return;
-    FILE *f = fopen(sti.c_str(), "wb");
+    FILE *f = nyZeraFil(sti, 4);
     if (f == nullptr)
-        abort();
-    fputs(".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
-          "..OMR\xC5" "DE\n...MIN-N\xD8 6600000 500000\n...MAX-N\xD8 6700000 600000\n..ZERA-VERSJON 4.0\n"
-          "..ZERA-NIV\xC5 4\n",
-          f);
+        return;
     long serie = 0;
     for (long blokk = forste; ftell(f) < maalBytes; ++blokk) {
         long n0 = 660000000 + (blokk % 1000) * 1000, e0 = 50000000 + (blokk / 1000) * 1000;
@@ -87,15 +98,9 @@ inline void lagZeraFil(const std::string &sti, long maalBytes, long forste = 0)
 // file is kept.
 inline void lagGGZeraFil(const std::string &sti, long antall)
 {
-    if (std::filesystem::exists(sti))
-        return;
-    FILE *f = fopen(sti.c_str(), "wb");
+    FILE *f = nyZeraFil(sti, 2, "..EIER \"Benkemerke\"\n");
     if (f == nullptr)
-        abort();
-    fputs(".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
-          "..OMR\xC5" "DE\n...MIN-N\xD8 6600000 500000\n...MAX-N\xD8 6700000 600000\n..ZERA-VERSJON 4.0\n"
-          "..ZERA-NIV\xC5 2\n..EIER \"Benkemerke\"\n",
-          f);
+        return;
     static const char *const vegtyper[] = {"Riksveg", "Fylkesveg", "Kommunal", "Privat"};
     for (long i = 1; i <= antall; ++i) {
         long n0 = 660000000 + (i % 1000) * 1000, e0 = 50000000 + (i / 1000) * 1000;
