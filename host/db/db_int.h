@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/mdldb.h"
@@ -59,6 +60,25 @@ class Backend {
         run(ok ? "RELEASE SAVEPOINT mdlhost_statement" : "ROLLBACK TO SAVEPOINT mdlhost_statement", {}, nullptr,
             ignored);
         return ok;
+    }
+    // Statements of a transaction queued to be sent later, many in one
+    // round trip: false for a back end that runs each at once.
+    virtual bool queues() const { return false; }
+    // Queues a statement of the open transaction; nothing is known of it
+    // until flush.
+    virtual void queue(std::string_view sql, const std::vector<std::optional<std::string>> &params)
+    {
+        (void)sql;
+        (void)params;
+    }
+    // Sends what is queued.  A statement that fails is rolled back alone,
+    // as runGuarded would, and the others stand; failed gets its queue
+    // index and error.  False when the connection failed: every statement
+    // not known to stand is in failed.
+    virtual bool flush(std::vector<std::pair<size_t, std::string>> &failed)
+    {
+        (void)failed;
+        return true;
     }
     // Columns in declared order; false for an unknown table.
     virtual bool describe(std::string_view table, std::vector<MdlDbColumn> &columns, std::string &error) = 0;

@@ -320,7 +320,127 @@ class Postgres final : public Backend {
         return saved && ok && queued;
     }
 
+    bool queues() const override { return pqPipeline().ok; }
+
+    // The batch opens with a savepoint of its own; the statements follow
+    // in pipeline mode without waiting for their results.
+    void queue(std::string_view sql, const std::vector<std::optional<std::string>> &params) override
+    {
+        const PqPipeline &pp = pqPipeline();
+        if (!batchOpen_) {
+            batchOpen_ = true;
+            sent_ = 0;
+            sendFailed_ = pp.PQenterPipelineMode(conn_) != 1;
+            if (!sendFailed_)
+                sendOneQueued("SAVEPOINT mdlhost_batch", {});
+            savepointSent_ = sent_ == 1;
+        }
+        queued_.push_back({std::string(sql), params});
+        if (!sendFailed_)
+            sendOneQueued(codec_.out(sql), params);
+    }
+
+    // All statements of the batch in one round trip.  When one failed, the
+    // server skipped the rest: the batch is rolled back to its savepoint
+    // and sent again one statement at a time, each under its own.
+    bool flush(std::vector<std::pair<size_t, std::string>> &failed) override
+    {
+        if (!batchOpen_)
+            return true;
+        const PqPipeline &pp = pqPipeline();
+        std::vector<Queued> batch;
+        batch.swap(queued_);
+        batchOpen_ = false;
+        if (!sendFailed_)
+            sendOneQueued("RELEASE SAVEPOINT mdlhost_batch", {});
+        bool allOk = !sendFailed_, saved = false;
+        if (sent_ > 0 && pp.PQpipelineSync(conn_) == 1) {
+            // Each query's results end with a null; then the sync's own.
+            for (size_t q = 0; q < sent_ && PQstatus(conn_) != CONNECTION_BAD; ++q) {
+                bool first = true;
+                while (PGresult *res = pp.PQgetResult(conn_)) {
+                    if (first) {
+                        ExecStatusType st = PQresultStatus(res);
+                        bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+                        if (q == 0 && savepointSent_)
+                            saved = ok;
+                        allOk = allOk && ok;
+                    }
+                    first = false;
+                    PQclear(res);
+                }
+                allOk = allOk && !first;
+            }
+            for (int nulls = 0; nulls < 3 && PQstatus(conn_) != CONNECTION_BAD;) {
+                PGresult *res = pp.PQgetResult(conn_);
+                if (!res) {
+                    ++nulls;
+                    continue;
+                }
+                bool sync = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+                PQclear(res);
+                if (sync)
+                    break;
+            }
+        } else {
+            allOk = false;
+        }
+        pp.PQexitPipelineMode(conn_);
+        sent_ = 0;
+        sendFailed_ = false;
+        if (allOk)
+            return true;
+        std::string error;
+        if (PQstatus(conn_) == CONNECTION_BAD) {
+            error = lastError(conn_, nullptr, codec_);
+            for (size_t i = 0; i < batch.size(); ++i)
+                failed.emplace_back(i, error);
+            return false;
+        }
+        if (saved) {
+            std::string ignored;
+            run("ROLLBACK TO SAVEPOINT mdlhost_batch", {}, nullptr, ignored);
+            run("RELEASE SAVEPOINT mdlhost_batch", {}, nullptr, ignored);
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            long changes = -1;
+            error.clear();
+            if (runGuarded(batch[i].sql, batch[i].params, nullptr, error, changes))
+                continue;
+            failed.emplace_back(i, error);
+            if (PQstatus(conn_) == CONNECTION_BAD) {
+                for (size_t j = i + 1; j < batch.size(); ++j)
+                    failed.emplace_back(j, error);
+                return false;
+            }
+        }
+        return true;
+    }
+
   private:
+    struct Queued {
+        std::string sql;
+        std::vector<std::optional<std::string>> params;
+    };
+    std::vector<Queued> queued_;
+    bool batchOpen_ = false;
+    bool savepointSent_ = false;
+    bool sendFailed_ = false;
+    size_t sent_ = 0; // queries of the open batch sent
+
+    // text is in the server's encoding already.
+    void sendOneQueued(const std::string &text, const std::vector<std::optional<std::string>> &params)
+    {
+        std::vector<std::string> texts;
+        std::vector<const char *> values;
+        encode(params, texts, values);
+        if (pqPipeline().PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr,
+                                           values.empty() ? nullptr : values.data(), nullptr, nullptr, 0) == 1)
+            ++sent_;
+        else
+            sendFailed_ = true;
+    }
+
     // A statement's result into result (may be null); takes res.
     bool take(PGresult *res, Result *result, std::string &error)
     {

@@ -54,6 +54,15 @@ struct State {
     std::string activeTable;
     long activeMslink = 0;
     bool activeDefined = false;
+    // Statements queued in the back end, in order, with whom to tell when
+    // one fails.
+    struct Queued {
+        std::string shown;
+        MdlhostDbQueueFailed failed;
+        void *arg;
+        long tag;
+    };
+    std::vector<Queued> queue;
 };
 
 State &state()
@@ -173,6 +182,45 @@ static std::string shownName(std::string name)
     return name;
 }
 
+// Sends what is queued and tells the callers of the statements that
+// failed.  The number that failed.
+static int flushQueue()
+{
+    State &s = state();
+    if (s.queue.empty() || !s.backend)
+        return 0;
+    std::vector<State::Queued> sent;
+    sent.swap(s.queue);
+    std::vector<std::pair<size_t, std::string>> failed;
+    bool connected = s.backend->flush(failed);
+    if (mdlhost_dbLogging()) {
+        std::vector<const std::string *> errors(sent.size(), nullptr);
+        for (auto &[i, e] : failed)
+            if (i < sent.size())
+                errors[i] = &e;
+        for (size_t i = 0; i < sent.size(); ++i)
+            logStatement(sent[i].shown, errors[i] == nullptr, errors[i] ? *errors[i] : std::string());
+    }
+    if (!connected && s.backend->connectionLost()) {
+        // The server rolled the transaction back with the connection: it
+        // ends here as a failed statement's would (see runOne).
+        std::string error = failed.empty() ? std::string("the connection was lost") : failed.front().second;
+        connectedAgain(error, false);
+        s.inTransaction = false;
+        if (s.backend->connectionLost() && s.givenUp.empty()) {
+            s.givenUp = shownName(s.name) + ": " + error;
+            toolSubsystem_printf("Database %s; no further statement is sent until it is opened again\n",
+                                 s.givenUp.c_str());
+        }
+        for (auto &f : failed)
+            f.second = error;
+    }
+    for (auto &[i, e] : failed)
+        if (i < sent.size() && sent[i].failed)
+            sent[i].failed(sent[i].tag, sent[i].shown.c_str(), e.c_str(), sent[i].arg);
+    return static_cast<int>(failed.size());
+}
+
 // One statement, sent once more when the connection had to be made again.
 static bool runOne(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
                    bool mayRetry = true, const char *shown = nullptr)
@@ -181,6 +229,8 @@ static bool runOne(std::string_view sql, const std::vector<std::optional<std::st
     s.substituted.clear();
     if (!s.backend)
         return fail("no database is open");
+    if (!s.queue.empty())
+        flushQueue();
     if (!s.givenUp.empty())
         return fail(s.givenUp);
     std::string error;
@@ -214,6 +264,7 @@ using namespace mdlhost::db;
 void mdlhost_dbClose(void)
 {
     State &s = state();
+    flushQueue();
     mdlDB_closeCursor();
     s.backend.reset();
     s.name.clear();
@@ -268,6 +319,7 @@ int mdlhost_dbReadOnly(void)
     State &s = state();
     if (!s.backend)
         return -1;
+    flushQueue();
     if (!s.givenUp.empty())
         return 1;
     return s.backend->readOnly();
@@ -337,6 +389,31 @@ int mdlhost_dbExecParamsShown(const char *sql, const char *shown, int nValues, c
     s.changedRows = s.lastChanges;
     return 0;
 }
+
+int mdlhost_dbQueueParams(const char *sql, const char *shown, int nValues, const char *const *values,
+                          MdlhostDbQueueFailed failed, void *arg, long tag)
+{
+    State &s = state();
+    if (!s.backend || !s.inTransaction || !s.backend->queues() || !s.givenUp.empty())
+        return mdlhost_dbExecParamsShown(sql, shown, nValues, values);
+    s.changedRows = -1;
+    if (!sql || nValues < 0 || (nValues > 0 && !values))
+        return fail("no statement"), -1;
+    std::vector<std::optional<std::string>> params;
+    params.reserve(static_cast<size_t>(nValues));
+    for (int i = 0; i < nValues; ++i)
+        params.push_back(values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
+    ++s.statements;
+    s.backend->queue(sql, params);
+    s.queue.push_back({shown ? shown : sql, failed, arg, tag});
+    // A batch of this size answers in one round trip and its results stay
+    // well inside the socket's buffers.
+    if (s.queue.size() >= 500)
+        flushQueue();
+    return 0;
+}
+
+int mdlhost_dbFlushQueue(void) { return flushQueue(); }
 
 int mdlhost_dbLogging(void)
 {
@@ -456,6 +533,7 @@ int mdlDB_describeTable(const char *table, MS_SQLDA *desc)
         return fail("no table"), -1;
     if (!s.backend)
         return fail("no database is open"), -1;
+    flushQueue();
     std::vector<MdlDbColumn> columns;
     std::string error;
     s.substituted.clear();

@@ -184,6 +184,69 @@ TEST_P(DbTest, FailedStatementDoesNotPoisonTheNext)
 
 // Inside a transaction each statement runs under its own savepoint (sent
 // with it on PostgreSQL): results, counts and refusals stay as outside.
+// Queued statements stand or fail one by one, as if each ran alone: a
+// failure in a batch neither loses the others nor hides itself, and a
+// select between them sees them.
+TEST_P(DbTest, QueuedStatementsFailOneByOneAndAreSeenByTheNext)
+{
+    ASSERT_EQ(mdlDB_processSQL("create table q (mslink integer primary key, navn varchar(20))"), 0);
+    struct Failure {
+        long tag;
+        std::string shown;
+    };
+    std::vector<Failure> failures;
+    auto failed = [](long tag, const char *shown, const char *, void *arg) {
+        static_cast<std::vector<Failure> *>(arg)->push_back({tag, shown});
+    };
+    const char *ins = "insert into q (mslink, navn) values ($1, $2)";
+    auto queue = [&](int mslink, long tag) {
+        std::string m = std::to_string(mslink), navn = "n" + std::to_string(tag);
+        const char *v[] = {m.c_str(), navn.c_str()};
+        std::string shown = "row " + std::to_string(tag);
+        int rc = mdlhost_dbQueueParams(ins, shown.c_str(), 2, v, failed, &failures, tag);
+        // A back end that runs it at once says so at once.
+        if (rc != 0)
+            failures.push_back({tag, shown});
+        return rc;
+    };
+    // Outside a transaction a statement runs at once and says how it went.
+    EXPECT_EQ(queue(1, 0), 0);
+    EXPECT_NE(queue(1, 1), 0);
+    failures.clear();
+
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    // Tags 2..1301 take mslinks 2..1301, but tags 10, 700 and 1300 repeat
+    // an mslink: in the first batch, in a later one and in the last.
+    for (long tag = 2; tag <= 1301; ++tag) {
+        int mslink = tag == 10 ? 5 : tag == 700 ? 650 : tag == 1300 ? 1 : static_cast<int>(tag);
+        queue(mslink, tag);
+        if (tag == 800) {
+            EXPECT_EQ(query("select count(*) from q"), "798");
+        }
+    }
+    EXPECT_EQ(mdlhost_dbFlushQueue(), 0);
+    ASSERT_EQ(mdlhost_dbCommit(), 0) << error();
+    ASSERT_EQ(failures.size(), 3u);
+    const long tags[] = {10, 700, 1300};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(failures[i].tag, tags[i]);
+        EXPECT_EQ(failures[i].shown, "row " + std::to_string(tags[i]));
+    }
+    EXPECT_EQ(query("select count(*) from q"), "1298");
+    EXPECT_EQ(query("select navn from q where mslink = 650"), "n650");
+    EXPECT_EQ(query("select navn from q where mslink = 1301"), "n1301");
+
+    // A rollback undoes what was queued.
+    failures.clear();
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    EXPECT_EQ(queue(5000, 5000), 0);
+    queue(2, 5001);
+    ASSERT_EQ(mdlhost_dbRollback(), 0);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].tag, 5001);
+    EXPECT_EQ(query("select count(*) from q where mslink = 5000"), "0");
+}
+
 TEST_P(DbTest, StatementsInsideATransactionKeepResultsCountsAndFailures)
 {
     std::string log = db_.dir().empty() ? "/tmp/mdldb-pglog2-" + std::to_string(getpid()) : db_.dir() + "/sql2.log";
@@ -511,6 +574,25 @@ TEST_P(PgTest, ADroppedConnectionInsideATransactionEndsItVisibly)
     ASSERT_EQ(mdlDB_processSQL("insert into t1 (mslink) values (3)"), 0);
     ASSERT_EQ(mdlhost_dbCommit(), 0);
     EXPECT_EQ(query("select count(*) from t1"), "1");
+}
+
+TEST_P(PgTest, QueuedStatementsOfALostConnectionAllFailAndTheTransactionEnds)
+{
+    std::vector<long> failed;
+    auto note = [](long tag, const char *, const char *, void *arg) {
+        static_cast<std::vector<long> *>(arg)->push_back(tag);
+    };
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    for (long tag = 1; tag <= 3; ++tag) {
+        std::string m = std::to_string(tag);
+        const char *v[] = {m.c_str()};
+        ASSERT_EQ(mdlhost_dbQueueParams("insert into t1 (mslink) values ($1)", nullptr, 1, v, note, &failed, tag), 0);
+    }
+    ASSERT_TRUE(db_.endSessions());
+    EXPECT_EQ(mdlhost_dbFlushQueue(), 3);
+    EXPECT_EQ(failed, (std::vector<long>{1, 2, 3}));
+    EXPECT_NE(mdlhost_dbCommit(), 0) << "the unit of work did not land";
+    EXPECT_EQ(query("select count(*) from t1"), "0");
 }
 
 TEST_P(PgTest, DescribeAfterADroppedConnection)

@@ -422,6 +422,13 @@ static size_t Plasser(int rader)
 struct RadIndeks {
     std::unordered_map<size_t, std::vector<int>> rader;
     int dekket = 0;
+    // One column's values (by VerdiHash) to their rows, in row order, for
+    // the look-up of a joined value; each covers its first dekket rows.
+    struct Kolonne {
+        std::unordered_map<size_t, std::vector<int>> rader;
+        int dekket = 0;
+    };
+    std::unordered_map<int, Kolonne> kolonner;
 };
 
 static void SlettRadIndeks(DbTabell *t)
@@ -466,6 +473,21 @@ static void IndekserRad(DbTabell *t, int r)
         return SlettRadIndeks(t);
     i->rader[CelleRadHash(t, r)].push_back(r);
     i->dekket = r + 1;
+}
+
+// The table's index, made to cover every row when it is missing or short.
+static RadIndeks *HeltRadIndeks(DbTabell *t)
+{
+    auto *indeks = static_cast<RadIndeks *>(t->radIndeks);
+    if (!indeks || indeks->dekket != t->antallRader) {
+        SlettRadIndeks(t);
+        indeks = new RadIndeks;
+        for (int r = 0; r < t->antallRader; ++r)
+            indeks->rader[CelleRadHash(t, r)].push_back(r);
+        indeks->dekket = t->antallRader;
+        t->radIndeks = indeks;
+    }
+    return indeks;
 }
 
 int SammenlignTabellNavn(const void *a, const void *b)
@@ -692,12 +714,32 @@ int SlaaOppBufretVerdi(char *tekst, const char *kolonne, const char *tabell, con
     DbVerdi v{};
     VerdiFraTekst(&v, nokkel, type);
     int funnet = DB_FEIL;
-    for (int r = 0; t->celler && r < t->antallRader; ++r)
-        if (LikeVerdier(t->celler[n][r], &v, type)) {
-            VerdiTilTekst(tekst, t->celler[k][r], t->kolonner[k].type);
-            funnet = 0;
-            break;
+    auto treff = [&](int r) {
+        if (!LikeVerdier(t->celler[n][r], &v, type))
+            return false;
+        VerdiTilTekst(tekst, t->celler[k][r], t->kolonner[k].type);
+        funnet = 0;
+        return true;
+    };
+    if (t->celler && ErKjentType(type)) {
+        // The rows whose key hashes alike, in row order: the first that
+        // matches is the one a scan of every row would find.
+        RadIndeks::Kolonne &ki = HeltRadIndeks(t)->kolonner[n];
+        for (; ki.dekket < t->antallRader; ++ki.dekket) {
+            const DbVerdi *c = t->celler[n][ki.dekket];
+            ki.rader[VerdiHash(type, c, type == DB_TEKST && c && c->tekst ? std::strlen(c->tekst) : 0)].push_back(
+                ki.dekket);
         }
+        auto rader = ki.rader.find(VerdiHash(type, &v, type == DB_TEKST && v.tekst ? std::strlen(v.tekst) : 0));
+        if (rader != ki.rader.end())
+            for (int r : rader->second)
+                if (treff(r))
+                    break;
+    } else {
+        for (int r = 0; t->celler && r < t->antallRader; ++r)
+            if (treff(r))
+                break;
+    }
     if (type == DB_TEKST)
         dlmSystem_mdlFree(v.tekst);
     return funnet;
@@ -807,15 +849,7 @@ int FinnMslinkIBuffer(long *mslink, const char *tabell, const DbKolonne *rad, in
         return 0;
     // The rows whose values hash alike, in row order: the first that
     // matches is the one a scan of every row would find.
-    auto *indeks = static_cast<RadIndeks *>(t->radIndeks);
-    if (!indeks || indeks->dekket != t->antallRader) {
-        SlettRadIndeks(t);
-        indeks = new RadIndeks;
-        for (int r = 0; r < t->antallRader; ++r)
-            indeks->rader[CelleRadHash(t, r)].push_back(r);
-        indeks->dekket = t->antallRader;
-        t->radIndeks = indeks;
-    }
+    RadIndeks *indeks = HeltRadIndeks(t);
     size_t h = 0;
     for (int k = 1; k < antall; ++k)
         if (ErKjentType(rad[k].type))

@@ -100,6 +100,21 @@ MDLHOST_API int mdlhost_dbExecParams(const char *sql, int nValues, const char *c
    shown is null.  The values are bound all the same. */
 MDLHOST_API int mdlhost_dbExecParamsShown(const char *sql, const char *shown, int nValues,
                                           const char *const *values);
+/* A statement with values inside a transaction of the caller's (see
+   mdlhost_dbBegin) that the back end may send later, together with the
+   next ones (PostgreSQL: many in one round trip); outside a transaction,
+   and on SQLite, it runs at once as mdlhost_dbExecParamsShown.  0 when it
+   ran or was queued, non-zero when it failed at once.  A queued statement
+   is sent before any other statement, commit, rollback or close, and by
+   mdlhost_dbFlushQueue; one that fails then is rolled back alone, the
+   others stand, and failed(tag, shown or sql, error, arg) is called before
+   the call that sent it returns (perhaps this one: the queue is also sent
+   when it is full).  failed must send no statement. */
+typedef void (*MdlhostDbQueueFailed)(long tag, const char *shown, const char *error, void *arg);
+MDLHOST_API int mdlhost_dbQueueParams(const char *sql, const char *shown, int nValues, const char *const *values,
+                                      MdlhostDbQueueFailed failed, void *arg, long tag);
+/* Sends what is queued; the number of queued statements that failed. */
+MDLHOST_API int mdlhost_dbFlushQueue(void);
 /* 1 when statements are logged (MDLHOST_SQLLOG names a file), so that a
    caller builds the text it shows only then. */
 MDLHOST_API int mdlhost_dbLogging(void);
