@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "brukerdata.h"
 #include "ggimport.h"
@@ -32,16 +33,76 @@ constexpr int MAKS_ANDRE = 254;
 bool egenTransaksjon = false;
 int raderSidenCommit = 0;
 
+// The elements written while their rows may still be queued: where they
+// are, so that a link to a row the database refused later can be taken
+// off again.
+struct SkrevetElement {
+    uint32_t pos;
+    int32_t kartFil; // entry of kartFiler, -1 for the active model
+};
+std::vector<SkrevetElement> skrevneElementer;
+
 void StartArbeid()
 {
     // A caller's transaction already open takes the rows as they come.
-    if (!egenTransaksjon && mdlhost_dbIsOpen() && mdlhost_dbBegin() == 0)
+    if (!egenTransaksjon && mdlhost_dbIsOpen() && mdlhost_dbBegin() == 0) {
         egenTransaksjon = true;
+        // The rows of the import's own unit of work go many at a time.
+        SettUtsatteInnsettinger(1);
+    }
 }
 
 } // namespace
 
 void GGRaderBegynn(void) { StartArbeid(); }
+
+void GGElementSkrevet(uint32_t pos, int kartFil)
+{
+    if (mdlhost_dbQueues())
+        skrevneElementer.push_back({pos, kartFil});
+}
+
+int GGFjernLenkerTilFeiledeRader(void)
+{
+    std::vector<SkrevetElement> elementer;
+    elementer.swap(skrevneElementer);
+    auto feilede = TaFeiledeInnsettinger();
+    if (feilede.empty() || !zeraGGData)
+        return 0;
+    std::vector<std::pair<int, long>> lenker;
+    int type = geoProject_getFeatureLinkageType(geoProject_getActive());
+    for (auto &[tabell, mslink] : feilede) {
+        DatabaseLink l{};
+        if (mdlDB_buildLink(&l, type, nullptr, tabell.c_str(), mslink) == 0)
+            lenker.emplace_back(l.entityNumber, mslink);
+    }
+    static uint16_t ord[MAX_ELEMENT_WORDS];
+    int fjernet = 0;
+    for (const SkrevetElement &e : elementer) {
+        bool aktiv = e.kartFil < 0;
+        DgnModelRefP modell = aktiv ? mdlModelRef_getActive()
+                              : e.kartFil < zeraGGData->antallKartFiler ? zeraGGData->kartFiler[e.kartFil].arbeidsfil
+                                                                         : 0;
+        MSElementDescr *d = nullptr;
+        bool lest = modell && (aktiv ? mdlElmdscr_read(&d, e.pos, modell, 0, nullptr) != 0
+                                     : mdlWorkDgn_read(&d, e.pos, modell) != 0);
+        int n = 0;
+        if (!lest || !d || mdlElmdscr_extractAttributes(&n, ord, MAX_ELEMENT_WORDS, d) != 0) {
+            mdlElmdscr_freeAll(&d);
+            continue;
+        }
+        bool endret = false;
+        for (auto &[entitet, mslink] : lenker)
+            endret = mdlMap_removeLink(ord, &n, entitet, mslink) == 0 || endret;
+        if (endret && mdlElmdscr_stripAttributes(d) == 0 && (n == 0 || mdlElmdscr_appendAttributes(d, n, ord) == 0) &&
+            (aktiv ? mdlElmdscr_rewrite(d, nullptr, e.pos) : mdlWorkDgn_write(d, e.pos, modell)) != 0)
+            ++fjernet;
+        mdlElmdscr_freeAll(&d);
+    }
+    if (fjernet > 0)
+        toolSubsystem_printf("%d element(er) mistet lenken til en rad som ikke ble lagret.\n", fjernet);
+    return fjernet;
+}
 
 int GGRaderFullfor(void)
 {
@@ -49,6 +110,7 @@ int GGRaderFullfor(void)
     if (!egenTransaksjon)
         return 0;
     egenTransaksjon = false;
+    SettUtsatteInnsettinger(0);
     if (mdlhost_dbCommit() != 0) {
         char feil[512];
         mdlDB_getErrorText(feil, sizeof feil);

@@ -253,15 +253,41 @@ TEST_P(Rader, AFailedRowDoesNotStopTheNextAndTheRowsReachTheDatabase)
     MSElement el{};
     DPoint3d p[2] = {{0, 0, 0}, {10, 10, 0}};
     ASSERT_EQ(mdlLine_create(&el, nullptr, p), 0);
-    EXPECT_NE(LagreGGDatabaseRader(&el, "veg", 0), 0);
+    // A database that takes the rows many at a time tells of the refused
+    // row when they are sent: the element, written with its link by then,
+    // loses the link afterwards.  Otherwise the refusal is told at once
+    // and the element never gets the link.
+    uint32_t pos = 0;
+    bool koet = mdlhost_dbQueues() != 0 || mdlhost_dbServerType() == MDLDB_SERVER_POSTGRESQL;
+    int rc = LagreGGDatabaseRader(&el, "veg", 0);
+    if (koet) {
+        EXPECT_EQ(rc, 0);
+        pos = mdlElement_add(&el);
+        ASSERT_NE(pos, 0u);
+        GGElementSkrevet(pos, -1);
+    } else {
+        EXPECT_NE(rc, 0);
+    }
     // The rows run in the module's own transaction until it is finished.
     EXPECT_NE(mdlhost_dbBegin(), 0);
     linjer("..BREDDE 5");
-    lagre();
+    long neste = lagre();
     ASSERT_EQ(GGRaderFullfor(), 0);
+    EXPECT_EQ(GGFjernLenkerTilFeiledeRader(), koet ? 1 : 0);
+    if (koet) {
+        MSElementDescr *d = nullptr;
+        ASSERT_NE(mdlElmdscr_read(&d, pos, mdlModelRef_getActive(), 0, nullptr), 0u);
+        DatabaseLink *l = nullptr;
+        int n = -1;
+        EXPECT_EQ(mdlDB_extractLinkages(&l, &n, &d->el), 0);
+        EXPECT_EQ(n, 0) << "the link to the refused row is gone";
+        dlmSystem_mdlFree(l);
+        mdlElmdscr_freeAll(&d);
+    }
     ASSERT_EQ(mdlhost_dbBegin(), 0);
     mdlhost_dbRollback();
     EXPECT_EQ(column("select bredde from veg"), std::multiset<std::string>{"5"});
+    EXPECT_EQ(query("select count(*) from veg where mslink = " + std::to_string(neste)), "1");
     EXPECT_EQ(count(textWindow(), "Error in command"), 1);
 }
 

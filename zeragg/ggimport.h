@@ -148,6 +148,13 @@ extern "C" void SettHodeIdIImportPost(void);
 // 0, or non-zero when the commit failed (the rows since the last one are
 // lost; the text window says so).
 int GGRaderFullfor(void);
+// An element written with its rows' links (kartFil: entry of kartFiler, -1
+// for the active model), noted while the rows may still be queued.
+void GGElementSkrevet(uint32_t pos, int kartFil);
+// Takes the links to rows the database refused when they were sent off
+// the elements noted since the last call, and forgets them; the number of
+// elements changed.  Call after the rows' commit, with the work files open.
+int GGFjernLenkerTilFeiledeRader(void);
 // Opens the module's transaction when none is open, so that statements of
 // the import run go with the rows of the file.
 void GGRaderBegynn(void);

@@ -120,6 +120,7 @@ void FullforFil()
         toolSubsystem_printf("ZERA-filen %s er ikke registrert som importert.\n", ventende.filnavn.c_str());
         AngreMinneRad();
     }
+    GGFjernLenkerTilFeiledeRader();
     ventende = VentendePost{};
 }
 

@@ -394,7 +394,7 @@ int mdlhost_dbQueueParams(const char *sql, const char *shown, int nValues, const
                           MdlhostDbQueueFailed failed, void *arg, long tag)
 {
     State &s = state();
-    if (!s.backend || !s.inTransaction || !s.backend->queues() || !s.givenUp.empty())
+    if (!mdlhost_dbQueues())
         return mdlhost_dbExecParamsShown(sql, shown, nValues, values);
     s.changedRows = -1;
     if (!sql || nValues < 0 || (nValues > 0 && !values))
@@ -414,6 +414,12 @@ int mdlhost_dbQueueParams(const char *sql, const char *shown, int nValues, const
 }
 
 int mdlhost_dbFlushQueue(void) { return flushQueue(); }
+
+int mdlhost_dbQueues(void)
+{
+    State &s = state();
+    return s.backend && s.inTransaction && s.backend->queues() && s.givenUp.empty() ? 1 : 0;
+}
 
 int mdlhost_dbLogging(void)
 {

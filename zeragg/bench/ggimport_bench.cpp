@@ -173,6 +173,7 @@ Import importer(const std::string &dir, const std::string &prosjekt, const std::
     mdlhost_dgnBeginCommand();
     int rc = ImporterTilAktivTegning(zera.c_str());
     int fullfort = GGRaderFullfor();
+    GGFjernLenkerTilFeiledeRader();
     int slutt = mdlhost_dgnEndCommand(1);
     for (int i = 0; i < zeraGGData->antallKartFiler; ++i)
         if (zeraGGData->kartFiler[i].arbeidsfil) {

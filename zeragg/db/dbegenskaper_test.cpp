@@ -127,6 +127,7 @@ int addPair(StringList *par, const char *tabell)
 
 TEST_P(DbEgenskaper, RowCallbackSeesThePairs)
 {
+    callbackCalls = 0;
     dbSql_setRowCallback(addPair);
     ASSERT_EQ(SkrivDbEgenskaper("objrad", 12, 0), 0);
     EXPECT_EQ(callbackCalls, 1);

@@ -913,6 +913,71 @@ int FinnMslinkForVerdier(long *mslink, const char *tabell, const DbKolonne *rad,
 
 // --- insert ------------------------------------------------------------------------------
 
+namespace {
+// Inserts queued to go many in one round trip: the tables they went to (a
+// queued statement's tag is its table's place here and its mslink), and
+// the rows that failed when they were sent, for the caller to unlink.
+bool utsatt = false;
+std::vector<std::string> utsatteTabeller;
+std::vector<std::pair<std::string, long>> feiledeRader;
+} // namespace
+
+void SettUtsatteInnsettinger(int paa) { utsatt = paa != 0; }
+
+std::vector<std::pair<std::string, long>> TaFeiledeInnsettinger()
+{
+    std::vector<std::pair<std::string, long>> ut;
+    ut.swap(feiledeRader);
+    return ut;
+}
+
+// The row of mslink out of a cached table.
+static void FjernRadFraBuffer(DbTabell *t, long mslink)
+{
+    if (!t->celler)
+        return;
+    for (int r = 0; r < t->antallRader; ++r) {
+        if (!t->celler[0][r] || t->celler[0][r]->lang != mslink)
+            continue;
+        SlettRadIndeks(t);
+        for (int k = 0; k < t->antallKolonner; ++k) {
+            FrigiCelle(t->celler[k][r], t->kolonner[k].type);
+            std::memmove(&t->celler[k][r], &t->celler[k][r + 1],
+                         static_cast<size_t>(t->antallRader - r - 1) * sizeof(DbVerdi *));
+            t->celler[k][t->antallRader - 1] = nullptr;
+        }
+        --t->antallRader;
+        return;
+    }
+}
+
+// A queued insert the database refused: said as a refused insert is at
+// once, its row taken out of the cache, kept for the caller.
+static void InnsettingFeilet(long tag, const char *vist, const char *, void *)
+{
+    toolSubsystem_printf("Error in command: %s\n", vist);
+    size_t t = static_cast<unsigned long>(tag) >> 32;
+    long mslink = static_cast<long>(tag & 0xFFFFFFFFL);
+    if (t >= utsatteTabeller.size())
+        return;
+    if (DbTabell *b = FinnBufretTabell(utsatteTabeller[t].c_str())) {
+        FjernRadFraBuffer(b, mslink);
+        // Another writer may have taken the number: ask again next time.
+        b->storsteKjent = 0;
+    }
+    feiledeRader.emplace_back(utsatteTabeller[t], mslink);
+}
+
+static long UtsattTag(const char *tabell, long mslink)
+{
+    size_t t = 0;
+    while (t < utsatteTabeller.size() && utsatteTabeller[t] != tabell)
+        ++t;
+    if (t == utsatteTabeller.size())
+        utsatteTabeller.emplace_back(tabell);
+    return static_cast<long>((static_cast<unsigned long>(t) << 32) | static_cast<unsigned long>(mslink));
+}
+
 static int SendSql(const std::string &sql)
 {
     if (mdlDB_processSQL(sql.c_str()) != 0) {
@@ -1069,11 +1134,21 @@ int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn
         rad[0] = forrige;
         return DB_FEIL;
     }
-    if (!bindes || mdlhost_dbLogging())
+    // A queued insert is told only when it fails, later: its text goes
+    // with it for the message.
+    bool koes = bindes && utsatt && mdlhost_dbQueues();
+    if (!bindes || koes || mdlhost_dbLogging())
         InsertTekst(inn.hode, rad, antall, sql);
     int sendt;
     if (!bindes) {
         sendt = SendSql(sql);
+    } else if (koes) {
+        sendt = mdlhost_dbQueueParams(inn.sql.c_str(), sql.c_str(), static_cast<int>(verdier.size()), verdier.data(),
+                                      InnsettingFeilet, nullptr, UtsattTag(tabell, rad[0].verdi.lang)) == 0
+                    ? 0
+                    : DB_FEIL;
+        if (sendt != 0)
+            toolSubsystem_printf("Error in command: %s\n", sql.c_str());
     } else {
         sendt = mdlhost_dbExecParamsShown(inn.sql.c_str(), sql.empty() ? nullptr : sql.c_str(),
                                           static_cast<int>(verdier.size()), verdier.data()) == 0

@@ -17,6 +17,8 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "db/mdldb.h"
 #include "dgn/mdldgn.h"
@@ -210,6 +212,13 @@ void FrigiTabellBuffer(void);
 int FinnMslinkForVerdier(long *mslink, const char *tabell, const DbKolonne *rad, int antall);
 int FinnMslinkIBuffer(long *mslink, const char *tabell, const DbKolonne *rad, int antall, int *bufret);
 int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn);
+// With 1, inserts inside a transaction may be queued and sent many at a
+// time (where the database does that); one refused when it is sent is
+// said on the text window, leaves the cache and is kept for
+// TaFeiledeInnsettinger.  0: each insert is sent and answered at once.
+void SettUtsatteInnsettinger(int paa);
+// The rows (table, mslink) refused since the last call, in the order told.
+std::vector<std::pair<std::string, long>> TaFeiledeInnsettinger();
 int OppdaterRad(const char *tabell, DbKolonne *rad, int antall);
 long FinnEllerSettInnRad(DbKolonne *rad, int antall, const char *tabell);
 int LagreRadOgLink(MSElement *element, const char *tabell, DbKolonne *rad, int antall, int gjenbruk);

@@ -115,6 +115,8 @@ MDLHOST_API int mdlhost_dbQueueParams(const char *sql, const char *shown, int nV
                                       MdlhostDbQueueFailed failed, void *arg, long tag);
 /* Sends what is queued; the number of queued statements that failed. */
 MDLHOST_API int mdlhost_dbFlushQueue(void);
+/* 1 when mdlhost_dbQueueParams would queue now (not run at once). */
+MDLHOST_API int mdlhost_dbQueues(void);
 /* 1 when statements are logged (MDLHOST_SQLLOG names a file), so that a
    caller builds the text it shows only then. */
 MDLHOST_API int mdlhost_dbLogging(void);
