@@ -31,6 +31,9 @@
 #include "zvlibtext.h"
 #include "zvlibutil.h"
 #include "zvzera.h"
+#if ZVZERA_GG_BYGG
+#include "ggeksport.h"
+#endif
 
 namespace {
 
@@ -99,6 +102,17 @@ const zeraBrukerGrensesnittData &data() { return *brukerDataP; }
 // The dialogs' height callback: whether a theme's rows take the height
 // rules.
 MdlFunctionP hoydeKallet() { return reinterpret_cast<MdlFunctionP>(TemaForHoydeAvrundingEllerMultHoyder); }
+
+// The engine's point-height callback: the GIS build answers from its
+// height tables, the CAD build from the engine's own theme list.
+MdlFunctionP punktHoydeKallet()
+{
+#if ZVZERA_GG_BYGG
+    return GGPunktHoydeKallet();
+#else
+    return nullptr;
+#endif
+}
 
 } // namespace
 
@@ -418,6 +432,17 @@ void EksporterTegning(void)
         mdlLocate_setElemSearchMask(13, typer);
         GjerdeFerdig();
     } else {
+#if ZVZERA_GG_BYGG
+        // Without the fence route (a batch export): every element in one
+        // pass, the features deciding which are areas; those go to the
+        // area step through its lists.
+        if (nivaa >= 4)
+            InitFlateLister();
+        kjoerPass(skann({2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 35, 36}), nivaa >= 4 ? 1 : 0, pass1);
+        if (nivaa >= 4 && !mdlSystem_extendedAbortRequested())
+            EksporterGGFlater();
+        FrigiFlateLister();
+#else
         std::vector<uint32_t> p1 =
             nivaa >= 4 ? skann({2, 3, 4, 6, 7, 11, 15, 16, 17, 35, 36}) : skann({2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 35, 36});
         kjoerPass(p1, nivaa >= 4 ? 1 : 0, pass1);
@@ -425,6 +450,7 @@ void EksporterTegning(void)
             std::vector<uint32_t> p2 = data().skannLagerFlater ? skann({2, 6, 12, 14}) : skann({2, 12, 14});
             kjoerPass(p2, 2, EksporterFlateElement);
         }
+#endif
     }
     EksporterRasterReferanser();
     AvsluttEksportKjoering();
@@ -438,15 +464,22 @@ int EksporterGjerdeElement(void)
     uint32_t pos = mdlElement_getFilePos(FILEPOS_CURRENT, &model);
     if (pos == 0 || !mdlModelRef_isActiveModel(model))
         return 0;
+#if ZVZERA_GG_BYGG
+    GGEksporterGjerdeElement(pos, mdlModelRef_getActive(), kj.startPos);
+#else
     if (pos < kj.startPos)
         prosent_ferdig(double((int64_t(pos) * 100) / int64_t(kj.startPos)), 0);
     EksporterElement(pos, mdlModelRef_getActive(), 0);
+#endif
     if (pos >= kj.startPos) {
         // A clipped copy made by the fence processing.
         MSElement *el = buffer(3);
         if (el && mdlElement_read(el, model, pos) == 0)
             mdlElement_undoableDelete(el, pos, 0);
     }
+#if ZVZERA_GG_BYGG
+    GGGjerdeFremdrift();
+#endif
     return 0;
 }
 
@@ -1036,6 +1069,35 @@ bool skjoetSverm(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t g
     return true;
 }
 
+#if ZVZERA_GG_BYGG
+// The GIS build's element: classified as in the CAD build, its themes from
+// its features, areas and area points kept for the area step, and written
+// without a level name (the features name the themes).
+int EksporterGGElement(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t gg, int fraGjerde)
+{
+    const int dt = KlassifiserElement(el, model, nullptr, gg, 0);
+    if (dt == 0 || !GGTemaForElement(el, model, filePos, dt, fraGjerde))
+        return 0;
+    switch (dt) {
+    case CMPLX_STRING_ELM:
+    case CMPLX_SHAPE_ELM:
+        GGStartKompleks(el, model, filePos);
+        EksporterKompleks(filePos, el, "", gg, dt);
+        GGSluttKompleks();
+        return 0;
+    case TEXT_NODE_ELM:
+        GGStartKompleks(el, model, filePos);
+        EksporterTekstnode(filePos, "");
+        GGSluttKompleks();
+        return 0;
+    default:
+        brukGitte(el);
+        SkrivZeraElement(el, model, filePos, dt, 0, "");
+        return 0;
+    }
+}
+#endif
+
 } // namespace
 
 int EksporterElement(uint32_t filePos, DgnModelRefP model, int fraGjerde)
@@ -1048,6 +1110,9 @@ int EksporterElement(uint32_t filePos, DgnModelRefP model, int fraGjerde)
         return 0;
     uint32_t level = 0, gg = 0;
     mdlElement_getProperties(&level, &gg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, el);
+#if ZVZERA_GG_BYGG
+    return EksporterGGElement(el, model, filePos, gg, fraGjerde);
+#endif
     char nivaanavn[51];
     LesNivaanavn(nivaanavn, sizeof nivaanavn, model, level);
     const int type = mdlElement_getType(el);
@@ -1176,6 +1241,11 @@ int SkrivZeraElement(MSElement *el, DgnModelRefP model, uint32_t filePos, int ty
 {
     (void)type;
     (void)nivaanavn;
+#if ZVZERA_GG_BYGG
+    // The rows linked to the element give its attributes; no tags.
+    if (!GGForberedSkriving(el, model, filePos))
+        return 0;
+#else
     if (el != nullptr)
         LesZeraTagger(el);
     if (brukerDataP != nullptr && brukerDataP->temaFra == 0) {
@@ -1200,6 +1270,7 @@ int SkrivZeraElement(MSElement *el, DgnModelRefP model, uint32_t filePos, int ty
     // Whichever way the theme came, the multiple-height rule holds for it.
     if (Elm.theme[0][0] != '\0' && UtelatPgaMultHoyde())
         return 0;
+#endif
     kj.serie++;
     Elm.serial = kj.serie;
     if (zeraNivaa() >= 3 && filePos >= kj.startPos && filePos != 0 && mdlModelRef_isActiveModel(model) &&
@@ -1214,7 +1285,7 @@ int SkrivZeraElement(MSElement *el, DgnModelRefP model, uint32_t filePos, int ty
         int32_t id = Elm.serial;
         LeggTilEksportIndeks(id, model, filePos, gg);
     }
-    perf_dgn2zera(nullptr, hoydeKallet());
+    perf_dgn2zera(punktHoydeKallet(), hoydeKallet());
     return 1;
 }
 
@@ -1344,6 +1415,6 @@ void EksporterRasterReferanser(void)
         Elm.type = ZERA_RASTER;
         kj.serie++;
         Elm.serial = kj.serie;
-        perf_dgn2zera(nullptr, hoydeKallet());
+        perf_dgn2zera(punktHoydeKallet(), hoydeKallet());
     }
 }

@@ -25,6 +25,7 @@
 #include "zvlibutil.h"
 #include "zvzera.h"
 #if ZVZERA_GG_BYGG
+#include "ggeksport.h"
 #include "ggimport.h"
 // The import dialog's category choice; 1 when every category is chosen.
 extern "C" int OppdaterKategoriTabell(void);
@@ -566,6 +567,11 @@ void ImporterZeraFiler(void)
 int EksporterTilZera(char *)
 {
     zeraBrukerGrensesnittData &d = zeraData();
+#if ZVZERA_GG_BYGG
+    // The export covers the fence; a project without categories has nothing.
+    if (KlargjorGGEksport() != 0)
+        return 0;
+#endif
     if (mdlDialog_findByTypeAndId(RTYPE_DialogBox, DIALOG_ELEMENTLISTE, mdlSystem_getCurrMdlDesc()) != nullptr)
         mdlDialog_closeCommandQueue(DIALOG_ELEMENTLISTE);
     if (elementListe != nullptr)
@@ -608,8 +614,11 @@ int EksporterTilZera(char *)
     d.hode.maxE = hjorner[1].x;
     d.hode.maxH = hjorner[1].z;
     VisHodeOmraade(&d.hode);
+#if !ZVZERA_GG_BYGG
+    // The GIS build takes its themes from the features, not a theme table.
     if (LesTemafil(d.temaFil) != 0 && VelgTemafil != nullptr)
         VelgTemafil(nullptr);
+#endif
     if (d.loggListe != nullptr) {
         mdlStringList_destroy(d.loggListe);
         d.loggListe = nullptr;
@@ -631,6 +640,10 @@ int EksporterTilZera(char *)
         return 0;
     }
     lesValgteFkbGrupper();
+#if ZVZERA_GG_BYGG
+    LesGGDatabase();
+    OppdaterKategoriTabell();
+#endif
     temaFra = d.temaFra;
     matchLevel = d.matchLevel;
     matchColor = d.matchColor;
@@ -648,7 +661,11 @@ int EksporterTilZera(char *)
     settMotorord();
     fremdriftsLinje = mdlDialog_completionBarOpen("");
     mdlSystem_extendedAbortEnable(1);
+#if ZVZERA_GG_BYGG
+    EksporterGjerde();
+#else
     EksporterTegning();
+#endif
     mdlSystem_extendedAbortEnable(0);
     long skrevet = 0;
     for (int t = 0; t < ZERA_TYPE_COUNT; t++)
@@ -666,6 +683,9 @@ int EksporterTilZera(char *)
     VisLoggfil(nullptr);
     if (antallElementer > 0)
         mdlDialog_open(nullptr, DIALOG_ELEMENTLISTE);
+#if ZVZERA_GG_BYGG
+    OppfriskEksportGjerde();
+#endif
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "zvlibdialog.h"
 #if ZVZERA_GG_BYGG
 #include "ggdialog.h"
+#include "ggeksport.h"
 #endif
 
 // The GIS build's command whose fence toggle restarts it.
@@ -675,7 +676,7 @@ int PubliserKroker(void)
 {
     // The GIS build has a category list and a map choice of its own in
     // place of the FKB list and the import target, and five hooks more.
-    DialogHookInfo kroker[32] = {
+    DialogHookInfo kroker[40] = {
         {KROK_DIALOG_TEKSTER, krok(DialogKrok2)},
         {KROK_DIALOG_TEKST29, krok(DialogKrok3)},
         {KROK_DIALOG_LISTEBOKS, krok(DialogKrok4)},
@@ -711,6 +712,7 @@ int PubliserKroker(void)
 #if ZVZERA_GG_BYGG
     antall = 24;
     antall += GGKroker(kroker + antall, (int)(sizeof kroker / sizeof kroker[0]) - antall);
+    antall += GGEksportKroker(kroker + antall, (int)(sizeof kroker / sizeof kroker[0]) - antall);
 #endif
     if (mdlDialog_hookPublish(antall, kroker) != 0)
         return -1;
@@ -725,6 +727,10 @@ int PubliserKroker(void)
 
 int TemaForHoydeAvrundingEllerMultHoyder(char *tema, int type)
 {
+#if ZVZERA_GG_BYGG
+    // The GIS build's themes with the height rules are its height tables'.
+    return GGTemaForHoydeAvrunding(tema, type);
+#endif
     if (tema == nullptr)
         return 0;
     const char *bokstav = FinnZeraElementType(type);

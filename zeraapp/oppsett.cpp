@@ -28,7 +28,11 @@
 #include "zvzera.h"
 
 // MicroStation build: every shape belongs to a line theme.
+#if ZVZERA_GG_BYGG
+extern "C" int ElementErLinjeTema(const MSElement *element);
+#else
 extern "C" int ElementErLinjeTema(...);
+#endif
 
 namespace {
 

@@ -263,11 +263,12 @@ MessageList 5
     25 "Ikke alle %s er valgt, men %s skal importeres.\nVil du fortsette?"
     26 "Elementer uten tema importeres, og bare multiple h\370yder skal tas med.\nVil du fortsette?"
     # 100 and 103: the GIS build's project set-up and database check; 101
-    # its import.
+    # its import; 104 its export.
     100 "Tabellen %s har rader fra f\370r.\nVil du legge de nye radene til ved siden av dem?"
     101 "Prosjektet har ingen kategorier; det er ingenting \345 importere til."
     102 "Fant ingen seedfil for nye kartfiler (MS_GEOSEEDFILE, seed2d.dgn eller seed.dgn i prosjektets seedkatalog)."
     103 "Tabellene i databasen kan ikke leses."
+    104 "Prosjektet har ingen kategorier; det er ingenting \345 eksportere."
     108 "Disken er full.  Importen stopper ved ZERA-element %d i filen %s."
     109 "Tegningen kan ikke skrives.  Importen stopper ved ZERA-element %d i filen %s."
     111 "Tegningen er full.  Importen stopper ved ZERA-element %d i filen %s."

@@ -364,13 +364,11 @@ TEST_P(Dialog, HooksOfThisBuildAreEnabledByTheProject)
     mdlDialog_itemsSynch(db_);
     EXPECT_EQ(data_.kunLinjetema, 0);
 
-    // This build's table: its own 11, 19, 24, 31, 38; the export head's
-    // 25 to 28 not yet.
-    for (int id : {2, 3, 4, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 29, 30, 31, 33, 34, 35, 36, 37,
-                   38, 39, 40, 41})
+    // This build's table: its own 11, 19, 24, 31, 38 and the export head's
+    // 25 to 28.
+    for (int id : {2, 3, 4, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33,
+                   34, 35, 36, 37, 38, 39, 40, 41})
         EXPECT_NE(mdlhost_findHook(nullptr, id), nullptr) << id;
-    for (int id : {25, 26, 27, 28})
-        EXPECT_EQ(mdlhost_findHook(nullptr, id), nullptr) << id;
 }
 
 TEST_P(Dialog, HeightThemesAreListedByFeatureNameOnce)

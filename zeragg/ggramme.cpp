@@ -7,6 +7,7 @@
 
 #include "brukerdata.h"
 #include "ggdialog.h"
+#include "ggeksport.h"
 #include "ggoppsett.h"
 #include "kartmotor.h"
 #include "mdlhost.h"
@@ -20,8 +21,8 @@ namespace {
 constexpr int TEKST_LISTE = 111;
 constexpr int MELDINGSTYPE_ADVARSEL = 11;
 
-// Commands whose bodies come with the export head and the editing
-// commands; until then they do nothing.
+// Commands whose bodies come with the editing commands; until then they
+// do nothing.
 int TomKommando(char *) { return 0; }
 
 } // namespace
@@ -124,8 +125,8 @@ const MdlCommandNumber *GGKommandoer(void)
         {VelgGGKartForImport, 0x01110200},
         {OpprettGGKategorierOgFeatures, 0x01110100},
         {KontrollerGGZeraDatabase, 0x01110300},
-        {TomKommando, 0x01110620},
-        {TomKommando, 0x01110610},
+        {VisZeraHodePost, 0x01110620},
+        {HentZeraHodeFraDatabase, 0x01110610},
         {TomFunksjon, 0x01110400},
         {TomKommando, 0x01110910},
         {TomKommando, 0x01110810},
@@ -147,8 +148,3 @@ void GGRegistrerKommandoNavn(void)
     };
     mdlSystem_registerCommandNames(navn);
 }
-
-// The export head and the export's attribute lines come with the GIS
-// export; until then the lines the database module hands over are dropped.
-extern "C" int LesHodeFraDatabase(const char *) { return 0; }
-extern "C" int LesGenAttrFraDatabase(const char *) { return 0; }

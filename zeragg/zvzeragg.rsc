@@ -7,7 +7,8 @@
 # (option button 6; its last four entries are its own, the names of the
 # ZERA files and the project's maps come above them), 24 map-name mode (two
 # items after option button 6, which stands two items after the project
-# label), 31 line-theme toggle, 38 enabled with object types.
+# label), 31 line-theme toggle, 38 enabled with object types; 25 to 28 the
+# export's head choice and fence.
 
 # Import into the GIS project: the files, the categories, unknown themes,
 # points, the target map, the fence and heights.
@@ -41,6 +42,67 @@ DialogBox 6 "Importer ZERA-filer til GeoGraphics"
     Item Text 12 "Ekvidistanse (m)" { Access "sbgd.multHoydeVerdi" }
     Item ListBox 3 { Hook 33 }
     Item OptionButton 15 "Avrund" { Access "sbgd.avrundHvertPunkt" ; Entry "Enkelth\370yder" 0 ; Entry "Hvert punkt" 1 }
+    Item PushButton -3 "OK" { Default }
+    Item PushButton -4 "Avbryt"
+}
+
+# Export from the GIS project: the fence's features, the categories, the
+# head (from a stored HODE row, by its id or by the imported ZERA file;
+# option button 10 or 11 shows, as option button 12 says) and the fence
+# (a view, or the stored extent of the chosen file).
+DialogBox 3 "Eksporter til ZERA"
+{
+    Hook 3
+    Size 520 520
+    Item Text 1 "Temafil" { Access "sbgd.temaFil" ; Attributes 4 }
+    Item ListBox 1 { Hook 11 }
+    Item ToggleButton 12 "Alle kategorier" { Access "zvzeraAlleFkb" ; Hook 12 }
+    Item Text 20 "Loggfil" { Access "sbgd.loggFil" }
+    Item Text 29 "Hodefil" { Access "sbgd.hodeFil" ; Attributes 4 }
+    Item Text 8 "Kart-ID" { Access "sbgd.hode.kartid" }
+    Item Text 9 "Produsent" { Access "sbgd.hode.produsent" }
+    Item Text 10 "Eier" { Access "sbgd.hode.eier" }
+    Item Text 11 "Koordinatsystem" { Access "sbgd.hode.koordsys" }
+    Item Text 12 "Enhet 1 /" { Access "sbgd.enhetsnevner" ; Hook 10 }
+    Item Text 13 "ZERA-versjon" { Access "sbgd.hode.zeraVersjon" ; Hook 22 }
+    Item Text 14 "ZERA-niv\345" { Access "sbgd.hode.zeraNivaa" ; Hook 14 }
+    Item PushButton 26 "Niv\345 4..." { Disabled }
+    Item Text 15 "Min N\330" { Access "sbgd.hodeMinTekst" ; Attributes 4 }
+    Item Text 16 "Maks N\330" { Access "sbgd.hodeMaksTekst" ; Attributes 4 }
+    Item Text 17 "Kvalitet" { Access "sbgd.hodeKvalitetTekst" }
+    Item ToggleButton 15 "Bare innenfor gjerdet" { Access "sbgd.brukGjerde" ; Hook 15 }
+    Item Label 15 "Elementer som krysser gjerdet klippes"
+    Item ToggleButton 35 "Tema fra niv\345navnet" { Access "sbgd.temaFra" ; Hook 35 }
+    Item ToggleButton 40 "Sjekk mot lag" { Access "sbgd.matchLevel" }
+    Item ToggleButton 41 "Sjekk mot farge" { Access "sbgd.matchColor" }
+    Item ToggleButton 42 "Sjekk mot linjetype" { Access "sbgd.matchStyle" }
+    Item ToggleButton 43 "Sjekk mot linjetykkelse" { Access "sbgd.matchWeight" }
+    Item ToggleButton 44 "Lagre teksth\370yde/bredde" { Access "sbgd.lagreTekststoerrelse" }
+    Item ToggleButton 13 "H\370ydeavrunding" { Access "sbgd.hoydeAvrundingPaa" ; Hook 13 ; UserValue 1 }
+    Item Text 18 "Avrundingssteg" { Access "sbgd.hoydeAvrundingSteg" }
+    Item ToggleButton 14 "Kun multiple h\370yder" { Access "sbgd.multHoydePaa" ; Hook 13 ; UserValue 2 }
+    Item Text 19 "Ekvidistanse (m)" { Access "sbgd.multHoydeVerdi" }
+    Item ListBox 3 { Hook 33 }
+    Item OptionButton 15 "Avrund" { Access "sbgd.avrundHvertPunkt" ; Entry "Enkelth\370yder" 0 ; Entry "Hvert punkt" 1 }
+    Item ToggleButton 39 "Fast h\370yde for 3001 og 3009" { Access "sbgd.fastHoyde" ; Hook 39 }
+    Item Text 21 "Fast h\370yde" { Access "sbgd.fastHoydeVerdi" }
+    Item ToggleButton 45 "ZERA 4.0" { Access "sbgd.zera40" ; Hook 41 }
+    Item ToggleButton 46 "Skann flater som flater" { Access "sbgd.skannLagerFlater" }
+    Item OptionButton 12 "Hode fra" { Access "sGGbgd.hodeValg" ; Hook 25 ; Entry "HODE-id" 0 ; Entry "Importert ZERA-fil" 1 }
+    Item OptionButton 10 "HODE-id" { Access "sGGbgd.valgtHodeId" ; Hook 26 }
+    Item OptionButton 11 "ZERA-fil" { Access "sGGbgd.valgtFilHodeId" ; Hook 27 }
+    Item OptionButton 13 "Gjerde fra" { Access "sGGbgd.gjerdeVisning" ; Hook 28 ; Entry "Visning 1" 0 ; Entry "Visning 2" 1 ; Entry "Visning 3" 2 ; Entry "Visning 4" 3 ; Entry "Visning 5" 4 ; Entry "Visning 6" 5 ; Entry "Visning 7" 6 ; Entry "Visning 8" 7 }
+    Item PushButton -3 "OK" { Default }
+    Item PushButton -4 "Avbryt"
+}
+
+# The stored head the export takes.
+DialogBox 14 "Hent ZERA-hode fra databasen"
+{
+    Size 360 120
+    Item OptionButton 12 "Hode fra" { Access "sGGbgd.hodeValg" ; Hook 25 ; Entry "HODE-id" 0 ; Entry "Importert ZERA-fil" 1 }
+    Item OptionButton 10 "HODE-id" { Access "sGGbgd.valgtHodeId" ; Hook 26 }
+    Item OptionButton 11 "ZERA-fil" { Access "sGGbgd.valgtFilHodeId" ; Hook 27 }
     Item PushButton -3 "OK" { Default }
     Item PushButton -4 "Avbryt"
 }
