@@ -240,7 +240,78 @@ void cellSetRanges(MSElementDescr *dscr)
     }
 }
 
+namespace {
+
+// The components of the cell read last, while its file is as it was: a
+// cell placed at every point of a file is read from its library once.
+struct ComponentMemo {
+    sqlite3 *db = nullptr;
+    int64_t modelId = 0;
+    int64_t changes = -1;
+    uint64_t rollbacks = 0;
+    MSElementDescr *chain = nullptr;
+};
+
+ComponentMemo &componentMemo()
+{
+    static auto *m = new ComponentMemo;
+    return *m;
+}
+
+void forgetComponents()
+{
+    ComponentMemo &m = componentMemo();
+    mdlElmdscr_freeAll(&m.chain);
+    m = ComponentMemo{};
+}
+
+void markerFunction(sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_null(ctx); }
+
+// A connection closed may be followed by another at the same address.
+void connectionClosed(void *db)
+{
+    if (componentMemo().db == db) forgetComponents();
+}
+
+// The whole chain: a duplicate takes the siblings too.
+int copyChain(const MSElementDescr *from, MSElementDescr **chain)
+{
+    *chain = nullptr;
+    if (mdlElmdscr_duplicate(chain, from) != 0 || !*chain) return failWith(mdlErrno ? mdlErrno : DGNERR_IO);
+    return 0;
+}
+
+int readComponents(DgnModelRefP cellModel, MSElementDescr **chain);
+
+} // namespace
+
 int cellReadComponents(DgnModelRefP cellModel, MSElementDescr **chain)
+{
+    *chain = nullptr;
+    sqlite3 *db = storeDb(cellModel);
+    if (!db) return readComponents(cellModel, chain);
+    ComponentMemo &m = componentMemo();
+    const int64_t modelId = storeModelId(cellModel), changes = sqlite3_total_changes64(db);
+    const uint64_t rollbacks = storeRollbacks(cellModel);
+    if (m.chain && m.db == db && m.modelId == modelId && m.changes == changes && m.rollbacks == rollbacks)
+        return copyChain(m.chain, chain);
+    int rc = readComponents(cellModel, chain);
+    if (rc != 0) return rc;
+    forgetComponents();
+    if (sqlite3_create_function_v2(db, "mdlhost_cell_memo", 0, SQLITE_UTF8, db, markerFunction, nullptr, nullptr,
+                                   connectionClosed) != SQLITE_OK ||
+        copyChain(*chain, &m.chain) != 0)
+        return 0;
+    m.db = db;
+    m.modelId = modelId;
+    m.changes = changes;
+    m.rollbacks = rollbacks;
+    return 0;
+}
+
+namespace {
+
+int readComponents(DgnModelRefP cellModel, MSElementDescr **chain)
 {
     *chain = nullptr;
     MSElementDescr *head = nullptr, *tail = nullptr;
@@ -263,6 +334,8 @@ int cellReadComponents(DgnModelRefP cellModel, MSElementDescr **chain)
     *chain = head;
     return 0;
 }
+
+} // namespace
 
 int cellMapLevels(MSElementDescr *dscr, DgnModelRefP source, DgnModelRefP target)
 {

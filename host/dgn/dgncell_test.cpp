@@ -151,6 +151,32 @@ TEST_F(CellTest, ACellIsPlacedWithOriginScaleRotationAndItsLevelByName)
     EXPECT_EQ(cell.get(), nullptr);
 }
 
+// A cell placed again and again is read from its library once; another
+// cell, or a library written since, is read afresh.
+TEST_F(CellTest, CellsPlacedInTurnEachKeepTheirOwnComponents)
+{
+    std::string lib = makeSymbols();
+    ASSERT_EQ(mdlCell_attachLibraryEx(nullptr, lib.c_str(), nullptr), 0);
+    auto components = [](const char16_t *name) {
+        DscrPtr cell;
+        DPoint3d origin{1, 2, 0};
+        EXPECT_EQ(mdlCell_getElmDscr(cell.out(), &origin, nullptr, 1, nullptr, 0, 0, name), 0);
+        return cell.get() ? static_cast<int>(cell.get()->el.cell.numComponents) : -1;
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(components(u"KRYSS"), 1);
+        EXPECT_EQ(components(u"KRYSS"), 1);
+        EXPECT_EQ(components(u"BR\u00D8NN"), 2);
+    }
+    DscrPtr tre;
+    for (int i = 0; i < 3; ++i)
+        appendTop(tre, makeLine({0, 0, 0}, {double(i + 1), 0, 0}, 0).get());
+    ASSERT_EQ(mdlhost_cellLibraryAddCell(lib.c_str(), u"TRE", u"", tre.get()), 0);
+    ASSERT_EQ(mdlCell_attachLibraryEx(nullptr, lib.c_str(), nullptr), 0);
+    EXPECT_EQ(components(u"TRE"), 3);
+    EXPECT_EQ(components(u"KRYSS"), 1);
+}
+
 TEST_F(CellTest, TrueScaleConvertsTheLibrarysUnits)
 {
     // A library of 100 UOR per metre: its 1 m line is 100 UOR long.
