@@ -12,6 +12,7 @@
 #include "dgn/mdlscan.h"
 #include "dlg/mdldlg.h"
 #include "gis/mdlgis.h"
+#include "gis/mdltopo.h"
 #include "rsc/mdlrsc.h"
 #include "sys/mdlsys.h"
 #include "svc/mdlsvc.h"

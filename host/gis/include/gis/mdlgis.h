@@ -73,6 +73,9 @@ typedef struct GeoJoin {
     char16_t table0[GEO_JOIN_NAME_SIZE], index0[GEO_JOIN_NAME_SIZE], table1[GEO_JOIN_NAME_SIZE],
         index1[GEO_JOIN_NAME_SIZE], value1[GEO_JOIN_NAME_SIZE]; /* ASCII letters upper-cased */
 } GeoJoin;
+/* The function map-modify calls once the fence is loaded (mdlMap_modifyFence);
+   its result is handed back. */
+typedef int (*GeoMapModifyFunc)(void);
 typedef struct GeoControlBlock {
     int entityCount;
     const int *entityNumbers;
@@ -115,9 +118,19 @@ typedef struct GeoControlBlock {
     int currentFeature;
     /* 1 while the current feature's placing command is on. */
     int currentCommand;
+    /* The file position of the element a topology layer loads next
+       (mdlMapTLayer_loadDscr); callers set it before each load, 0 lets the
+       descriptor's own position count. */
+    uint32_t currentElementPosition;
+    /* Map-modify of a fence (mdlMap_modifyInit clears them): the function
+       called after the fence's elements are loaded, the argument the load
+       function gets, and the caller's flag word (kept, not read). */
+    GeoMapModifyFunc mapModifyFunction;
+    void *mapModifyArgument;
+    int mapModifyFlags;
 } GeoControlBlock;
-/* The open project's control block, null when none.  Only currentFeature
-   may be written. */
+/* The open project's control block, null when none.  Only currentFeature,
+   currentElementPosition and the map-modify fields may be written. */
 MDLHOST_API GeoControlBlock *mdlhost_gisControlBlock(void);
 
 MDLHOST_API const char16_t *geoProject_getFeatureTableName(GeoProject *p);  /* "feature" */
