@@ -53,6 +53,9 @@ void runPendingUnloads();
 void forgetTimers(const MdlDesc *desc);
 // Empties the input queue and clears the exit request.
 void resetInput();
+// Ends the command state and the locate functions of desc without calling
+// them (it is being unloaded).
+void forgetCommandState(const MdlDesc *desc);
 
 // The task id of a load name: "zvzera", "/x/libZvZera.so" and "zvzera.so"
 // all give ZVZERA.

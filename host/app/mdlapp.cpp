@@ -8,14 +8,13 @@
 //   parts         what the frame keeps per application, forgotten with it
 //   exit          exit requests
 //   abort         extended abort requests
-//   state         the command-state log
+// (The command state: mdlstate.cpp.)
 #include "app/mdlapp.h"
 
 #include <map>
 #include <string>
 
 #include "app_int.h"
-#include "dgn/mdlscan.h"
 
 namespace {
 
@@ -24,6 +23,7 @@ std::map<const MdlDesc *, AppPart> parts;
 void forgetApplication(MdlDesc *desc)
 {
     mdlhost::forgetTimers(desc);
+    mdlhost::forgetCommandState(desc);
     parts.erase(desc);
 }
 
@@ -96,37 +96,3 @@ void mdlSystem_extendedAbortEnable(int enable)
 int mdlSystem_extendedAbortRequested(void) { return abortEnabled && abortRequested ? 1 : 0; }
 
 void mdlhost_requestAbort(int request) { abortRequested = request != 0; }
-
-// --- state ------------------------------------------------------------------
-
-namespace {
-std::string stateLog;
-
-// A long session keeps the newest lines only.
-void noteState(const std::string &line)
-{
-    constexpr size_t kMost = 64 * 1024;
-    if (stateLog.size() + line.size() > kMost)
-        stateLog.erase(0, stateLog.find('\n', stateLog.size() / 2) + 1);
-    stateLog += line + "\n";
-}
-} // namespace
-
-void mdlState_startDefaultCommand(void)
-{
-    // The default command ends a fence command.
-    mdlhost_fenceCommandClear();
-    noteState("default");
-}
-
-int mdlState_startPrimitive(int state, int prompt)
-{
-    noteState("primitive " + std::to_string(state) + " " + std::to_string(prompt));
-    return 0;
-}
-
-void mdlState_restartCurrentCommand(void) { noteState("restart"); }
-
-const char *mdlhost_commandStateLog(void) { return stateLog.c_str(); }
-
-void mdlhost_clearCommandStateLog(void) { stateLog.clear(); }

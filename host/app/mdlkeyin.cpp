@@ -1,9 +1,9 @@
 // Keyins, the input queue and one turn of the host loop.
 //
 //   keyins      the host's own keyins (exit, design open/close, view fit,
-//               fence, lock fence, point, answer, type, %, browse, gis
-//               create/open/close, mdl load/unload/command/keyin), else the
-//               command tables
+//               fence, lock fence, point, reset, select, undo, answer,
+//               type, %, browse, gis create/open/close, mdl
+//               load/unload/command/keyin), else the command tables
 //   queue       keyins and commands queued by applications
 //   loop        pending unloads, timers, queued input
 #include <algorithm>
@@ -225,7 +225,8 @@ int answerKeyin(const std::vector<Word> &w, std::string_view keyin, std::string 
 }
 
 // Each keyin or queued command is one transaction of the design files it
-// writes.
+// writes.  (It is no undo step: the steps are the applications' undo
+// groups, and a command may keep changes out of its group on purpose.)
 struct CommandScope {
     CommandScope() { mdlhost_dgnBeginCommand(); }
     ~CommandScope() { mdlhost_dgnEndCommand(1); }
@@ -358,11 +359,11 @@ double locateTolerance(int view)
     return width > 0 && uorPerMaster > 0 ? width / uorPerMaster : 1.0;
 }
 
-// A data point that locates an element: "point [view N] X,Y[,Z]".
-int locateAt(const std::vector<std::string> &args, uint32_t &pos, std::string *why)
+// The point and view of "[view N] X,Y[,Z]" (master units), view picked as
+// pointsAndView says.
+int onePoint(const std::vector<std::string> &args, DPoint3d &point, int &view, std::string *why)
 {
     std::vector<DPoint3d> pts;
-    int view = 0;
     bool viewGiven = false;
     if (!pointsAndView(args, pts, view, viewGiven, why))
         return MDLHOST_KEYIN_FAILED;
@@ -370,31 +371,118 @@ int locateAt(const std::vector<std::string> &args, uint32_t &pos, std::string *w
         *why = "one point X,Y or X,Y,Z is wanted";
         return MDLHOST_KEYIN_FAILED;
     }
+    point = pts[0];
+    view = pickView(viewGiven, view, point);
+    return MDLHOST_KEYIN_OK;
+}
+
+std::string notLocated(int rc, const DPoint3d &at, int view)
+{
+    if (rc == DGNERR_NOMODEL)
+        return "no design file is open";
+    char text[128];
+    snprintf(text, sizeof text, "%.17g,%.17g", at.x, at.y);
+    return "no element found at " + std::string(text) + " in view " + std::to_string(view);
+}
+
+// The element a point locates, "[view N] X,Y[,Z]", without a command seeing
+// it.
+int locateAt(const std::vector<std::string> &args, uint32_t &pos, std::string *why)
+{
+    DPoint3d point{};
+    int view = 0;
     MasterUnits units;
-    view = pickView(viewGiven, view, pts[0]);
-    int rc = mdlhost_locateElement(&pos, &pts[0], locateTolerance(view), view);
+    if (int rc = onePoint(args, point, view, why); rc != MDLHOST_KEYIN_OK)
+        return rc;
+    int rc = mdlhost_locateElement(&pos, &point, locateTolerance(view), view);
     if (rc != 0) {
-        char at[128];
-        snprintf(at, sizeof at, "%.17g,%.17g", pts[0].x, pts[0].y);
-        *why = rc == DGNERR_NOMODEL ? std::string("no design file is open")
-                                    : "no element found at " + std::string(at) + " in view " + std::to_string(view);
+        *why = notLocated(rc, point, view);
         return MDLHOST_KEYIN_FAILED;
     }
     return MDLHOST_KEYIN_OK;
 }
 
-int pointKeyin(std::string_view keyin, size_t at, std::string *why)
+void sayLocated(uint32_t pos)
 {
-    uint32_t pos = 0;
-    int rc = locateAt(mdlhost::splitBlankWords(restAfter(keyin, at)), pos, why);
-    if (rc != MDLHOST_KEYIN_OK)
-        return rc;
     MSElement *el = static_cast<MSElement *>(malloc(sizeof(MSElement)));
     int type = 0;
     if (el != nullptr && mdlElement_read(el, MDLHOST_NO_MODEL, pos) == 0)
         type = mdlElement_getType(el);
     free(el);
     toolSubsystem_printf("Located element of type %d at position %u\n", type, unsigned(pos));
+}
+
+// "point [view N] X,Y[,Z]": a data point for the running command.
+int pointKeyin(std::string_view keyin, size_t at, std::string *why)
+{
+    DPoint3d point{}, uor{};
+    int view = 0;
+    double tolerance = 0;
+    {
+        MasterUnits units;
+        if (int rc = onePoint(mdlhost::splitBlankWords(restAfter(keyin, at)), point, view, why);
+            rc != MDLHOST_KEYIN_OK)
+            return rc;
+        uor = point;
+        mdlCurrTrans_transformPointArray(&uor, &uor, 1);
+        mdlCnv_masterToUOR(&tolerance, locateTolerance(view), MDLHOST_NO_MODEL);
+    }
+    // The command's functions see the data point as a view gives it, in
+    // the default coordinates.
+    const int kind = mdlhost_commandKind();
+    uint32_t pos = 0;
+    int rc = mdlhost_dataPoint(&uor, view, tolerance, &pos);
+    if (rc != 0) {
+        *why = kind == MDLHOST_COMMAND_FENCE ? "the fence was not processed (error " + std::to_string(rc) + ")"
+                                             : notLocated(rc, point, view);
+        return MDLHOST_KEYIN_FAILED;
+    }
+    if (kind != MDLHOST_COMMAND_FENCE)
+        sayLocated(pos);
+    return MDLHOST_KEYIN_OK;
+}
+
+// "select point [view N] X,Y[,Z]" adds the element the point locates to the
+// selection set, "select position N" the element at position N of the
+// active model, "select clear" empties the set.
+int selectKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *why)
+{
+    std::vector<std::string> args = mdlhost::splitBlankWords(restAfter(keyin, w[1].end));
+    uint32_t pos = 0;
+    if (sameName(w[1].text, "clear") && args.empty()) {
+        mdlSelect_freeAll();
+        return MDLHOST_KEYIN_OK;
+    }
+    if (sameName(w[1].text, "point")) {
+        if (int rc = locateAt(args, pos, why); rc != MDLHOST_KEYIN_OK)
+            return rc;
+    } else if (sameName(w[1].text, "position") && args.size() == 1) {
+        if (!mdlhost::parseUint32(args[0], pos, 10) || pos == 0) {
+            *why = "not a file position: " + args[0];
+            return MDLHOST_KEYIN_FAILED;
+        }
+    } else {
+        *why = "select point [view N] X,Y, select position N or select clear";
+        return MDLHOST_KEYIN_FAILED;
+    }
+    if (int rc = mdlSelect_addElement(pos, MDLHOST_NO_MODEL, nullptr, 0); rc != 0) {
+        *why = rc == DGNERR_NOMODEL ? "no design file is open" : "no element at position " + std::to_string(pos);
+        return MDLHOST_KEYIN_FAILED;
+    }
+    return MDLHOST_KEYIN_OK;
+}
+
+// "undo": takes back the newest undo step (the last undo group, or a change
+// made outside any); with none the text window says so.
+int undoKeyin(std::string *why)
+{
+    int rc = mdlhost_undoLast();
+    if (rc < 0) {
+        *why = std::string("the last step could not be undone: ") + mdlhost_dgnErrorText(rc);
+        return MDLHOST_KEYIN_FAILED;
+    }
+    if (rc == 0)
+        toolSubsystem_printf("Nothing to undo\n");
     return MDLHOST_KEYIN_OK;
 }
 
@@ -489,14 +577,20 @@ int viewKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *w
     return MDLHOST_KEYIN_OK;
 }
 
-// "lock fence inside|overlap|clip": the selection of fence processing.
+// "lock fence inside|overlap|clip": the selection of fence processing;
+// "lock fence void on|off": its outside instead of its inside.
 int lockKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *why)
 {
     std::string mode = restAfter(keyin, w[1].end);
     bool inside = sameName(mode, "inside"), overlap = sameName(mode, "overlap"), clip = sameName(mode, "clip");
-    if (!sameName(w[1].text, "fence") || !(inside || overlap || clip)) {
-        *why = "lock fence inside, lock fence overlap or lock fence clip";
+    bool voidOn = sameName(mode, "void on"), voidOff = sameName(mode, "void off");
+    if (!sameName(w[1].text, "fence") || !(inside || overlap || clip || voidOn || voidOff)) {
+        *why = "lock fence inside, lock fence overlap or lock fence clip, or lock fence void on|off";
         return MDLHOST_KEYIN_FAILED;
+    }
+    if (voidOn || voidOff) {
+        mdlParams_setLock(LOCK_FENCE_VOID, voidOn ? 1 : 0);
+        return MDLHOST_KEYIN_OK;
     }
     mdlParams_setLock(LOCK_FENCE_OVERLAP, overlap ? 1 : 0);
     mdlParams_setLock(LOCK_FENCE_CLIP, clip ? 1 : 0);
@@ -564,6 +658,14 @@ int mdlhost::runKeyin(const std::string &text, std::string *why)
         return lockKeyin(w, keyin, why);
     if (w.size() >= 2 && sameName(w[0].text, "point"))
         return pointKeyin(keyin, w[0].end, why);
+    if (w.size() == 1 && sameName(w[0].text, "reset")) {
+        mdlhost_reset();
+        return MDLHOST_KEYIN_OK;
+    }
+    if (second("select", {"point", "position", "clear"}))
+        return selectKeyin(w, keyin, why);
+    if (w.size() == 1 && sameName(w[0].text, "undo"))
+        return undoKeyin(why);
     // Answers for the dialogs a batch run will meet, queued ahead of them.
     if (sameName(w[0].text, "answer") && w.size() >= 2)
         return answerKeyin(w, keyin, why);

@@ -34,6 +34,7 @@ class DesignKeyinTest : public FrameTest {
         mdlFence_clear();
         mdlParams_setLock(LOCK_FENCE_CLIP, 0);
         mdlParams_setLock(LOCK_FENCE_OVERLAP, 0);
+        mdlParams_setLock(LOCK_FENCE_VOID, 0);
         mdlhost_closeDesignFile();
         mdlhost_viewsReset();
         FrameTest::TearDown();
@@ -107,12 +108,14 @@ TEST_F(DesignKeyinTest, ADesignOpenedByKeyinTakesFencesFromPointsViewAndShape)
 
     struct Lock {
         const char *keyin;
-        int overlap, clip;
-    } locks[] = {{"lock fence overlap", 1, 0}, {"lock fence clip", 0, 1}, {"lock fence inside", 0, 0}};
+        int overlap, clip, isVoid;
+    } locks[] = {{"lock fence overlap", 1, 0, 0}, {"lock fence void on", 1, 0, 1}, {"lock fence clip", 0, 1, 1},
+                 {"lock fence void off", 0, 1, 0}, {"lock fence inside", 0, 0, 0}};
     for (const Lock &l : locks) {
         ASSERT_EQ(run({l.keyin}), 0) << l.keyin;
         EXPECT_EQ(mdlParams_getLock(LOCK_FENCE_OVERLAP), l.overlap) << l.keyin;
         EXPECT_EQ(mdlParams_getLock(LOCK_FENCE_CLIP), l.clip) << l.keyin;
+        EXPECT_EQ(mdlParams_getLock(LOCK_FENCE_VOID), l.isVoid) << l.keyin;
     }
     ASSERT_EQ(run({"design close"}), 0);
     EXPECT_EQ(mdlModelRef_getActive(), MDLHOST_NO_MODEL);

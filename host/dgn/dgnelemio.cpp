@@ -302,6 +302,7 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     markRead(dscr, m->handle, pos);
     setCurrentPosition(m->handle, pos);
     noteTagTarget(m->handle, dscr->el);
+    undoNoteAdd(m->handle, dscr->el.ehdr.uniqueId);
     return pos;
 }
 
@@ -322,6 +323,8 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         return 0;
     std::unique_ptr<MSElementDescr, void (*)(MSElementDescr *)> oldTree(old, freeTree);
     const uint64_t oldWords = treeWords(old); // before its components move
+    // What undo puts back, taken before the components move.
+    std::vector<uint8_t> before = undoRecording() ? serializeDescr(old) : std::vector<uint8_t>{};
     // A header given alone takes over the stored components.
     std::unique_ptr<MSElementDescr, void (*)(MSElementDescr *)> joined(nullptr, freeTree);
     const int newType = elementType(&tree->el);
@@ -414,6 +417,8 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         tree->el.ehdr.uniqueId = write->el.ehdr.uniqueId;
     markRead(tree, m->handle, newPos);
     setCurrentPosition(m->handle, newPos);
+    if (!before.empty())
+        undoNoteRewrite(m->handle, row.uid, std::move(before));
     return newPos;
 }
 
@@ -453,10 +458,66 @@ int setDeleted(DgnModelRefP handle, uint32_t pos, bool deleted)
         return w.fail(error);
     if (deleted)
         f.changeSerial++;
-    return w.finish();
+    if (int e = w.finish(); e != 0)
+        return e;
+    if (deleted)
+        undoNoteDelete(m->handle, row.uid);
+    else
+        undoNoteAdd(m->handle, row.uid);
+    return 0;
+}
+
+// Position of the element with uid in m that is deleted or not, as deleted
+// says; 0 with mdlErrno set when there is none.
+uint32_t positionOfUid(Model &m, uint64_t uid, bool deleted)
+{
+    sqlite3_stmt *s = fileStatement(*m.file, "SELECT pos FROM dgn_elements WHERE uid = ?1 AND model = ?2 "
+                                             "AND deleted = ?3");
+    if (s == nullptr)
+        return 0;
+    sqlite3_bind_int64(s, 1, int64_t(uid));
+    sqlite3_bind_int64(s, 2, m.id);
+    sqlite3_bind_int(s, 3, deleted ? 1 : 0);
+    int rc = sqlite3_step(s);
+    int64_t at = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+    sqlite3_reset(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        storeError(rc);
+        return 0;
+    }
+    if (at < 1 || at > int64_t(kMaxPosition)) {
+        mdlErrno = DGNERR_NOTFOUND;
+        return 0;
+    }
+    return uint32_t(at);
 }
 
 } // namespace
+
+int setDeletedByUid(DgnModelRefP handle, uint64_t uid, bool deleted)
+{
+    Model *m = needModel(handle);
+    if (m == nullptr)
+        return mdlErrno;
+    uint32_t pos = positionOfUid(*m, uid, !deleted);
+    return pos == 0 ? mdlErrno : setDeleted(handle, pos, deleted);
+}
+
+int rewriteByUid(DgnModelRefP handle, uint64_t uid, const std::vector<uint8_t> &bytes)
+{
+    Model *m = needModel(handle);
+    if (m == nullptr)
+        return mdlErrno;
+    uint32_t pos = positionOfUid(*m, uid, false);
+    if (pos == 0)
+        return mdlErrno;
+    MSElementDescr *tree = deserializeDescr(bytes.data(), bytes.size());
+    if (tree == nullptr)
+        return mdlErrno = DGNERR_BADELEMENT;
+    uint32_t at = rewriteTree(handle, tree, pos, false);
+    freeTree(tree);
+    return at != 0 ? 0 : mdlErrno;
+}
 
 namespace {
 AddFilter addFilter = nullptr;
@@ -858,5 +919,8 @@ int mdlSystem_compressDgnFile(void)
     sqlite3_reset(s);
     f.dirty = true;
     f.changeSerial++;
-    return w.finish();
+    if (int e = w.finish(); e != 0)
+        return e;
+    clearSelection();
+    return 0;
 }

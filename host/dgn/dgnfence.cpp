@@ -1,6 +1,6 @@
 // The fence: one polygon in a view for the session, its shape, the
-// element selection of fence processing, the fence command, and the
-// element a data point locates.
+// element selection of fence processing (inside, overlap, clip and their
+// void forms), and the fence command's content.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -171,29 +171,45 @@ struct Candidate {
     bool crossing;
 };
 
-// Adds each inside piece of the element at pos and visits it.
-int visitClipped(uint32_t pos, DgnModelRefP model, const MdlClipDescr *clip, int view, MdlFenceContentFunc fn,
-                 void *arg)
+bool isVoid(int mode) { return mode >= MDLFENCE_VOID; }
+
+// Whether mode takes an element that lies where (MDLCLIP_*) against the fence.
+bool selects(int mode, int where)
+{
+    if (where == MDLCLIP_CROSSING)
+        return mode != MDLFENCE_INSIDE && mode != MDLFENCE_VOID;
+    return where == (isVoid(mode) ? MDLCLIP_OUTSIDE : MDLCLIP_INSIDE);
+}
+
+// Adds each piece of the element at pos on the mode's side of the fence and
+// visits it.
+int visitClipped(uint32_t pos, DgnModelRefP model, const MdlClipDescr *clip, int view, bool outside,
+                 MdlFenceContentFunc fn, void *arg)
 {
     MSElementDescr *dscr = nullptr;
     if (mdlElmdscr_read(&dscr, pos, model, 0, nullptr) == 0 || dscr == nullptr)
         return 0;
-    MSElementDescr *inside = nullptr;
-    int rc = mdlClip_element(&inside, nullptr, dscr, model, clip, view);
+    MSElementDescr *pieces = nullptr;
+    int rc = outside ? mdlClip_element(nullptr, &pieces, dscr, model, clip, view)
+                     : mdlClip_element(&pieces, nullptr, dscr, model, clip, view);
     mdlElmdscr_freeAll(&dscr);
-    if (rc != 0) // a cell or text node is not cut: it counts as overlapping
+    if (rc != 0) { // a cell or text node is not cut: it counts as overlapping
+        mdlhost::dgn::setCurrentPosition(model, pos);
         return fn(pos, model, arg);
+    }
     int result = 0;
-    while (inside != nullptr) {
-        MSElementDescr *piece = inside;
-        inside = piece->h.next;
+    while (pieces != nullptr) {
+        MSElementDescr *piece = pieces;
+        pieces = piece->h.next;
         piece->h.next = piece->h.previous = nullptr;
-        if (inside != nullptr)
-            inside->h.previous = nullptr;
+        if (pieces != nullptr)
+            pieces->h.previous = nullptr;
         uint32_t added = result == 0 ? mdlElmdscr_add(piece) : 0;
         mdlElmdscr_freeAll(&piece);
-        if (added != 0)
+        if (added != 0) {
+            mdlhost::dgn::setCurrentPosition(model, added);
             result = fn(added, model, arg);
+        }
     }
     return result;
 }
@@ -202,7 +218,7 @@ int visitClipped(uint32_t pos, DgnModelRefP model, const MdlClipDescr *clip, int
 
 int mdlhost_fenceProcess(int mode, const uint32_t *typeMask, int allowLocked, MdlFenceContentFunc fn, void *arg)
 {
-    if (fn == nullptr || mode < MDLFENCE_INSIDE || mode > MDLFENCE_CLIP)
+    if (fn == nullptr || mode < MDLFENCE_INSIDE || mode > MDLFENCE_VOID_CLIP)
         return fail(DGNERR_BADELEMENT);
     if (!fence.defined)
         return fail(DGNERR_NOTFOUND);
@@ -219,9 +235,9 @@ int mdlhost_fenceProcess(int mode, const uint32_t *typeMask, int allowLocked, Md
     if (typeMask != nullptr)
         std::copy(typeMask, typeMask + MDLSCAN_MASK_WORDS, filter.typeMask);
     MdlViewExtent extent{};
-    if (mdlhost::dgn::viewGeometry(view, extent) && mdlhost::dgn::isPlanView(extent.rotation)) {
+    if (!isVoid(mode) && mdlhost::dgn::viewGeometry(view, extent) && mdlhost::dgn::isPlanView(extent.rotation)) {
         // In a plan view the fence stands on its outline: elements beyond
-        // its x and y cannot meet it.
+        // its x and y cannot meet it (the void modes want just those).
         filter.useRange = true;
         mdlhost::dgn::RangeAccumulator acc;
         for (const DPoint3d &p : fence.points)
@@ -237,8 +253,12 @@ int mdlhost_fenceProcess(int mode, const uint32_t *typeMask, int allowLocked, Md
         if (mdlElmdscr_read(&dscr, pos, model, 0, nullptr) == 0 || dscr == nullptr)
             return 0;
         if (allowLocked || !(dscr->el.ehdr.properties & ELM_PROP_LOCKED)) {
-            int where = mdlClip_isElemInside(dscr, holder.clip, view, mode != MDLFENCE_INSIDE);
-            if (where == MDLCLIP_INSIDE || where == MDLCLIP_CROSSING)
+            int where = mdlClip_isElemInside(dscr, holder.clip, view, 1);
+            // What has no geometry (application elements) lies on neither
+            // side: the void modes must not take it for outside.
+            DRange3d range{};
+            bool somewhere = where != MDLCLIP_OUTSIDE || mdlhost::dgn::descrRange(dscr, &range) == 0;
+            if (where >= 0 && somewhere && selects(mode, where))
                 candidates.push_back({pos, where == MDLCLIP_CROSSING});
         }
         mdlElmdscr_freeAll(&dscr);
@@ -247,15 +267,20 @@ int mdlhost_fenceProcess(int mode, const uint32_t *typeMask, int allowLocked, Md
     if (rc < 0)
         return fail(rc);
 
+    const bool clip = mode == MDLFENCE_CLIP || mode == MDLFENCE_VOID_CLIP;
     std::unique_ptr<MSElement> el(new (std::nothrow) MSElement);
     if (!el)
         return fail(DGNERR_IO);
     for (const Candidate &c : candidates) {
         if (mdlElement_read(el.get(), model, c.pos) != 0)
             continue; // deleted by an earlier visit
-        int result = (mode == MDLFENCE_CLIP && c.crossing)
-                         ? visitClipped(c.pos, model, holder.clip, view, fn, arg)
-                         : fn(c.pos, model, arg);
+        int result = 0;
+        if (clip && c.crossing)
+            result = visitClipped(c.pos, model, holder.clip, view, isVoid(mode), fn, arg);
+        else {
+            mdlhost::dgn::setCurrentPosition(model, c.pos);
+            result = fn(c.pos, model, arg);
+        }
         if (result != 0)
             return result;
     }
@@ -263,164 +288,55 @@ int mdlhost_fenceProcess(int mode, const uint32_t *typeMask, int allowLocked, Md
     return 0;
 }
 
-// ---- the fence command ------------------------------------------------------
+int mdlhost_fenceModeFromLocks(void)
+{
+    const bool outside = mdlParams_getLock(LOCK_FENCE_VOID) != 0;
+    int mode = mdlParams_getLock(LOCK_FENCE_CLIP)      ? MDLFENCE_CLIP
+               : mdlParams_getLock(LOCK_FENCE_OVERLAP) ? MDLFENCE_OVERLAP
+                                                       : MDLFENCE_INSIDE;
+    return outside ? mode + MDLFENCE_VOID : mode;
+}
+
+// ---- the fence command's content ----------------------------------------------
 
 namespace {
 
-struct FenceCommand {
-    bool active = false;
-    MdlFenceStateFunc content = nullptr;
-};
-FenceCommand fenceCommand;
-// Locate settings: a command starts with the defaults and sets its own
-// after the start, before the fence is processed.
-struct LocateSettings {
-    uint32_t typeMask[MDLSCAN_MASK_WORDS] = {};
-    bool anyType = true;
-    bool allowLocked = false;
-};
-LocateSettings locate;
+MdlFenceStateFunc fenceContent = nullptr;
 
 int visitForCommand(uint32_t pos, DgnModelRefP model, void *arg)
 {
     auto *fn = static_cast<MdlFenceStateFunc *>(arg);
+    if (!mdlhost::dgn::locateAccepts(MDLLOCATE_STAGE_FENCE, model, pos, nullptr, fence.view))
+        return 0;
+    // The filter may have read other elements.
     mdlhost::dgn::setCurrentPosition(model, pos);
     return (*fn)();
 }
 
 } // namespace
 
-int mdlState_startFenceCommand(MdlFenceStateFunc content, MdlFenceStateFunc outline, MdlFenceStateFunc dataPoint,
-                               MdlFenceStateFunc reset, int messageIndex, int promptIndex, int modifyFlags)
+int mdlhost_fenceCommandSet(MdlFenceStateFunc content)
 {
-    (void)outline;
-    (void)dataPoint;
-    (void)reset;
-    (void)messageIndex;
-    (void)promptIndex;
-    (void)modifyFlags;
     if (content == nullptr)
         return fail(DGNERR_BADARG);
-    fenceCommand.active = true;
-    fenceCommand.content = content;
-    locate = LocateSettings{};
+    fenceContent = content;
+    mdlhost_locateReset();
     mdlErrno = 0;
     return 0;
 }
 
-int mdlhost_fenceCommandActive(void) { return fenceCommand.active ? 1 : 0; }
+int mdlhost_fenceCommandActive(void) { return fenceContent != nullptr ? 1 : 0; }
 
-void mdlhost_fenceCommandClear(void) { fenceCommand = FenceCommand{}; }
-
-void mdlLocate_noElemNoLocked(void) { locate.allowLocked = false; }
-
-void mdlLocate_allowLocked(void) { locate.allowLocked = true; }
-
-void mdlLocate_setElemSearchMask(int count, const int *types)
-{
-    std::fill(locate.typeMask, locate.typeMask + MDLSCAN_MASK_WORDS, 0u);
-    locate.anyType = true;
-    if (types == nullptr || count <= 0)
-        return;
-    for (int i = 0; i < count && i < 256; i++) {
-        if (types[i] < 0 || types[i] > 255)
-            continue;
-        MDLSCAN_MASK_SET(locate.typeMask, types[i]);
-        locate.anyType = false;
-    }
-}
+void mdlhost_fenceCommandClear(void) { fenceContent = nullptr; }
 
 int mdlFence_process(int param)
 {
     (void)param;
-    if (!fenceCommand.active || fenceCommand.content == nullptr)
+    if (fenceContent == nullptr)
         return fail(DGNERR_BADARG);
-    int mode = mdlParams_getLock(LOCK_FENCE_CLIP)      ? MDLFENCE_CLIP
-               : mdlParams_getLock(LOCK_FENCE_OVERLAP) ? MDLFENCE_OVERLAP
-                                                       : MDLFENCE_INSIDE;
-    MdlFenceStateFunc fn = fenceCommand.content;
-    return mdlhost_fenceProcess(mode, locate.anyType ? nullptr : locate.typeMask, locate.allowLocked ? 1 : 0,
-                                visitForCommand, &fn);
-}
-
-// ---- locating an element at a data point -------------------------------------
-
-namespace {
-
-// Square boxes around the point as the view sees it, smallest first: the
-// element met by the smallest box is the nearest one, near enough.
-constexpr int kLocateBoxes = 4;
-
-std::vector<DPoint3d> locateBox(const MdlViewExtent &extent, const DPoint3d &at, double half)
-{
-    DPoint3d c = mdlhost::dgn::rotate(extent.rotation, at);
-    RotMatrix back{};
-    mdlRMatrix_transpose(&back, &extent.rotation);
-    std::vector<DPoint3d> pts;
-    for (const DPoint3d &v : {DPoint3d{c.x - half, c.y - half, c.z}, DPoint3d{c.x + half, c.y - half, c.z},
-                              DPoint3d{c.x + half, c.y + half, c.z}, DPoint3d{c.x - half, c.y + half, c.z},
-                              DPoint3d{c.x - half, c.y - half, c.z}})
-        pts.push_back(mdlhost::dgn::rotate(back, v));
-    return pts;
-}
-
-} // namespace
-
-int mdlhost_locateElement(uint32_t *pos, const DPoint3d *point, double tolerance, int view)
-{
-    if (pos == nullptr || point == nullptr)
-        return fail(DGNERR_BADARG);
-    *pos = 0;
-    DgnModelRefP model = mdlModelRef_getActive();
-    if (mdlhost::dgn::storeDb(model) == nullptr)
-        return fail(DGNERR_NOMODEL);
-    MdlViewExtent extent{};
-    if (!mdlhost::dgn::viewGeometry(view, extent))
-        return fail(DGNERR_NOTFOUND);
-    DPoint3d at = *point;
-    mdlhost::dgn::toUor(&at, 1);
-    const double half = mdlhost::dgn::lengthToUor(tolerance);
-    if (!mdlhost::dgn::finitePoint(at) || !std::isfinite(half) || !(half > 0))
-        return fail(DGNERR_BADARG);
-
-    ClipHolder boxes[kLocateBoxes];
-    for (int k = 0; k < kLocateBoxes; k++) {
-        boxes[k].clip = mdlhost::dgn::clipCreate(locateBox(extent, at, half / std::pow(4.0, kLocateBoxes - 1 - k)), view);
-        if (boxes[k].clip == nullptr)
-            return fail(DGNERR_BADARG); // too small to have an area
-    }
-    mdlhost::dgn::ScanFilter filter;
-    if (!locate.anyType)
-        std::copy(locate.typeMask, locate.typeMask + MDLSCAN_MASK_WORDS, filter.typeMask);
-    if (mdlhost::dgn::isPlanView(extent.rotation)) {
-        filter.useRange = true;
-        filter.range.low = {at.x - half, at.y - half, 0};
-        filter.range.high = {at.x + half, at.y + half, 0};
-    }
-    // Positions come in increasing order: of the elements the same box
-    // meets, the newest (drawn last, so on top) wins.
-    uint32_t best = 0;
-    int bestBox = kLocateBoxes;
-    int rc = mdlhost::dgn::storeScan(model, filter, [&](uint32_t p) {
-        MSElementDescr *dscr = nullptr;
-        if (mdlElmdscr_read(&dscr, p, model, 0, nullptr) == 0 || dscr == nullptr)
-            return 0;
-        if (locate.allowLocked || !(dscr->el.ehdr.properties & ELM_PROP_LOCKED))
-            for (int k = 0; k < kLocateBoxes && k <= bestBox; k++)
-                if (mdlClip_isElemInside(dscr, boxes[k].clip, view, 1) != MDLCLIP_OUTSIDE) {
-                    best = p;
-                    bestBox = k;
-                    break;
-                }
-        mdlElmdscr_freeAll(&dscr);
-        return 0;
-    });
-    if (rc < 0)
-        return fail(rc);
-    if (best == 0)
-        return fail(DGNERR_NOTFOUND);
-    mdlhost::dgn::setCurrentPosition(model, best);
-    *pos = best;
-    mdlErrno = 0;
-    return 0;
+    MdlFenceStateFunc fn = fenceContent;
+    const uint32_t *types = nullptr;
+    bool allowLocked = false;
+    mdlhost::dgn::locateTypes(types, allowLocked);
+    return mdlhost_fenceProcess(mdlhost_fenceModeFromLocks(), types, allowLocked ? 1 : 0, visitForCommand, &fn);
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/mdlcmd.h"
+#include "app/mdlapp.h"
 #include "dgn/mdlelem.h"
 #include "dgn/mdlscan.h"
 #include "dgn_testing.h"
@@ -272,6 +272,17 @@ TEST_F(FenceTest, ViewUpdateCallsTheHookForShownElementsAndComponents)
     hookCalls.clear();
     EXPECT_EQ(mdlView_updateSingle(5), DGNERR_NOTFOUND); // closed
     EXPECT_TRUE(hookCalls.empty());
+
+    // One element drawn on its own reaches the open views that show it:
+    // view 2 and the three other open ones, whose default box holds it too.
+    auto line = std::make_unique<MSElement>();
+    const DPoint3d pts[2] = {{10, 10, 0}, {20, 20, 0}};
+    ASSERT_EQ(mdlLine_create(line.get(), nullptr, pts), 0);
+    ASSERT_EQ(mdlElement_display(line.get(), 0), 0);
+    ASSERT_EQ(hookCalls.size(), 4u);
+    EXPECT_EQ(hookCalls[0].type, LINE_ELM);
+    EXPECT_FALSE(hookCalls[0].component);
+    EXPECT_EQ(mdlElement_display(nullptr, 0), DGNERR_BADARG);
     mdlhost_unregisterApplication(app);
 }
 
@@ -497,6 +508,159 @@ TEST_F(FenceTest, ADataPointLocatesTheNearestElement)
     EXPECT_EQ(mdlhost_locateElement(&pos, &far, 10.0, 0), DGNERR_BADARG);
     EXPECT_EQ(mdlhost_locateElement(&pos, &at, 10.0, 8), DGNERR_NOTFOUND);
     EXPECT_EQ(mdlhost_locateElement(nullptr, &at, 10.0, 0), DGNERR_BADARG);
+}
+
+} // namespace
+
+namespace {
+
+// What the fence command's content function saw of each element: its
+// position and the x of its ends.
+struct Visit {
+    uint32_t pos;
+    double startX, endX;
+};
+std::vector<Visit> fenceVisits;
+int recordVisit()
+{
+    DgnModelRefP model = MDLHOST_NO_MODEL;
+    uint32_t pos = mdlElement_getFilePos(FILEPOS_CURRENT, &model);
+    auto el = std::make_unique<MSElement>();
+    Visit v{pos, NAN, NAN};
+    if (mdlElement_read(el.get(), model, pos) == 0 && mdlElement_getType(el.get()) == LINE_ELM) {
+        v.startX = el->line.start.x;
+        v.endX = el->line.end.x;
+    }
+    fenceVisits.push_back(v);
+    return 0;
+}
+
+// The locate filter's calls: stage and position; it takes every element but
+// the one rejected, and notes the application current while it runs.
+std::vector<std::pair<int, uint32_t>> filterCalls;
+uint32_t rejected = 0;
+MdlDesc *filterCurrent = nullptr;
+int filter(int stage, MSElement *el, DgnModelRefP, uint32_t pos, const DPoint3d *, int)
+{
+    filterCalls.emplace_back(stage, pos);
+    filterCurrent = mdlSystem_getCurrMdlDesc();
+    EXPECT_NE(el, nullptr);
+    return pos == rejected ? 0 : MDLLOCATE_ACCEPT;
+}
+
+// One element inside the fence, one crossing it and one outside, under each
+// combination of the clip, overlap and void locks.  Clipped parts are added
+// at the end of the file and visited there; the caller deletes them as the
+// export does, and the elements themselves stay as they were.
+TEST_F(FenceTest, TheLocksChooseInsideOverlapClipAndTheirVoidForms)
+{
+    const uint32_t in = addLine({10, 10, 0}, {20, 10, 0});
+    const uint32_t crossing = addLine({50, 50, 0}, {150, 50, 0});
+    const uint32_t out = addLine({200, 10, 0}, {210, 10, 0});
+    // An application element lies neither inside nor outside.
+    MSElement appl{};
+    appl.ehdr.type = MICROSTATION_ELM;
+    appl.ehdr.elementSize = appl.ehdr.attrOffset = 20;
+    ASSERT_NE(mdlElement_add(&appl), 0u);
+    ASSERT_EQ(mdlFence_fromPoints(kSquare, 4, 0), 0);
+    struct Case {
+        int clip, overlap, isVoid;
+        const char *want; // I, C, O: the elements; + a part of C from 50 to 100, - from 100 to 150
+    } cases[] = {
+        {0, 0, 0, "I"},  {0, 1, 0, "IC"}, {1, 0, 0, "I+"}, {1, 1, 0, "I+"},
+        {0, 0, 1, "O"},  {0, 1, 1, "CO"}, {1, 0, 1, "-O"}, {1, 1, 1, "-O"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("clip ") + std::to_string(c.clip) + " overlap " + std::to_string(c.overlap) +
+                     " void " + std::to_string(c.isVoid));
+        ASSERT_EQ(mdlParams_setLock(LOCK_FENCE_CLIP, c.clip), 0);
+        ASSERT_EQ(mdlParams_setLock(LOCK_FENCE_OVERLAP, c.overlap), 0);
+        ASSERT_EQ(mdlParams_setLock(LOCK_FENCE_VOID, c.isVoid), 0);
+        EXPECT_EQ(mdlParams_getLock(LOCK_FENCE_VOID), c.isVoid);
+        const uint32_t start = mdlElement_getFilePos(FILEPOS_EOF, nullptr);
+        ASSERT_EQ(mdlState_startFenceCommand(recordVisit, nullptr, nullptr, nullptr, 0, 0, 0), 0);
+        fenceVisits.clear();
+        ASSERT_EQ(mdlFence_process(0), 0);
+        std::string got;
+        for (const Visit &v : fenceVisits) {
+            if (v.pos == in)
+                got += 'I';
+            else if (v.pos == crossing)
+                got += 'C';
+            else if (v.pos == out)
+                got += 'O';
+            else if (v.pos >= start && v.startX == 50 && v.endX == 100)
+                got += '+';
+            else if (v.pos >= start && v.startX == 100 && v.endX == 150)
+                got += '-';
+            else
+                got += '?';
+        }
+        EXPECT_EQ(got, c.want);
+        for (const Visit &v : fenceVisits)
+            if (v.pos >= start)
+                deleteAt(v.pos);
+        auto el = std::make_unique<MSElement>();
+        ASSERT_EQ(mdlElement_read(el.get(), mdlModelRef_getActive(), crossing), 0);
+        EXPECT_EQ(el->line.end.x, 150);
+    }
+    mdlParams_setLock(LOCK_FENCE_CLIP, 0);
+    mdlParams_setLock(LOCK_FENCE_OVERLAP, 0);
+    mdlParams_setLock(LOCK_FENCE_VOID, 0);
+    mdlState_startDefaultCommand();
+    EXPECT_EQ(mdlhost_fenceProcess(MDLFENCE_VOID_CLIP + 1, nullptr, 1, content, nullptr), DGNERR_BADELEMENT);
+}
+
+// The filter in slot 9 sees each fence element at stage 4 before the
+// content function and each located element at stage 5; what it refuses is
+// passed over.  It runs with the application that set it current, and a
+// new command starts without it.
+TEST_F(FenceTest, TheLocateFilterPassesOverWhatItRefuses)
+{
+    const uint32_t a = addLine({10, 10, 0}, {20, 10, 0});
+    const uint32_t b = addLine({10, 12, 0}, {20, 12, 0});
+    ASSERT_EQ(mdlFence_fromPoints(kSquare, 4, 0), 0);
+    MdlDesc *owner = mdlhost_registerApplication("FILTERAPP", nullptr);
+    ASSERT_NE(owner, nullptr);
+
+    ASSERT_EQ(mdlState_startFenceCommand(recordVisit, nullptr, nullptr, nullptr, 0, 0, 0), 0);
+    MdlDesc *outer = mdlhost_setCurrMdlDesc(owner);
+    EXPECT_EQ(mdlLocate_setFunction(MDLLOCATE_FILTER, filter), 0);
+    mdlhost_setCurrMdlDesc(outer);
+    EXPECT_EQ(mdlLocate_setFunction(MDLLOCATE_SLOTS, filter), -1);
+    rejected = a;
+    filterCalls.clear();
+    fenceVisits.clear();
+    ASSERT_EQ(mdlFence_process(0), 0);
+    ASSERT_EQ(filterCalls.size(), 2u);
+    EXPECT_EQ(filterCalls[0], std::make_pair(MDLLOCATE_STAGE_FENCE, a));
+    EXPECT_EQ(filterCalls[1], std::make_pair(MDLLOCATE_STAGE_FENCE, b));
+    EXPECT_EQ(filterCurrent, owner);
+    ASSERT_EQ(fenceVisits.size(), 1u);
+    EXPECT_EQ(fenceVisits[0].pos, b);
+
+    // At a data point the nearest refused element gives way to the next one.
+    uint32_t pos = 0;
+    const DPoint3d nearA{15, 10.5, 0};
+    filterCalls.clear();
+    ASSERT_EQ(mdlhost_locateElement(&pos, &nearA, 5.0, 0), 0);
+    EXPECT_EQ(pos, b);
+    ASSERT_EQ(filterCalls.size(), 2u);
+    EXPECT_EQ(filterCalls[0], std::make_pair(MDLLOCATE_STAGE_POINT, a));
+    rejected = b;
+    const DPoint3d nearB{15, 14, 0};
+    ASSERT_EQ(mdlhost_locateElement(&pos, &nearB, 2.5, 0), DGNERR_NOTFOUND) << "b refused, a too far";
+
+    // Unloading the owner or starting a command removes the filter.
+    mdlhost_locateForget(owner);
+    filterCalls.clear();
+    ASSERT_EQ(mdlhost_locateElement(&pos, &nearB, 2.5, 0), 0);
+    EXPECT_TRUE(filterCalls.empty());
+    ASSERT_EQ(mdlLocate_setFunction(MDLLOCATE_FILTER, filter), 0);
+    mdlState_startDefaultCommand();
+    ASSERT_EQ(mdlhost_locateElement(&pos, &nearB, 2.5, 0), 0);
+    EXPECT_TRUE(filterCalls.empty());
+    mdlhost_unregisterApplication(owner);
 }
 
 } // namespace

@@ -133,6 +133,7 @@ void closeHandle(DgnModelRefP handle)
         return;
     std::shared_ptr<DgnFile> file = it->second->file;
     handles.erase(it);
+    forgetSelectionOf(handle);
     releaseFile(file);
 }
 

@@ -29,6 +29,7 @@ int32_t activeFont = 0;
 double activeTextSize = 1.0;
 bool fenceOverlap = false;
 bool fenceClip = false;
+bool fenceVoid = false;
 
 void highestGroup(const MSElementDescr *d, uint32_t &highest)
 {
@@ -199,6 +200,8 @@ int mdlParams_getLock(int lock)
         return fenceOverlap ? 1 : 0;
     if (lock == LOCK_FENCE_CLIP)
         return fenceClip ? 1 : 0;
+    if (lock == LOCK_FENCE_VOID)
+        return fenceVoid ? 1 : 0;
     return 0;
 }
 
@@ -208,6 +211,8 @@ int mdlParams_setLock(int lock, int on)
         fenceOverlap = on != 0;
     else if (lock == LOCK_FENCE_CLIP)
         fenceClip = on != 0;
+    else if (lock == LOCK_FENCE_VOID)
+        fenceVoid = on != 0;
     else
         return -1;
     return 0;

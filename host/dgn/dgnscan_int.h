@@ -19,6 +19,13 @@ void viewBox(const MdlViewExtent &extent, DPoint3d &low, DPoint3d &high);
 // The fence polygon (UOR, world, closed) and its view; false without one.
 bool fencePolygon(std::vector<DPoint3d> &points, int &view);
 
+// --- locate (dgnlocate.cpp) ---
+// The locate settings' type mask (null: every type) and lock rule.
+void locateTypes(const uint32_t *&mask, bool &allowLocked);
+// Whether the locate filter takes the element at pos of model: true
+// without a filter, false when the element cannot be read.
+bool locateAccepts(int stage, DgnModelRefP model, uint32_t pos, const DPoint3d *point, int view);
+
 // --- clipping (dgnclip.cpp) ---
 // A clip descriptor of polygon (UOR, world, closed) seen in view, null when
 // the polygon has no area.

@@ -491,6 +491,7 @@ void mdlhost_dgnBeginCommand(void)
         command.failed = false;
         command.error = 0;
         command.files.clear();
+        undoCommandBegin();
     }
 }
 
@@ -512,6 +513,8 @@ int mdlhost_dgnEndCommand(int commit)
         if (error == 0)
             error = e;
     }
+    if (command.failed)
+        undoCommandRollback();
     if (error == 0 && command.failed)
         error = command.error;
     command.failed = false;

@@ -149,6 +149,32 @@ void freeTree(MSElementDescr *node);
 // The last position read, added or rewritten (mdlElement_getFilePos).
 void setCurrentPosition(DgnModelRefP model, uint32_t pos);
 
+// --- undo (dgnundo.cpp) ---
+// An element added (or brought back), deleted, or rewritten (before: its
+// stored form until then), by handle and unique id.
+void undoNoteAdd(DgnModelRefP handle, uint64_t uid);
+void undoNoteDelete(DgnModelRefP handle, uint64_t uid);
+void undoNoteRewrite(DgnModelRefP handle, uint64_t uid, std::vector<uint8_t> &&before);
+// False while an undo runs: its own changes are not recorded.
+bool undoRecording();
+// The outermost command begins; its changes are dropped when it fails and
+// the files roll back.
+void undoCommandBegin();
+void undoCommandRollback();
+// Deletes (deleted) or brings back the element with uid in the model of
+// handle, without recording it; DGNERR_NOTFOUND when no such element is
+// there in the other state (dgnelemio.cpp).
+int setDeletedByUid(DgnModelRefP handle, uint64_t uid, bool deleted);
+// Rewrites the element with uid with the stored form bytes, without
+// recording it; DGNERR_NOTFOUND when it is not there.
+int rewriteByUid(DgnModelRefP handle, uint64_t uid, const std::vector<uint8_t> &bytes);
+
+// --- the selection set (dgnselect.cpp) ---
+// Members of a handle that closes leave the set; a compress renumbers every
+// position, so the whole set goes.
+void forgetSelectionOf(DgnModelRefP handle);
+void clearSelection();
+
 } // namespace mdlhost::dgn
 
 #endif

@@ -1,6 +1,7 @@
 // Views: eight extents with open flags, fitting to the design, the redraw
 // that calls the applications' view-update hooks, and the view at a point.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/base_host.h"
@@ -230,6 +231,19 @@ int mdlElmdscr_display(MSElementDescr *dscr, DgnModelRefP model, int drawMode)
     }
     mdlErrno = 0;
     return 0;
+}
+
+int mdlElement_display(const MSElement *el, int drawMode)
+{
+    if (el == nullptr || mdlhost::dgn::validateElement(el) != 0)
+        return fail(DGNERR_BADARG);
+    MSElementDescr *node = mdlhost::dgn::allocDescrNode();
+    if (node == nullptr)
+        return fail(DGNERR_IO);
+    memcpy(&node->el, el, mdlhost::dgn::elementBytes(el));
+    int rc = mdlElmdscr_display(node, MDLHOST_NO_MODEL, drawMode);
+    mdlhost::dgn::freeDescrNode(node);
+    return rc;
 }
 
 int mdlhost_viewAtPoint(const DPoint3d *point)

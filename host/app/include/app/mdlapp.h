@@ -82,16 +82,6 @@ MDLHOST_API int mdlSystem_enterGraphics(void);
 /* The same with a mode; nothing to switch either: returns 0. */
 MDLHOST_API int mdlSystem_enterGraphicsExtended(int mode);
 
-/* --- command state ---------------------------------------------------------
-   With no screen there is no state machine to drive: each call is recorded
-   as a line of the command-state log ("default", "primitive STATE PROMPT",
-   "restart") for tests to read. */
-MDLHOST_API void mdlState_startDefaultCommand(void);
-MDLHOST_API int mdlState_startPrimitive(int state, int prompt);
-MDLHOST_API void mdlState_restartCurrentCommand(void);
-MDLHOST_API const char *mdlhost_commandStateLog(void);
-MDLHOST_API void mdlhost_clearCommandStateLog(void);
-
 /* Abort requests: answered "no" unless a test injects one. */
 MDLHOST_API void mdlSystem_extendedAbortEnable(int enable);
 MDLHOST_API int mdlSystem_extendedAbortRequested(void);
@@ -101,8 +91,10 @@ MDLHOST_API void mdlhost_requestAbort(int request);
 }
 #endif
 
-/* The rest of the frame: commands and keyins; clock and timers. */
+/* The rest of the frame: commands and keyins; the command state; clock and
+   timers. */
 #include "app/mdlcmd.h"
+#include "app/mdlstate.h"
 #include "app/mdltime.h"
 
 #endif

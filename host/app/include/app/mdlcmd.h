@@ -52,6 +52,12 @@ MDLHOST_API void *mdlParse_loadCommandTable(void *resourceFile);
        mdl command NAME [text] a command registered by name
        mdl keyin TASK keyin    a keyin for that task's command table only
        type FILE               the file's text onto the text window
+       point [view N] X,Y[,Z]  a data point for the running command
+                               (app/mdlstate.h), in master units
+       reset                   a reset for the running command
+       select point [view N] X,Y[,Z] | select position N | select clear
+                               the selection set
+       undo                    takes back the newest undo step
        exit                    ends the session
    Any other keyin is matched against the loaded command tables: words
    compared without case, the longest keyword wins, ties go to the

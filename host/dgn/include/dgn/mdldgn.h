@@ -458,7 +458,8 @@ MDLHOST_API size_t mdlElmdscr_read(MSElementDescr **dscr, uint32_t pos, DgnModel
    it had to move), 0 on failure.  old may be null. */
 MDLHOST_API uint32_t mdlElement_rewrite(MSElement *newEl, MSElement *oldEl, uint32_t pos);
 MDLHOST_API uint32_t mdlElmdscr_rewrite(MSElementDescr *newDscr, MSElementDescr *oldDscr, uint32_t pos);
-/* Deletes (undoably: mdlhost_dgnUndelete brings it back, same id). 0 or error. */
+/* Deletes, recorded for undo (mdlhost_undoLast, or mdlhost_dgnUndelete at
+   once, brings it back with the same id and linkages).  0 or error. */
 MDLHOST_API int mdlElement_undoableDelete(MSElement *el, uint32_t pos, int display);
 MDLHOST_API int mdlElmdscr_undoableDelete(MSElementDescr *dscr, uint32_t pos, int display);
 MDLHOST_API int mdlhost_dgnUndelete(DgnModelRefP model, uint32_t pos);
@@ -476,6 +477,55 @@ MDLHOST_API ElementID mdlElement_getID(const MSElement *el);
 MDLHOST_API int mdlAssoc_getUniqueId(ElementID *id, uint32_t pos, DgnModelRefP model);
 /* Position of the element with that id in the active model, 0 when none. */
 MDLHOST_API uint32_t mdlAssoc_getElement(MSElement *el, ElementID id, DgnModelRefP model);
+
+/* --- the selection set --------------------------------------------------------
+   Elements the user picked, in the order they were added, each once: a
+   file position and its model.  A member stays when its element is
+   deleted (reading it then fails); members of a model whose handle closes
+   (the design file closes or changes) and every member after a compress
+   leave the set. */
+/* 1 when the set has members, else 0. */
+MDLHOST_API int mdlSelect_isActive(void);
+/* Adds the element at pos of model (0: the active model); el and display
+   are taken for the callers' signature.  0 (also when it is a member
+   already), DGNERR_NOTFOUND when no element is there, DGNERR_NOMODEL for a
+   model that is not open. */
+MDLHOST_API int mdlSelect_addElement(uint32_t pos, DgnModelRefP model, const MSElement *el, int display);
+/* Removes the member; 0, DGNERR_NOTFOUND when it is none. */
+MDLHOST_API int mdlSelect_removeElement(uint32_t pos, DgnModelRefP model, int display);
+/* Empties the set. */
+MDLHOST_API void mdlSelect_freeAll(void);
+/* The members' positions and models into new arrays of *count entries,
+   in the set's order, each freed by the caller with dlmSystem_mdlFree (null
+   with *count 0 for an empty set).  0, or -1 (nothing allocated, *count 0)
+   for a null argument or when memory runs out. */
+MDLHOST_API int mdlSelect_returnPositions(uint32_t **positions, DgnModelRefP **models, int *count);
+
+/* --- undo ------------------------------------------------------------------------
+   Adds, deletes and rewrites of elements (mdlElement_add, mdlElmdscr_add,
+   mdlElement_undoableDelete, mdlElmdscr_undoableDelete, the rewrites, and
+   their forms for any open model) are recorded in the open undo group;
+   outside a group each is a step of its own.  Groups nest: the outermost
+   one makes one step.  A step taken back deletes what it added, brings
+   back what it deleted, with its unique id, attributes and linkages, and
+   puts back what it rewrote, newest change first.  The newest
+   MDLHOST_UNDO_STEPS steps are kept; a step too large to keep whole
+   (hundreds of thousands of changes) cannot be taken back. */
+#define MDLHOST_UNDO_STEPS 100
+/* Opens a group (nested in the one open).  Returns 0. */
+MDLHOST_API int mdlUndo_startGroup(void);
+/* Closes the group opened last; a group without changes makes no step.
+   Returns 0, -1 when no group is open. */
+MDLHOST_API int mdlUndo_endGroup(void);
+/* Takes back the newest step: returns the number of changes taken back (0
+   when there is no step), or a design-file error when one could not be
+   (the step is dropped either way).  A change whose element is gone (the
+   file compressed, closed or the element changed since) is passed over. */
+MDLHOST_API int mdlhost_undoLast(void);
+/* Number of steps that can be taken back. */
+MDLHOST_API int mdlhost_undoSteps(void);
+/* Forgets every step (tests, a new session). */
+MDLHOST_API void mdlhost_undoClear(void);
 
 /* --- active parameters ------------------------------------------------------
    What the session gives new elements.  The graphic group is the next one
@@ -506,8 +556,9 @@ MDLHOST_API int mdlSystem_updateGraphicGroup(void);
 
 /* --- locks ---------------------------------------------------------------------
    Session switches, all off at start. */
-#define LOCK_FENCE_OVERLAP 511
-#define LOCK_FENCE_CLIP 512
+#define LOCK_FENCE_OVERLAP 511 /* fence processing takes crossing elements too */
+#define LOCK_FENCE_CLIP 512    /* crossing elements as their clipped parts */
+#define LOCK_FENCE_VOID 513    /* the outside of the fence instead of its inside */
 /* 1 when the lock is on, 0 when it is off or the host keeps no such lock. */
 MDLHOST_API int mdlParams_getLock(int lock);
 /* Sets a lock the host keeps: 0, or -1 for any other lock. */

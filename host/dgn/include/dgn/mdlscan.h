@@ -140,6 +140,8 @@ MDLHOST_API int mdlView_updateSingle(int view);
    meets, through the view-update hooks as a redraw does; drawMode is not
    used.  0, or DGNERR_BADARG without a descriptor. */
 MDLHOST_API int mdlElmdscr_display(MSElementDescr *dscr, DgnModelRefP model, int drawMode);
+/* The same for one element (a header is drawn alone). */
+MDLHOST_API int mdlElement_display(const MSElement *el, int drawMode);
 /* The first open view whose box holds point (current coordinates) in its x
    and y; -1 when none. */
 MDLHOST_API int mdlhost_viewAtPoint(const DPoint3d *point);
@@ -188,66 +190,113 @@ MDLHOST_API void mdlFence_clear(void);
 /* The element selection of fence processing.  Candidates are taken before
    the first call: the top-level elements of the active model that mode
    selects (below), of the types in typeMask (null: every type), locked ones
-   only with allowLocked.  Then fn runs once per candidate; candidates
-   deleted meanwhile are skipped and elements added meanwhile are not
-   visited.
-     INSIDE   elements wholly inside the fence
-     OVERLAP  elements inside or crossing it
-     CLIP     elements inside, and for each element crossing it the inside
-              part: each piece of mdlClip_element's inside chain is added to
-              the active model and visited at its new position (the element
-              itself is left as it is); a crossing cell or text node, which
-              the clip does not cut, is visited whole
+   only with allowLocked.  Then fn runs once per candidate, with the
+   candidate as the current element (mdlElement_getFilePos(FILEPOS_CURRENT));
+   candidates deleted meanwhile are skipped and elements added meanwhile are
+   not visited.
+     INSIDE        elements wholly inside the fence
+     OVERLAP       elements inside or crossing it
+     CLIP          elements inside, and for each element crossing it the
+                   inside part: each piece of mdlClip_element's inside chain
+                   is added to the active model (at the end of the file) and
+                   visited at its new position (the element itself is left
+                   as it is); a crossing cell or text node, which the clip
+                   does not cut, is visited whole
+     VOID          elements wholly outside the fence
+     VOID_OVERLAP  elements outside or crossing it
+     VOID_CLIP     elements outside, and the outside parts of crossing ones,
+                   added and visited as CLIP does with the inside parts
    fn returns non-zero to stop; that value is returned, else 0.  Errors:
-   DGNERR_NOTFOUND without a fence, DGNERR_NOMODEL without an active model. */
+   DGNERR_NOTFOUND without a fence, DGNERR_NOMODEL without an active model,
+   DGNERR_BADELEMENT for an unknown mode or a null fn. */
 #define MDLFENCE_INSIDE 0
 #define MDLFENCE_OVERLAP 1
 #define MDLFENCE_CLIP 2
+#define MDLFENCE_VOID 3
+#define MDLFENCE_VOID_OVERLAP 4
+#define MDLFENCE_VOID_CLIP 5
 typedef int (*MdlFenceContentFunc)(uint32_t pos, DgnModelRefP model, void *arg);
 MDLHOST_API int mdlhost_fenceProcess(int mode, const uint32_t *typeMask, int allowLocked, MdlFenceContentFunc fn,
                                      void *arg);
+/* The mode the fence locks select: LOCK_FENCE_CLIP clips, else
+   LOCK_FENCE_OVERLAP takes crossing elements too, else inside only; with
+   LOCK_FENCE_VOID the same on the outside of the fence. */
+MDLHOST_API int mdlhost_fenceModeFromLocks(void);
 
-/* The fence command.  mdlState_startFenceCommand makes content the
-   function that fence processing calls per element: it takes the element
-   from mdlElement_getFilePos(FILEPOS_CURRENT, &model), which the host sets
-   before each call.  The start resets the locate settings (every type, no
-   locked elements); the element types and the lock rule are those in force
-   when the fence is processed, the selection mode comes from the fence
-   locks (LOCK_FENCE_CLIP: clip, else LOCK_FENCE_OVERLAP: overlap, else
-   inside).  dataPoint is what a data point in the view would call; with no
-   screen, the application calls mdlFence_process itself.  The other
-   functions and numbers are kept for the callers' signature.  The command
-   stays until another one starts (mdlhost_fenceCommandClear). */
+/* The fence command's content (the command state itself, with its data
+   point and reset functions, is the frame's: mdlState_startFenceCommand in
+   app/mdlstate.h).  mdlhost_fenceCommandSet makes content the function that
+   mdlFence_process calls per element; null clears it.  0, DGNERR_BADARG
+   for a null content. */
 typedef int (*MdlFenceStateFunc)(void);
-MDLHOST_API int mdlState_startFenceCommand(MdlFenceStateFunc content, MdlFenceStateFunc outline,
-                                           MdlFenceStateFunc dataPoint, MdlFenceStateFunc reset, int messageIndex,
-                                           int promptIndex, int modifyFlags);
+MDLHOST_API int mdlhost_fenceCommandSet(MdlFenceStateFunc content);
 /* 1 while a fence command has been started and not cleared. */
 MDLHOST_API int mdlhost_fenceCommandActive(void);
 MDLHOST_API void mdlhost_fenceCommandClear(void);
-/* Locate settings of the running fence command: no locked elements (the
-   default) or locked ones too; the element types it may take (count 0:
-   every type; types outside 0-255 are ignored). */
+/* Runs the fence command's content function over the fence's selection:
+   mdlhost_fenceProcess with the mode of the fence locks in force now, the
+   locate settings' types and lock rule; each element is first offered to
+   the locate filter (MDLLOCATE_FILTER, stage MDLLOCATE_STAGE_FENCE) and
+   skipped unless it accepts; a clipped piece is appended to the active
+   model at or beyond the end position taken before.  param is kept for the
+   callers' signature.  0, the content function's non-zero result that
+   stopped it, or an error: DGNERR_BADARG without a fence command,
+   DGNERR_NOTFOUND without a fence. */
+MDLHOST_API int mdlFence_process(int param);
+
+/* --- locate ----------------------------------------------------------------------
+   The settings the element locate works by, for data points and for fence
+   processing: the element types it takes, whether locked elements count,
+   and the application's filter.  Each command starts from the normal
+   settings without a filter (mdlhost_locateReset). */
+/* No locked elements (the normal rule), or locked ones too. */
 MDLHOST_API void mdlLocate_noElemNoLocked(void);
 MDLHOST_API void mdlLocate_allowLocked(void);
+/* The element types locate takes (count 0: every type; types outside 0-255
+   are ignored). */
 MDLHOST_API void mdlLocate_setElemSearchMask(int count, const int *types);
-/* Runs the fence command's content function over the fence's selection
-   (mdlhost_fenceProcess with the command's mode, types and lock rule; a
-   clipped piece is appended to the active model at or beyond the end
-   position taken before).  param is kept for the callers' signature.
-   0, the content function's non-zero result that stopped it, or an error:
-   DGNERR_BADARG without a fence command, DGNERR_NOTFOUND without a fence. */
-MDLHOST_API int mdlFence_process(int param);
+/* The normal settings: every type, no locked elements.  The filter stays. */
+MDLHOST_API void mdlLocate_normal(void);
+/* Forgets the element located last (the next data point locates afresh);
+   the settings and the filter stay. */
+MDLHOST_API void mdlLocate_init(void);
+/* Shows the locate cursor.  With no screen it is a state tests read
+   (mdlhost_locateCursorShown); a command start hides it. */
+MDLHOST_API void mdlLocate_setCursor(void);
+MDLHOST_API int mdlhost_locateCursorShown(void);
+/* Locate functions by slot.  MDLLOCATE_FILTER is called for each element
+   the locate is about to take, with the stage (MDLLOCATE_STAGE_*), the
+   element (a header without components), its model and position, and the
+   data point (current coordinates; null in fence processing) and view; it
+   runs with the application that set it current and accepts the element
+   by returning MDLLOCATE_ACCEPT, anything else skips it.  Other slots are
+   kept for the callers but never called.  fn null removes the function.
+   Returns 0, -1 for a slot outside 0-15. */
+#define MDLLOCATE_FILTER 9
+#define MDLLOCATE_SLOTS 16
+#define MDLLOCATE_STAGE_FENCE 4 /* fence processing, before the content function */
+#define MDLLOCATE_STAGE_POINT 5 /* a data point locating an element */
+#define MDLLOCATE_ACCEPT 1
+typedef int (*MdlLocateFilterFunc)(int stage, MSElement *el, DgnModelRefP model, uint32_t pos,
+                                   const DPoint3d *point, int view);
+MDLHOST_API int mdlLocate_setFunction(int slot, MdlLocateFilterFunc fn);
+/* The normal settings, no functions, no cursor, nothing located: a command
+   starts here. */
+MDLHOST_API void mdlhost_locateReset(void);
+/* Drops the locate functions desc set (it is being unloaded). */
+MDLHOST_API void mdlhost_locateForget(MdlDesc *desc);
 
 /* The element a data point at point (current coordinates) in view locates
    in the active model, as the host's element locate does: of the top-level
    elements that pass the locate settings in force (types, locked ones),
    those within tolerance (current coordinates) of the point as the view
-   sees it, the nearest; of several as near, the newest.  It becomes the
-   current element (mdlElement_getFilePos(FILEPOS_CURRENT)).  0 with *pos
-   set; DGNERR_NOTFOUND when none is near enough or the view is not 0-7,
-   DGNERR_NOMODEL without an active model, DGNERR_BADARG for a point or
-   tolerance that is not finite and positive. */
+   sees it, nearest first and of several as near the newest first, offered
+   to the locate filter (stage MDLLOCATE_STAGE_POINT) until one is
+   accepted.  It becomes the current element
+   (mdlElement_getFilePos(FILEPOS_CURRENT)).  0 with *pos set;
+   DGNERR_NOTFOUND when none is near enough and accepted or the view is not
+   0-7, DGNERR_NOMODEL without an active model, DGNERR_BADARG for a point
+   or tolerance that is not finite and positive. */
 MDLHOST_API int mdlhost_locateElement(uint32_t *pos, const DPoint3d *point, double tolerance, int view);
 
 /* --- clipping ------------------------------------------------------------------ */
