@@ -619,17 +619,20 @@ int TellGjerdeElement(void)
     return 0;
 }
 
-// The fence route's content function in this build.  The host's locate
-// gives the element's links to HentElementLinkager through filter slot 9;
-// the fence processing here calls it for each element itself, so no
-// element inherits the links of the one before.
+namespace {
+
+// The host's locate gives each fence element to HentElementLinkager
+// through filter slot 9 before the content function sees it.
+int LinkageFilter(int fase, MSElement *el, DgnModelRefP, uint32_t, const DPoint3d *, int)
+{
+    return HentElementLinkager(fase, el) == 1 ? MDLLOCATE_ACCEPT : 0;
+}
+
+} // namespace
+
+// The fence route's content function in this build.
 int GGEksporterGjerdeElement(uint32_t pos, DgnModelRefP model, uint32_t startPos)
 {
-    MSElement *el = eksport::buffer(3);
-    if (el != nullptr && mdlElement_read(el, model, pos) == 0)
-        HentElementLinkager(LOCATE_FASE_FILTER, el);
-    else
-        GGFrigiLinkageListe();
     // An element of the design before the export reads its own links.
     if (antallLinkager > 0 && mdlModelRef_isActiveModel(model) && pos < startPos)
         GGFrigiLinkageListe();
@@ -666,7 +669,9 @@ void EksporterGjerde(void)
             InitFlateLister();
         mdlState_startFenceCommand(EksporterGjerdeElement, nullptr, GjerdeFerdig, nullptr, 2, 0, 3);
         mdlLocate_allowLocked();
+        mdlLocate_setFunction(MDLLOCATE_FILTER, LinkageFilter);
         GjerdeFerdig();
+        mdlLocate_setFunction(MDLLOCATE_FILTER, nullptr);
         GGFrigiLinkageListe();
         if (flater && !mdlSystem_extendedAbortRequested())
             EksporterGGFlater();
