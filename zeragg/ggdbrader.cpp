@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "brukerdata.h"
@@ -178,7 +179,47 @@ const ZeraGGRad *FinnZeraGG(const char *navn, int posisjon, const char *tabell)
 
 } // namespace
 
+namespace {
+
+// What KolonneForZeraNavn answered for (name, position, table), while the
+// ZERA_GG rows are the same: every object asks for the same few names.
+struct KolonneSvar {
+    char kolonne[DB_MAKS_KOLONNENAVN];
+    int aapen;
+    int funnet;
+};
+std::unordered_map<std::string, KolonneSvar> kolonneSvar;
+uint64_t kolonneSvarVersjon = ~uint64_t(0);
+
+int SlaaOppKolonne(char *kolonne, int *aapen, const char *zeraNavn, int posisjon, const char *tabell);
+
+} // namespace
+
 int KolonneForZeraNavn(char *kolonne, int *aapen, const char *zeraNavn, int posisjon, const char *tabell)
+{
+    if (kolonneSvarVersjon != zeraGGRaderVersjon) {
+        kolonneSvar.clear();
+        kolonneSvarVersjon = zeraGGRaderVersjon;
+    }
+    if (!zeraNavn)
+        zeraNavn = "";
+    // The table is part of the key: a row may name its table.
+    std::string nokkel = std::string(zeraNavn) + '\n' + std::to_string(posisjon) + '\n' + (tabell ? "t" : "-") +
+                         (tabell ? tabell : "");
+    auto it = kolonneSvar.find(nokkel);
+    if (it == kolonneSvar.end()) {
+        KolonneSvar svar{};
+        svar.funnet = SlaaOppKolonne(svar.kolonne, &svar.aapen, zeraNavn, posisjon, tabell);
+        it = kolonneSvar.emplace(std::move(nokkel), svar).first;
+    }
+    zvlib::copyText(kolonne, DB_MAKS_KOLONNENAVN, it->second.kolonne);
+    *aapen = it->second.aapen;
+    return it->second.funnet;
+}
+
+namespace {
+
+int SlaaOppKolonne(char *kolonne, int *aapen, const char *zeraNavn, int posisjon, const char *tabell)
 {
     // The exact position first, then a row for every position.
     const ZeraGGRad *r = FinnZeraGG(zeraNavn, posisjon, tabell);
@@ -194,6 +235,8 @@ int KolonneForZeraNavn(char *kolonne, int *aapen, const char *zeraNavn, int posi
     *aapen = 0;
     return 0;
 }
+
+} // namespace
 
 int KolonneForZeraNavn(char *kolonne, int *aapen, const char *zeraNavn, int posisjon)
 {

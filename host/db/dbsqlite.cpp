@@ -171,6 +171,7 @@ class Sqlite final : public Backend {
         auto done = [&] {
             if (kept) {
                 sqlite3_reset(st);
+                // Texts bound in place must not outlive this run.
                 sqlite3_clear_bindings(st);
             } else {
                 sqlite3_finalize(st);
@@ -299,8 +300,18 @@ class Sqlite final : public Backend {
             sqlite3_finalize(st);
         prepared_.clear();
     }
+    // params outlive the statement's step: plain ASCII, the common case, is
+    // its own UTF-8 and is bound where it is.
     static int bindText(sqlite3_stmt *st, int i, const std::string &latin1)
     {
+        bool ascii = true;
+        for (unsigned char c : latin1)
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii)
+            return sqlite3_bind_text(st, i, latin1.data(), static_cast<int>(latin1.size()), SQLITE_STATIC);
         std::string u = latin1ToUtf8(latin1);
         return sqlite3_bind_text(st, i, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
     }

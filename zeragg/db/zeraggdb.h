@@ -212,6 +212,9 @@ void FrigiTabellBuffer(void);
 int FinnMslinkForVerdier(long *mslink, const char *tabell, const DbKolonne *rad, int antall);
 int FinnMslinkIBuffer(long *mslink, const char *tabell, const DbKolonne *rad, int antall, int *bufret);
 int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn);
+// Bumped whenever zeraGGRader is loaded, put back or freed, so that what
+// was looked up in the rows is known to be stale.
+extern uint64_t zeraGGRaderVersjon;
 // With 1, inserts inside a transaction may be queued and sent many at a
 // time (where the database does that); one refused when it is sent is
 // said on the text window, leaves the cache and is kept for

@@ -112,6 +112,7 @@ void Bytt(LastTilstand &l)
     std::swap(l.kategoriValgt, d.kategoriValgt);
     std::swap(l.zeraGGRader, d.zeraGGRader);
     std::swap(l.antallZeraGGRader, d.antallZeraGGRader);
+    ++zeraGGRaderVersjon;
     std::swap(l.tabellBuffer, d.tabellBuffer);
     std::swap(l.antallBufredeTabeller, d.antallBufredeTabeller);
     std::swap(l.hodeKolonner, d.hodeKolonner);
@@ -225,6 +226,7 @@ void FrigiGGDatabase(void)
     dlmSystem_mdlFree(d.zeraGGRader);
     d.zeraGGRader = nullptr;
     d.antallZeraGGRader = 0;
+    ++zeraGGRaderVersjon;
     FrigiTabellBuffer();
     FrigiRad(d.hodeKolonner, d.antallHodeKolonner);
     d.hodeKolonner = nullptr;
@@ -439,6 +441,8 @@ void LesObjTypeTabell(void)
     zeraGGData->antallObjTypeRader = rader ? i : 0;
 }
 
+uint64_t zeraGGRaderVersjon = 0;
+
 void LesZeraGG(void)
 {
     int n = LesRader("ZERA_GG", 5, zeraGGData->zeraGGRader, [](ZeraGGRad &r, const MS_SQLDA &rad) {
@@ -455,6 +459,7 @@ void LesZeraGG(void)
     if (zeraGGData->zeraGGRader)
         std::qsort(zeraGGData->zeraGGRader, n, sizeof(ZeraGGRad), SammenlignZeraGG);
     zeraGGData->antallZeraGGRader = n;
+    ++zeraGGRaderVersjon;
 }
 
 void FinnMaksKartnavn(void)
