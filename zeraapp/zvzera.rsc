@@ -249,6 +249,12 @@ MessageList 3
     1 "Fil %d av %d: %s"
     2 "Tagsettene og alle taggene deres blir fjernet fra tegningen. Vil du fortsette?"
     3 "%d elementer er endret."
+    # 0 and 4 to 7: the GIS build's centroid, area and feature commands.
+    0 "Flatene har f\345tt feature fra sentroidene sine."
+    4 "%d sentroider: %d med grensenes feature, %d med aktiv feature, %d med aktiv celle"
+    5 "%d flater er laget."
+    6 "%d grenser i gjerdet."
+    7 "Feature %s: %d elementer er endret."
 }
 
 MessageList 5
@@ -269,9 +275,15 @@ MessageList 5
     102 "Fant ingen seedfil for nye kartfiler (MS_GEOSEEDFILE, seed2d.dgn eller seed.dgn i prosjektets seedkatalog)."
     103 "Tabellene i databasen kan ikke leses."
     104 "Prosjektet har ingen kategorier; det er ingenting \345 eksportere."
+    # 24 and 105 to 200: its centroid, area and feature commands.
+    24 "Ingen aktiv feature er valgt."
+    105 "Gjerdet har %d flater fra f\370r.\nVil du slette dem og lage nye?"
+    106 "Topologien har %d flater uten sentroide, %d flater med flere sentroider og %d sentroider utenfor flater.\nVil du fortsette?"
+    107 "Gjerdet har %d sentroider fra f\370r.\nVil du slette dem og lage nye?"
     108 "Disken er full.  Importen stopper ved ZERA-element %d i filen %s."
     109 "Tegningen kan ikke skrives.  Importen stopper ved ZERA-element %d i filen %s."
     111 "Tegningen er full.  Importen stopper ved ZERA-element %d i filen %s."
+    200 "Vil du lage flatene likevel?\nNei: elementene med feil legges i tegningen, og ingen flater lages."
 }
 
 # Entries 8 and 9 are followed by "2,3)" or "4)".

@@ -8,7 +8,9 @@
 #include "brukerdata.h"
 #include "ggdialog.h"
 #include "ggeksport.h"
+#include "ggkommandoer.h"
 #include "ggoppsett.h"
+#include "ggsentroider.h"
 #include "kartmotor.h"
 #include "mdlhost.h"
 #include "zeraggdb.h"
@@ -20,10 +22,6 @@ namespace {
 
 constexpr int TEKST_LISTE = 111;
 constexpr int MELDINGSTYPE_ADVARSEL = 11;
-
-// Commands whose bodies come with the editing commands; until then they
-// do nothing.
-int TomKommando(char *) { return 0; }
 
 } // namespace
 
@@ -128,10 +126,10 @@ const MdlCommandNumber *GGKommandoer(void)
         {VisZeraHodePost, 0x01110620},
         {HentZeraHodeFraDatabase, 0x01110610},
         {TomFunksjon, 0x01110400},
-        {TomKommando, 0x01110910},
-        {TomKommando, 0x01110810},
-        {TomKommando, 0x01110500},
-        {TomKommando, 0x01110820},
+        {EndreElementFeature, 0x01110910},
+        {LagSentroiderIGjerde, 0x01110810},
+        {KonverterFlaterIGjerde, 0x01110500},
+        {LagFlaterIGjerde, 0x01110820},
         {nullptr, 0},
     };
     static_assert(sizeof tabell / sizeof tabell[0] == 11, "ten commands and the end");
@@ -142,8 +140,8 @@ void GGRegistrerKommandoNavn(void)
 {
     static const MdlCommandName navn[] = {
         {ZeraDatabaseToDgnlib, "ZeraDatabaseToDgnlib"},
-        {TomKommando, "ZvCreateExit"},
-        {TomKommando, "AreaFeatureFromCentroid"},
+        {ZvCreateExit, "ZvCreateExit"},
+        {AreaFeatureFromCentroid, "AreaFeatureFromCentroid"},
         {nullptr, nullptr},
     };
     mdlSystem_registerCommandNames(navn);

@@ -129,6 +129,14 @@ DialogBox 16 "Flater til linjer"
 
 Include "../zeraapp/zvzera.rsc"
 
+# Prompts of the command that gives elements the active feature.
+MessageList 4
+{
+    1 "Pek i tegningen for \345 gi de valgte elementene aktiv feature; reset avslutter"
+    2 "Velg elementet som skal f\345 aktiv feature"
+    3 "Datapunkt gir elementene i gjerdet aktiv feature"
+}
+
 # The keywords of the GIS build's ten commands.
 CommandTable 2
 {
