@@ -429,6 +429,9 @@ struct RadIndeks {
         int dekket = 0;
     };
     std::unordered_map<int, Kolonne> kolonner;
+    // Each mslink to its first row, for the first mslinkDekket rows.
+    std::unordered_map<int32_t, int> perMslink;
+    int mslinkDekket = 0;
 };
 
 static void SlettRadIndeks(DbTabell *t)
@@ -1279,9 +1282,16 @@ int LesRadForMslink(DbKolonne **rad, int *antall, const char *tabell, long mslin
         if (t->antallKolonner < 1 || t->kolonner[0].type != DB_LANG || std::strcmp(t->kolonner[0].navn, "mslink") != 0 ||
             !t->celler)
             return DB_FEIL;
-        for (int r = 0; r < t->antallRader; ++r) {
-            if (!t->celler[0][r] || t->celler[0][r]->lang != mslink)
-                continue;
+        // The first row of the mslink, as a scan of every row finds it.
+        RadIndeks *indeks = HeltRadIndeks(t);
+        for (; indeks->mslinkDekket < t->antallRader; ++indeks->mslinkDekket)
+            if (const DbVerdi *m = t->celler[0][indeks->mslinkDekket])
+                indeks->perMslink.emplace(m->lang, indeks->mslinkDekket);
+        auto funnet = mslink >= INT32_MIN && mslink <= INT32_MAX
+                          ? indeks->perMslink.find(static_cast<int32_t>(mslink))
+                          : indeks->perMslink.end();
+        if (funnet != indeks->perMslink.end()) {
+            const int r = funnet->second;
             DbKolonne *ny = NyRad(t->antallKolonner);
             if (!ny)
                 return DB_FEIL;
