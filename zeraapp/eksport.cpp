@@ -318,6 +318,10 @@ const EksportIndeksPost *EksportIndeks(int *antall)
 
 int32_t EksportSerienummer(void) { return kj.serie; }
 
+#if ZVZERA_GG_BYGG
+int32_t NesteEksportSerienummer(void) { return ++kj.serie; }
+#endif
+
 void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint32_t graphicGroup)
 {
     if (!kj.aktiv)

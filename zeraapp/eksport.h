@@ -61,6 +61,11 @@ ZVZERA_API void AvsluttEksportKjoering(void);
 ZVZERA_API const EksportIndeksPost *EksportIndeks(int *antall);
 /* The last serial given (0 at the start of a run). */
 ZVZERA_API int32_t EksportSerienummer(void);
+#if ZVZERA_GG_BYGG
+/* The next serial of the run, for an element written straight through the
+   engine (the GIS build's areas). */
+ZVZERA_API int32_t NesteEksportSerienummer(void);
+#endif
 
 ZVZERA_API void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint32_t graphicGroup);
 /* The id of the first member with that position and model; 0 when none. */

@@ -324,6 +324,12 @@ void EksporterFlateFraForm(uint32_t filePos, MSElement *element, const char *niv
 
 // ---- geometric identity ---------------------------------------------------------------------
 
+#if ZVZERA_GG_BYGG
+// The GIS build's point comparison of the area export.
+extern "C" int AllElemPointsInAreaPoints(const DPoint3d *elementPunkter, int m, const DPoint3d *flatePunkter, int n,
+                                         int *start, int reversert, int j);
+#endif
+
 namespace {
 
 struct Punkter {
@@ -418,9 +424,32 @@ int ErSammeGeometri(MSElement *a, uint32_t filePos, DgnModelRefP model, int *rev
         if (mdlLinear_extract(p.a, &na, a, aktiv()) != 0 || mdlLinear_extract(p.b, &nb, b, model) != 0)
             return 0;
         if (ta == LINE_STRING_ELM && tb == CURVE_ELM) {
+#if ZVZERA_GG_BYGG
+            // The curve's real points (without its two control points at
+            // each end) must lie in order on the line string's points.
+            if (nb < 6 || na < 1)
+                return 0;
+            const DPoint3d &b0 = p.b[2], &b1 = p.b[nb - 3];
+            if (naer(p.a[0], b0) && naer(p.a[na - 1], b1))
+                rev = 0;
+            else if (naer(p.a[0], b1) && naer(p.a[na - 1], b0))
+                rev = 1;
+            else
+                return 0;
+            if (!AllElemPointsInAreaPoints(&p.b[2], nb - 4, p.a, na, nullptr, rev, -1)) {
+                if (!naer(p.a[0], p.a[na - 1]) ||
+                    !AllElemPointsInAreaPoints(&p.b[2], nb - 4, p.a, na, nullptr, 1, -1))
+                    return 0;
+                rev = 1;
+            }
+            if (reversert)
+                *reversert = rev;
+            return 1;
+#else
             // Only the GIS build compares a line string with a curve's
             // points; here that comparison never matches.
             return 0;
+#endif
         }
         if (na < nb && nb > 2 && nb <= na + 2) {
             // Points that repeat their neighbours: the earlier one goes.

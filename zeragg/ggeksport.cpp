@@ -39,7 +39,6 @@ namespace {
 
 constexpr int TEMAFEIL_INGEN_FEATURE = 33;
 constexpr int TEMAFEIL_FLATE_UNDER_NIVAA4 = 34;
-constexpr int TEMAFEIL_FLATE_IKKE_EKSPORTERT = 35;
 constexpr int TEMAFEIL_FLATE_FEIL_TYPE = 36;
 
 // The themes of the element last dispatched: the pieces of a complex
@@ -397,8 +396,6 @@ void leggIListe(MdlDArray *liste, DgnModelRefP model, uint32_t filePos)
     mdlDArray_insertMember(liste, &post, -1);
 }
 
-int antallIListe(MdlDArray *liste) { return liste ? std::max(0, mdlDArray_getCount(liste)) : 0; }
-
 } // namespace
 
 extern "C" void LagreFlateElementerIListe(const MSElement *, DgnModelRefP model, uint32_t filePos)
@@ -425,35 +422,6 @@ void FrigiFlateLister(void)
     if (flatePunktListe != nullptr)
         mdlDArray_destroy(flatePunktListe);
     flateElementListe = flatePunktListe = nullptr;
-}
-
-// The area step builds the areas from their boundaries through the
-// topology layer.  Until that step is in, each listed area element is
-// reported as not exported and each listed point is written as the point
-// it is, so that nothing the fence held is lost without a word.
-void EksporterGGFlater(void)
-{
-    GGFrigiLinkageListe();
-    MSElement *el = eksport::buffer(3);
-    for (int i = 0; el != nullptr && i < antallIListe(flateElementListe); i++) {
-        auto *p = static_cast<FlateListePost *>(mdlDArray_getMemberP(flateElementListe, i));
-        if (p == nullptr || p->brukt || mdlElement_read(el, DgnModelRefP(p->modelRef), p->filPos) != 0)
-            continue;
-        eksport::tomElm();
-        FeatureCodesToElm(el, nullptr);
-        Elm.type = ZERA_FLATE;
-        char tema[ZERA_THEME_LEN];
-        zvlib::copyText(tema, Elm.theme[0]);
-        MeldEksportTemaFeil(TEMAFEIL_FLATE_IKKE_EKSPORTERT, tema);
-    }
-    for (int i = 0; i < antallIListe(flatePunktListe); i++) {
-        auto *p = static_cast<FlateListePost *>(mdlDArray_getMemberP(flatePunktListe, i));
-        if (p == nullptr || p->brukt)
-            continue;
-        const FlateListePost post = *p;
-        EksporterElement(post.filPos, DgnModelRefP(post.modelRef), 0);
-    }
-    FrigiFlateLister();
 }
 
 // ---- the shared export's steps ------------------------------------------------------------

@@ -594,7 +594,8 @@ TEST_P(GGEksport, AnExportWithoutTheFenceRouteTakesTheSameThemesAndAreaSteps)
     ASSERT_EQ(g.size(), 2u);
     EXPECT_NE(g[0].find("..LTEMA 1001\n"), std::string::npos) << g[0];
     EXPECT_NE(g[0].find("..NAVN Storgata"), std::string::npos) << g[0];
-    EXPECT_EQ(temafeil(), std::vector<std::string>{"35 1001"});
+    // An area element no area took is reported without a theme text.
+    EXPECT_EQ(temafeil(), std::vector<std::string>{"35 "});
     EXPECT_EQ(flateElementListe, nullptr);
 }
 
@@ -620,7 +621,7 @@ TEST_P(GGEksport, AreaFeaturesAndTheirPointsGoToTheAreaStep)
          [](GGEksport &t) {
              t.leggCelle({50, 50, 0}, {"1001F"});
          },
-         {"35 1001"}, nullptr},
+         {"35 "}, nullptr},
         {"below level 4 it is reported at once", 3,
          [](GGEksport &t) {
              t.leggCelle({50, 50, 0}, {"1001F"});
