@@ -6,7 +6,7 @@
 //
 // At 1x the project holds 100,000 elements in its active design: a grid
 // of 200 x 100 squares of 100 m, each edge a boundary line (40,300) with
-// a row, each square an area shape (20,000) with a row and a centroid
+// a row, each square an area (a complex shape, 20,000) with a row and a centroid
 // (20,000, a zero-length line of the area's point feature), and 19,700
 // points with a row each.  A multiple m makes the grid m times as tall.
 //
@@ -91,8 +91,8 @@ bool lagProsjekt(const std::string &prosjekt)
     return true;
 }
 
-// One element of feature f with a row named navn, into the active model.
-bool legg(MSElement &el, int f, const char *navn)
+// The feature f and a row named navn on el.
+bool merk(MSElement &el, int f, const char *navn)
 {
     if (mdlMap_attachElementFeature(&el, f, 0, mdlModelRef_getActive()) != 0)
         return false;
@@ -105,7 +105,23 @@ bool legg(MSElement &el, int f, const char *navn)
             SettKolonneVerdi(&r[i], navn);
     bool ok = LagreRadOgLink(&el, TABELLER[f], r, n, 0) == 0;
     FrigiRad(r, n);
-    return ok && mdlElement_add(&el) != 0;
+    return ok;
+}
+
+// One element of feature f with a row named navn, into the active model.
+bool legg(MSElement &el, int f, const char *navn) { return merk(el, f, navn) && mdlElement_add(&el) != 0; }
+
+// An area element as the import makes one: a closed complex shape of one
+// line string, with feature f and a row.
+bool leggFlate(const DPoint3d *p, int f, const char *navn)
+{
+    MSElement hdr{}, del{};
+    MSElementDescr *d = nullptr;
+    bool ok = mdlComplexChain_createHeader(&hdr, 1, 0) == 0 && merk(hdr, f, navn) &&
+              mdlLineString_create(&del, nullptr, p, 5) == 0 && mdlElmdscr_new(&d, nullptr, &hdr) == 0 &&
+              mdlElmdscr_appendElement(d, &del) == 0 && mdlElmdscr_validate(d, 0) == 0 && mdlElmdscr_add(d) != 0;
+    mdlElmdscr_freeAll(&d);
+    return ok;
 }
 
 constexpr double SIDE = 100.0, N0 = 6600000.0, E0 = 500000.0;
@@ -154,7 +170,7 @@ Prosjekt byggDesign(int m)
                 DPoint3d s[5] = {punkt(n, e), punkt(n, e + SIDE), punkt(n + SIDE, e + SIDE), punkt(n + SIDE, e),
                                  punkt(n, e)};
                 std::snprintf(navn, sizeof navn, "Flate %d.%d", r, k);
-                ok = ok && mdlShape_create(&el, nullptr, s, 5, 0) == 0 && legg(el, 1, navn);
+                ok = ok && leggFlate(s, 1, navn);
                 DPoint3d c[2] = {punkt(n + SIDE / 3, e + SIDE / 3), punkt(n + SIDE / 3, e + SIDE / 3)};
                 ok = ok && mdlLine_create(&el, nullptr, c) == 0 && legg(el, 2, navn);
                 p.elementer += 2;
