@@ -466,11 +466,19 @@ int EksporterGjerdeElement(void)
 {
     DgnModelRefP model = MDLHOST_NO_MODEL;
     uint32_t pos = mdlElement_getFilePos(FILEPOS_CURRENT, &model);
+#if ZVZERA_GG_BYGG
+    // The GIS build's elements live in the map files attached as
+    // references: each is exported from its own model.
+    if (pos == 0)
+        return 0;
+    GGEksporterGjerdeElement(pos, model, kj.startPos);
+    if (!mdlModelRef_isActiveModel(model)) {
+        GGGjerdeFremdrift();
+        return 0;
+    }
+#else
     if (pos == 0 || !mdlModelRef_isActiveModel(model))
         return 0;
-#if ZVZERA_GG_BYGG
-    GGEksporterGjerdeElement(pos, mdlModelRef_getActive(), kj.startPos);
-#else
     if (pos < kj.startPos)
         prosent_ferdig(double((int64_t(pos) * 100) / int64_t(kj.startPos)), 0);
     EksporterElement(pos, mdlModelRef_getActive(), 0);

@@ -12,6 +12,7 @@
 #include "dgn_int.h"
 #include "dgnelem_int.h"
 #include "dgnscan_int.h"
+#include "dgn/mdlcell.h"
 #include "dgnstore_int.h"
 #include "dgn/mdlelem.h"
 #include "dgn/mdlscan.h"
@@ -167,6 +168,7 @@ struct ClipHolder {
 };
 
 struct Candidate {
+    DgnModelRefP model;
     uint32_t pos;
     bool crossing;
 };
@@ -197,6 +199,9 @@ int visitClipped(uint32_t pos, DgnModelRefP model, const MdlClipDescr *clip, int
         mdlhost::dgn::setCurrentPosition(model, pos);
         return fn(pos, model, arg);
     }
+    // The pieces are copies in the active model, also of a reference's
+    // element.
+    DgnModelRefP active = mdlModelRef_getActive();
     int result = 0;
     while (pieces != nullptr) {
         MSElementDescr *piece = pieces;
@@ -207,11 +212,30 @@ int visitClipped(uint32_t pos, DgnModelRefP model, const MdlClipDescr *clip, int
         uint32_t added = result == 0 ? mdlElmdscr_add(piece) : 0;
         mdlElmdscr_freeAll(&piece);
         if (added != 0) {
-            mdlhost::dgn::setCurrentPosition(model, added);
-            result = fn(added, model, arg);
+            mdlhost::dgn::setCurrentPosition(active, added);
+            result = fn(added, active, arg);
         }
     }
     return result;
+}
+
+// The models fence processing looks into: the active one, then each
+// attached reference that may be located in (references lie coincident
+// with the active model).
+std::vector<DgnModelRefP> fenceModels(DgnModelRefP active)
+{
+    std::vector<DgnModelRefP> models{active};
+    ModelRefIterator *it = nullptr;
+    if (mdlModelRefIterator_create(&it, active, MODELREF_ITERATE_REFERENCES) != 0)
+        return models;
+    while (DgnModelRefP ref = mdlModelRefIterator_getNext(it)) {
+        int locate = 0;
+        if (mdlRefFile_getParameters(&locate, REFERENCE_LOCATE, ref) == 0 && locate &&
+            mdlhost::dgn::storeDb(ref) != nullptr && !mdlModelRef_areSame(ref, active))
+            models.push_back(ref);
+    }
+    mdlModelRefIterator_free(&it);
+    return models;
 }
 
 } // namespace
@@ -248,38 +272,40 @@ int mdlhost_fenceProcess(int mode, const uint32_t *typeMask, int allowLocked, Md
     // The candidates are fixed before the first visit: content functions
     // delete and add elements.
     std::vector<Candidate> candidates;
-    int rc = mdlhost::dgn::storeScan(model, filter, [&](uint32_t pos) {
-        MSElementDescr *dscr = nullptr;
-        if (mdlElmdscr_read(&dscr, pos, model, 0, nullptr) == 0 || dscr == nullptr)
+    for (DgnModelRefP from : fenceModels(model)) {
+        int rc = mdlhost::dgn::storeScan(from, filter, [&](uint32_t pos) {
+            MSElementDescr *dscr = nullptr;
+            if (mdlElmdscr_read(&dscr, pos, from, 0, nullptr) == 0 || dscr == nullptr)
+                return 0;
+            if (allowLocked || !(dscr->el.ehdr.properties & ELM_PROP_LOCKED)) {
+                int where = mdlClip_isElemInside(dscr, holder.clip, view, 1);
+                // What has no geometry (application elements) lies on
+                // neither side: the void modes must not take it for outside.
+                DRange3d range{};
+                bool somewhere = where != MDLCLIP_OUTSIDE || mdlhost::dgn::descrRange(dscr, &range) == 0;
+                if (where >= 0 && somewhere && selects(mode, where))
+                    candidates.push_back({from, pos, where == MDLCLIP_CROSSING});
+            }
+            mdlElmdscr_freeAll(&dscr);
             return 0;
-        if (allowLocked || !(dscr->el.ehdr.properties & ELM_PROP_LOCKED)) {
-            int where = mdlClip_isElemInside(dscr, holder.clip, view, 1);
-            // What has no geometry (application elements) lies on neither
-            // side: the void modes must not take it for outside.
-            DRange3d range{};
-            bool somewhere = where != MDLCLIP_OUTSIDE || mdlhost::dgn::descrRange(dscr, &range) == 0;
-            if (where >= 0 && somewhere && selects(mode, where))
-                candidates.push_back({pos, where == MDLCLIP_CROSSING});
-        }
-        mdlElmdscr_freeAll(&dscr);
-        return 0;
-    });
-    if (rc < 0)
-        return fail(rc);
+        });
+        if (rc < 0)
+            return fail(rc);
+    }
 
     const bool clip = mode == MDLFENCE_CLIP || mode == MDLFENCE_VOID_CLIP;
     std::unique_ptr<MSElement> el(new (std::nothrow) MSElement);
     if (!el)
         return fail(DGNERR_IO);
     for (const Candidate &c : candidates) {
-        if (mdlElement_read(el.get(), model, c.pos) != 0)
+        if (mdlElement_read(el.get(), c.model, c.pos) != 0)
             continue; // deleted by an earlier visit
         int result = 0;
         if (clip && c.crossing)
-            result = visitClipped(c.pos, model, holder.clip, view, isVoid(mode), fn, arg);
+            result = visitClipped(c.pos, c.model, holder.clip, view, isVoid(mode), fn, arg);
         else {
-            mdlhost::dgn::setCurrentPosition(model, c.pos);
-            result = fn(c.pos, model, arg);
+            mdlhost::dgn::setCurrentPosition(c.model, c.pos);
+            result = fn(c.pos, c.model, arg);
         }
         if (result != 0)
             return result;

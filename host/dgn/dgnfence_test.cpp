@@ -664,3 +664,67 @@ TEST_F(FenceTest, TheLocateFilterPassesOverWhatItRefuses)
 }
 
 } // namespace
+
+// A reference that may be located in lies coincident with the design: its
+// elements are the fence's too, each visited in its own model, and a
+// crossing one is clipped into a copy in the active model.  One that may
+// not be located in is left out.
+TEST_F(FenceTest, LocatableReferencesAreProcessedInTheirOwnModel)
+{
+    for (int locate : {1, 0}) {
+        SCOPED_TRACE(locate);
+        std::string kart = path("kart" + std::to_string(locate) + ".dgn");
+        DPoint3d origin{0, 0, 0};
+        ASSERT_EQ(mdlhost_dgnCreateFile(kart.c_str(), 0, dgntest::kUorPerMaster, "m", &origin), 0);
+        DgnModelRefP arbeid = 0;
+        ASSERT_EQ(mdlWorkDgn_openFile(&arbeid, kart.c_str(), 0), 0);
+        for (auto [a, b] : {std::pair<DPoint3d, DPoint3d>{{10, 20, 0}, {20, 20, 0}}, {{50, 60, 0}, {150, 60, 0}}}) {
+            auto el = std::make_unique<MSElement>();
+            const DPoint3d pts[2] = {a, b};
+            ASSERT_EQ(mdlLine_create(el.get(), nullptr, pts), 0);
+            MSElementDescr *d = nullptr;
+            ASSERT_EQ(mdlElmdscr_new(&d, nullptr, el.get()), 0);
+            EXPECT_NE(mdlWorkDgn_write(d, WORKDGN_APPEND, arbeid), 0u);
+            mdlElmdscr_freeAll(&d);
+        }
+        ASSERT_EQ(mdlWorkDgn_closeFile(arbeid), 0);
+        DgnModelRefP ref = 0;
+        ASSERT_EQ(mdlRefFile_attachCoincident(&ref, kart.c_str(), "Kart", "", 0, 1, locate), 0);
+        const uint32_t own = addLine({10, 10, 0}, {20, 10, 0});
+        const uint32_t end = mdlModelRef_getEof(mdlModelRef_getActive());
+        ASSERT_EQ(mdlFence_fromPoints(kSquare, 4, 0), 0);
+
+        struct Visit {
+            DgnModelRefP model;
+            uint32_t pos;
+        };
+        std::vector<Visit> visits;
+        auto record = [](uint32_t pos, DgnModelRefP model, void *arg) {
+            static_cast<std::vector<Visit> *>(arg)->push_back({model, pos});
+            return 0;
+        };
+        ASSERT_EQ(mdlhost_fenceProcess(MDLFENCE_OVERLAP, nullptr, 1, record, &visits), 0);
+        ASSERT_EQ(visits.size(), locate ? 3u : 1u);
+        EXPECT_EQ(visits[0].model, mdlModelRef_getActive());
+        EXPECT_EQ(visits[0].pos, own);
+        for (size_t i = 1; i < visits.size(); ++i)
+            EXPECT_EQ(visits[i].model, ref);
+
+        visits.clear();
+        ASSERT_EQ(mdlhost_fenceProcess(MDLFENCE_CLIP, nullptr, 1, record, &visits), 0);
+        ASSERT_EQ(visits.size(), locate ? 3u : 1u);
+        if (locate) {
+            EXPECT_EQ(visits[1].model, ref);
+            // The crossing line's inside piece, in the design.
+            EXPECT_EQ(visits[2].model, mdlModelRef_getActive());
+            EXPECT_GE(visits[2].pos, end);
+            auto el = std::make_unique<MSElement>();
+            ASSERT_EQ(mdlElement_read(el.get(), mdlModelRef_getActive(), visits[2].pos), 0);
+            EXPECT_DOUBLE_EQ(el->line.end.x, 100);
+            deleteAt(visits[2].pos);
+        }
+        deleteAt(own);
+        ASSERT_EQ(mdlRefFile_detach(ref), 0);
+        mdlFence_clear();
+    }
+}
