@@ -30,11 +30,14 @@ MessageList 20005
     # Resource writes: the file's path.
     9  "Kan ikke skrive til ressursfilen:\n%s"
     10 "Ressursfilen er skrivebeskyttet og kan ikke endres:\n%s"
+    # The host's preference file named by MS_USERPREF is missing: its path.
+    13 "Brukerinnstillingsfilen finnes ikke:\n%s\nStandard utskriftsoppsett brukes."
     14 "Ikke nok minne.\nVelg Fortsett for \345 g\345 videre uten, eller Avslutt for \345 avslutte programmet."
     # A file that cannot be opened even for reading: its path.
     16 "Filen kan ikke \345pnes for lesing:\n%s"
     19 "Nettleseren (WEBBROWS) kan ikke lastes. Siden kan ikke vises."
     20 "Denne funksjonen er ikke tilgjengelig i den enkle utgaven av tegneprogrammet."
+    21 "MS_USERPREF er ikke definert. Standard utskriftsoppsett brukes."
     28 "Applikasjonsdata blir ikke tatt vare p\345 i DWG-modus (MS_DWGSAVEAPPLICATIONDATA er ikke definert)."
 }
 
@@ -83,6 +86,13 @@ MessageList 20007
 
     # Library version: the version number.
     57 "Versjon %s"
+
+    # Print settings: plotter file dialog title, plot file placeholder,
+    # label of the plot file, label of the system printer.
+    51 "Velg plotterdriver"
+    52 "side"
+    53 "Plottefil"
+    56 "Skriver"
 
     # Suffix of the manual's and help file's names.
     61 "_no"
@@ -304,4 +314,32 @@ DialogBox 20025 "Velg niv\345"
     Item ListBox 1 { Hook 20095 ; Extent 10 10 240 250 }
     Item PushButton -3 "OK" { Default ; Extent 100 270 70 20 }
     Item PushButton -4 "Avbryt" { Extent 180 270 70 20 }
+}
+
+# Print settings: paper, margins, output type; printing through a file
+# (group 20001) or through the host's plotter (group 20002).
+DialogBox 20006 "Utskriftsoppsett"
+{
+    Hook 20020
+    Size 440 400
+    Item OptionButton 20003 "Papir" { Access "zvlibpsd.paperCode" ; Hook 20022 ; Entry "Egendefinert" 0 ; Entry "A0 st\345ende" 1 ; Entry "A0 liggende" 2 ; Entry "A1 st\345ende" 3 ; Entry "A1 liggende" 4 ; Entry "A2 st\345ende" 5 ; Entry "A2 liggende" 6 ; Entry "A3 st\345ende" 7 ; Entry "A3 liggende" 8 ; Entry "A4 st\345ende" 9 ; Entry "A4 liggende" 10 ; Entry "A5 st\345ende" 11 ; Entry "A5 liggende" 12 ; Extent 110 10 150 16 }
+    Item Text 20009 "Bredde" { Access "zvlibpsd.paperWidth" ; Format "%.1f" ; Extent 110 30 60 16 }
+    Item Text 20010 "H\370yde" { Access "zvlibpsd.paperHeight" ; Format "%.1f" ; Extent 250 30 60 16 }
+    Item Text 20004 "Venstre marg" { Access "zvlibpsd.leftMargin" ; Format "%.1f" ; Extent 110 50 60 16 }
+    Item Text 20005 "H\370yre marg" { Access "zvlibpsd.rightMargin" ; Format "%.1f" ; Extent 250 50 60 16 }
+    Item Text 20006 "Toppmarg" { Access "zvlibpsd.topMargin" ; Format "%.1f" ; Extent 110 70 60 16 }
+    Item Text 20007 "Bunnmarg" { Access "zvlibpsd.bottomMargin" ; Format "%.1f" ; Extent 250 70 60 16 }
+    Item OptionButton 20001 "Retning" { Access "zvlibpsd.orientation" ; Entry "Alltid dreid" 0 ; Entry "Aldri dreid" 1 ; Entry "Etter sideform" 2 ; Extent 110 90 150 16 }
+    Item OptionButton 20002 "Utdata" { Access "zvlibpsd.outputType" ; Hook 20019 ; Entry "PostScript" 0 ; Entry "HP-GL" 1 ; Entry "ASCII-side" 4 ; Entry "PCL 5" 5 ; Entry "Plotter" 6 ; Extent 110 110 150 16 }
+    Item GroupBox 20001 "Utskrift" { Extent 5 135 430 110 }
+    Item ComboBox 20006 "Skriver" { Access "zvlibpsd.printer" ; Hook 20101 ; MaxLength 254 ; Extent 110 145 300 16 }
+    Item ToggleButton 20001 "Bare fil" { Access "zvlibpsd.fileOnly" ; Hook 20021 ; Extent 10 165 90 16 }
+    Item Text 20013 "Fil" { Access "zvlibpsd.outputFile" ; MaxLength 256 ; Extent 110 185 300 16 }
+    Item Text 20011 "Kopier" { Access "zvlibpsd.copies" ; Extent 110 205 60 16 }
+    Item GroupBox 20002 "Plotter" { Extent 5 250 430 100 }
+    Item Text 20014 "Plotterdriver" { Access "zvlibpsd.plotterFile" ; MaxLength 255 ; Extent 110 260 240 16 }
+    Item PushButton 20018 "Velg..." { Hook 20018 ; Extent 360 258 60 20 }
+    Item PushButton 20091 "Skriver..." { Hook 20091 ; Extent 110 285 80 20 }
+    Item PushButton -3 "OK" { Default ; Extent 270 365 70 20 }
+    Item PushButton -4 "Avbryt" { Extent 350 365 70 20 }
 }

@@ -13,6 +13,7 @@
 #include "zvlibintro.h"
 #include "zvlibmem.h"
 #include "zvlibplotscale.h"
+#include "zvlibprintset.h"
 #include "zvlibtext.h"
 #include "zvlibupf.h"
 
@@ -31,7 +32,7 @@ constexpr int PATH_LEN = MDLHOST_MAXFILELENGTH;
 zvlibApplicationTableT zvlibApplicationTable;
 bool sharedAllocated = false;
 
-void *zvlibPrinterSetupData = nullptr;
+void *printerSetupP = nullptr;
 void *zvlibProsjektData = nullptr;
 void *zvlibSideData = nullptr;
 zvlibPlotScale *zvScaleP = nullptr;
@@ -172,17 +173,17 @@ bool allocateBlocks(zvlibGlobalData *g)
     if (g->dialogData != nullptr)
         zvlib::copyText(g->dialogData->decimalSeparator, ",");
     if (!sharedAllocated) {
-        zvlibPrinterSetupData = calloc(1, ZVLIB_PRINTER_SETUP_SIZE);
+        printerSetupP = calloc(1, ZVLIB_PRINTER_SETUP_SIZE);
         zvlibProsjektData = calloc(1, ZVLIB_PROJECT_DATA_SIZE);
         zvlibSideData = calloc(1, ZVLIB_PAGE_DATA_SIZE);
         zvScaleP = static_cast<zvlibPlotScale *>(calloc(1, sizeof(zvlibPlotScale)));
-        if (zvlibPrinterSetupData == nullptr || zvlibProsjektData == nullptr || zvlibSideData == nullptr ||
+        if (printerSetupP == nullptr || zvlibProsjektData == nullptr || zvlibSideData == nullptr ||
             zvScaleP == nullptr) {
-            free(zvlibPrinterSetupData);
+            free(printerSetupP);
             free(zvlibProsjektData);
             free(zvlibSideData);
             free(zvScaleP);
-            zvlibPrinterSetupData = zvlibProsjektData = zvlibSideData = nullptr;
+            printerSetupP = zvlibProsjektData = zvlibSideData = nullptr;
             zvScaleP = nullptr;
             return false;
         }
@@ -210,6 +211,7 @@ void publishRecords()
     static const MdlhostField dialogDataFields[] = {
         MDLHOST_FIELD_OF(zvlibDialogData, fileFilter, MDLHOST_FIELD_TEXT),
         MDLHOST_FIELD_OF(zvlibDialogData, directory, MDLHOST_FIELD_TEXT),
+        MDLHOST_ARRAY_OF(zvlibDialogData, printJob, MDLHOST_FIELD_INT),
     };
     static const MdlhostField scaleFields[] = {
         MDLHOST_FIELD_OF(zvlibPlotScale, activeRow, MDLHOST_FIELD_INT),
@@ -221,12 +223,14 @@ void publishRecords()
                          (int)(sizeof dialogDataFields / sizeof dialogDataFields[0]));
     mdlhost_defineStruct(set, "zvlibPlotScale", sizeof(zvlibPlotScale), scaleFields,
                          (int)(sizeof scaleFields / sizeof scaleFields[0]));
-    // The shared blocks are laid out by their own modules; until those
-    // describe them, they are published as bare records.
-    mdlhost_defineStruct(set, "zvlibPrinterSetupData", ZVLIB_PRINTER_SETUP_SIZE, nullptr, 0);
+    // The shared blocks are laid out by their own modules; those not yet
+    // described are published as bare records.
+    int printFieldCount = 0;
+    const MdlhostField *printFields = printSet_fields(&printFieldCount);
+    mdlhost_defineStruct(set, "zvlibPrinterSetupData", ZVLIB_PRINTER_SETUP_SIZE, printFields, printFieldCount);
     mdlhost_defineStruct(set, "zvlibProsjektData", ZVLIB_PROJECT_DATA_SIZE, nullptr, 0);
     mdlhost_defineStruct(set, "zvlibSideData", ZVLIB_PAGE_DATA_SIZE, nullptr, 0);
-    mdlDialog_publishComplexPtr(set, "zvlibPrinterSetupData", "zvlibpsd", &zvlibPrinterSetupData);
+    mdlDialog_publishComplexPtr(set, "zvlibPrinterSetupData", "zvlibpsd", &printerSetupP);
     mdlDialog_publishComplexPtr(set, "zvlibProsjektData", "zvlibpd", &zvlibProsjektData);
     mdlDialog_publishComplexPtr(set, "zvlibSideData", "zvlibsd", &zvlibSideData);
     mdlDialog_publishComplexPtr(set, "zvlibGlobalData", "zgdP", &zgdP);
@@ -292,6 +296,7 @@ int zvlibMain_initZvLibExtended(const char *applicationName, int argc, char *arg
     zvlibIntro_publishHooks();
     elmAttr_publishHooks();
     publishRecords();
+    printSet_initialize();
     mdlSystem_setFunction(MDLHOST_HOOK_NEWDESIGNFILE, reinterpret_cast<MdlFunctionP>(zvlibMain_newDesignFile));
     languageTextWithName(g->boxTitleType1, sizeof g->boxTitleType1, 38, g->applicationName);
     languageTextWithName(g->boxTitleType4, sizeof g->boxTitleType4, 39, g->applicationName);
@@ -454,7 +459,7 @@ void zvlibMain_keepLoaded(void)
 
 const zvlibApplicationTableT *zvlibMain_applicationTable(void) { return &zvlibApplicationTable; }
 zvlibPlotScale *zvlibMain_plotScale(void) { return zvScaleP; }
-void *zvlibMain_printerSetupData(void) { return zvlibPrinterSetupData; }
+void *zvlibMain_printerSetupData(void) { return printerSetupP; }
 void *zvlibMain_projectData(void) { return zvlibProsjektData; }
 void *zvlibMain_pageData(void) { return zvlibSideData; }
 zvlibGlobalData *zvlibMain_publishedRecord(void) { return zgdP; }

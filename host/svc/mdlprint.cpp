@@ -112,6 +112,22 @@ int runCommand(std::string_view command, const std::string &file)
     return mdlExternal_wait(process) == 0 ? MDLHOST_PRINT_OK : MDLHOST_PRINT_FAILED;
 }
 
+// The print file as a local path a program can be given as one argument.
+int printableFile(const char *fileName, std::string &local, struct stat &st)
+{
+    if (fileName == nullptr || fileName[0] == '\0')
+        return MDLHOST_PRINT_BADFILE;
+    local = mdlhost::mappedPath(fileName);
+    // The argument text can quote anything but a quote, and a control
+    // character has no business in a file name handed to a program.
+    for (unsigned char c : local)
+        if (c == '"' || c < 0x20 || c == 0x7F)
+            return MDLHOST_PRINT_BADFILE;
+    if (local.empty() || !isRegular(local, st))
+        return MDLHOST_PRINT_BADFILE;
+    return MDLHOST_PRINT_OK;
+}
+
 } // namespace
 
 int mdlhost_printers(MdlhostPrinter *printers, int capacity)
@@ -135,20 +151,48 @@ int mdlhost_printFile(const char *printer, const char *fileName)
             p = &candidate;
     if (p == nullptr)
         return MDLHOST_PRINT_NOPRINTER;
-    if (fileName == nullptr || fileName[0] == '\0')
-        return MDLHOST_PRINT_BADFILE;
-    std::string local = mdlhost::mappedPath(fileName);
-    // The argument text can quote anything but a quote, and a control
-    // character has no business in a file name handed to a program.
-    for (unsigned char c : local)
-        if (c == '"' || c < 0x20 || c == 0x7F)
-            return MDLHOST_PRINT_BADFILE;
+    std::string local;
     struct stat st;
-    if (!isRegular(local, st))
-        return MDLHOST_PRINT_BADFILE;
+    int rc = printableFile(fileName, local, st);
+    if (rc != MDLHOST_PRINT_OK)
+        return rc;
     if (p->port[0] == '|')
         return runCommand(p->port + 1, local);
     return copyFile(local, st, mdlhost::mappedPath(p->port));
+}
+
+int mdlhost_printFileToPort(const char *port, const char *fileName)
+{
+    if (port == nullptr || port[0] == '\0')
+        return MDLHOST_PRINT_NOPRINTER;
+    std::vector<MdlhostPrinter> all;
+    if (configuredPrinters(all))
+        for (const MdlhostPrinter &candidate : all)
+            if (mdlhost::sameName(candidate.name, port))
+                return mdlhost_printFile(port, fileName);
+    std::string_view name(port);
+    bool network = name.size() > 2 && name[0] == '\\' && name[1] == '\\';
+    bool path = !network && (name.find_first_of("/\\") != std::string_view::npos ||
+                             (name.size() >= 2 && name[1] == ':'));
+    std::string queue;
+    if (network) {
+        queue = name.substr(name.rfind('\\') + 1);
+        // lp takes a queue name as one word; anything else is no queue.
+        if (queue.empty() || queue.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                     "0123456789_.-") != std::string::npos ||
+            queue[0] == '-')
+            return MDLHOST_PRINT_NOPRINTER;
+    } else if (!path) {
+        return MDLHOST_PRINT_NOPRINTER;
+    }
+    std::string local;
+    struct stat st;
+    int rc = printableFile(fileName, local, st);
+    if (rc != MDLHOST_PRINT_OK)
+        return rc;
+    if (network)
+        return runCommand("lp -d " + queue, local);
+    return copyFile(local, st, mdlhost::mappedPath(port));
 }
 
 int mdlhost_plotDriverSystemPrinter(const char *driverFile, char *out, size_t outSize)

@@ -152,6 +152,42 @@ TEST_F(PrinterTest, APathPrinterGetsACopyOfTheFile)
     EXPECT_EQ(readAll(file), std::string("\0\x1B%-12345X", 10));
 }
 
+TEST_F(PrinterTest, PortsArePrintersPathsOrNetworkQueues)
+{
+    std::string file = write("side.ps", "%!PS\n");
+    fs::create_directories(path("spool"));
+    mdlSystem_defineCfgVar("MDLHOST_DRIVE_P", dir_.c_str());
+    mdlSystem_defineCfgVar("PATH", dir_.c_str());
+    mdlSystem_defineCfgVar("MDLHOST_PRINTERS", ("LPT1=" + path("lpt1.out")).c_str());
+    EXPECT_EQ(mdlhost_printFileToPort("LPT1", file.c_str()), MDLHOST_PRINT_OK);
+    EXPECT_EQ(readAll(path("lpt1.out")), "%!PS\n");
+    EXPECT_EQ(mdlhost_printFileToPort("P:\\spool", file.c_str()), MDLHOST_PRINT_OK);
+    EXPECT_EQ(readAll(path("spool/side.ps")), "%!PS\n");
+
+    // A network queue goes through lp; lp missing or failing is no print.
+    EXPECT_EQ(mdlhost_printFileToPort("\\\\srv\\kontor-2", file.c_str()), MDLHOST_PRINT_FAILED);
+    fs::copy_file(path("lp.sh"), path("lp"));
+    EXPECT_EQ(mdlhost_printFileToPort("\\\\srv\\kontor-2", file.c_str()), MDLHOST_PRINT_OK);
+    EXPECT_EQ(readAll(path("args.txt")), "[-d]\n[kontor-2]\n[" + file + "]\n");
+    write("status", "4");
+    EXPECT_EQ(mdlhost_printFileToPort("\\\\srv\\kontor-2", file.c_str()), MDLHOST_PRINT_FAILED);
+    fs::remove(path("status"));
+
+    struct Case {
+        const char *port;
+        int result;
+    } refused[] = {
+        {"LPT3", MDLHOST_PRINT_NOPRINTER},          // a bare port that is not configured
+        {"\\\\srv\\-o x", MDLHOST_PRINT_NOPRINTER}, // no queue name lp takes
+        {"\\\\srv\\a b", MDLHOST_PRINT_NOPRINTER},
+        {"", MDLHOST_PRINT_NOPRINTER},
+    };
+    for (const Case &c : refused)
+        EXPECT_EQ(mdlhost_printFileToPort(c.port, file.c_str()), c.result) << c.port;
+    EXPECT_EQ(mdlhost_printFileToPort("P:\\spool", path("missing.ps").c_str()), MDLHOST_PRINT_BADFILE);
+    mdlSystem_defineCfgVar("PATH", nullptr);
+}
+
 TEST_F(PrinterTest, PlotDriverNamesItsSystemPrinter)
 {
     struct Case {

@@ -88,6 +88,14 @@ MDLHOST_API int mdlhost_printers(MdlhostPrinter *printers, int capacity);
 /* Prints the file on the printer.  A file name holding '"' or a control
    character is refused: it could not reach a program as one argument. */
 MDLHOST_API int mdlhost_printFile(const char *printer, const char *fileName);
+/* Prints the file on a port: a printer of MDLHOST_PRINTERS of that name
+   prints it as mdlhost_printFile does; else "\\server\queue" goes to the
+   queue through CUPS's lp ("lp -d queue file"); else a port written as a
+   path (holding a separator or a drive) gets a copy written in place, so a
+   device stays a device.  MDLHOST_PRINT_NOPRINTER when none of these
+   applies (a bare "LPT1" that is not configured) or the queue name is not
+   one lp takes; MDLHOST_PRINT_FAILED when lp is not installed or fails. */
+MDLHOST_API int mdlhost_printFileToPort(const char *port, const char *fileName);
 
 /* The system printer a plot driver names (line "system_printer_name = x",
    the value optionally quoted; '#' starts a comment).  Returns 0, -1 (out
