@@ -4,7 +4,7 @@
 # (default 60), shared by weight, at least 1 second each, so that every
 # target runs within the budget.  Each target is seeded from its small
 # files in <folder>/fuzz/seeds/<target>, where the target lives (engine,
-# host, zeraapp, zeragg/db); the imports and the theme table also from
+# host, zeraapp, zeragg/db, zvlib); the imports and the theme table also from
 # the test fixtures in engine/testdata and the samples.  The import runs
 # most of its time on inputs of at most 4 kB, which run many times faster
 # than its largest seeds, and the rest on inputs as large as those.  Any crash, overrun, leak or hang fails the
@@ -21,7 +21,7 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 targets=(fuzz_import:4 fuzz_export:2 fuzz_designfile:2 fuzz_themetable:1 fuzz_symboltable:1 fuzz_resource:1
          fuzz_config:1 fuzz_keyin:1 fuzz_registry:1 fuzz_elementrecord:1 fuzz_workbook:1
          fuzz_header:1 fuzz_picture:1 fuzz_appfile:1 fuzz_jobbfil:1 fuzz_tagsett:1 fuzz_oppsett:1
-         fuzz_importwriter:2 fuzz_eksport:2 fuzz_dbverdier:1)
+         fuzz_importwriter:2 fuzz_eksport:2 fuzz_dbverdier:1 fuzz_formdata:1)
 names=()
 total_weight=0
 for t in "${targets[@]}"; do
@@ -53,7 +53,7 @@ for t in "${targets[@]}"; do
   [ "$time" -ge 1 ] || time=1
   corpus="$work/$target"
   mkdir -p "$corpus"
-  for seeds in engine/fuzz/seeds host/fuzz/seeds zeraapp/fuzz/seeds zeragg/db/fuzz/seeds; do
+  for seeds in engine/fuzz/seeds host/fuzz/seeds zeraapp/fuzz/seeds zeragg/db/fuzz/seeds zvlib/fuzz/seeds; do
     if [ -d "$seeds/$target" ]; then
       cp "$seeds/$target"/* "$corpus/"
     fi

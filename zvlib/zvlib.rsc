@@ -14,6 +14,9 @@ MessageList 20003
     # Installation root proposed from the application's path: the path,
     # the application name twice, the site configuration file, the path.
     5  "Konfigurasjonsvariabelen ZV_DIR er ikke definert.\nForesl\345tt installasjonskatalog: %s\n\n%s finner ikke sine filer uten ZV_DIR. Velg OK for \345 la %s bruke katalogen i denne \370kten.\nFor \345 gj\370re valget varig, legg denne linjen inn i %s:\nZV_DIR = %s"
+    4  "Prosjektdata er lagret i tegningen."
+    6  "Sidedata er lest fra tegningen."
+    7  "Sidedata er lagret i tegningen."
     # Installation program found: its path.
     12 "Installasjonsprogrammet ble funnet:\n%s\n\nVil du starte installasjonen?"
 }
@@ -28,13 +31,22 @@ MessageList 20005
     3  "Linjen er for lang (plass til %d tegn)."
     4  "Lesefeil i filen."
     # Resource writes: the file's path.
+    # Project records in resource files: the file's path.
+    7  "Filen har ingen prosjektdata:\n%s"
+    8  "Filen finnes fra f\370r:\n%s\n\nVil du skrive over den?"
     9  "Kan ikke skrive til ressursfilen:\n%s"
     10 "Ressursfilen er skrivebeskyttet og kan ikke endres:\n%s"
+    # A project or page element of a version the library does not know.
+    11 "Prosjektdata av ukjent versjon (%d) er ikke lest."
+    12 "Prosjektdata kan ikke lagres i tegningen."
     # The host's preference file named by MS_USERPREF is missing: its path.
     13 "Brukerinnstillingsfilen finnes ikke:\n%s\nStandard utskriftsoppsett brukes."
     14 "Ikke nok minne.\nVelg Fortsett for \345 g\345 videre uten, eller Avslutt for \345 avslutte programmet."
     # A file that cannot be opened even for reading: its path.
     16 "Filen kan ikke \345pnes for lesing:\n%s"
+    # A placeholder's value number past the index count: the number, the
+    # placeholder, the index count.
+    15 "Verdi nummer %d finnes ikke for %s (det er %d verdier)."
     19 "Nettleseren (WEBBROWS) kan ikke lastes. Siden kan ikke vises."
     20 "Denne funksjonen er ikke tilgjengelig i den enkle utgaven av tegneprogrammet."
     21 "MS_USERPREF er ikke definert. Standard utskriftsoppsett brukes."
@@ -83,6 +95,14 @@ MessageList 20007
     39 "%s - informasjon"
     40 "%s - sp\370rsm\345l"
     41 "Advarsel"
+
+    # File dialog titles: project import and export, plot scales read,
+    # saved and a new plot-scale file.
+    54 "Hent prosjektdata"
+    55 "Lagre prosjektdata"
+    58 "Hent plotteskalaer"
+    59 "Lagre plotteskalaer"
+    60 "Ny plotteskalafil"
 
     # Library version: the version number.
     57 "Versjon %s"
@@ -342,4 +362,56 @@ DialogBox 20006 "Utskriftsoppsett"
     Item PushButton 20091 "Skriver..." { Hook 20091 ; Extent 110 285 80 20 }
     Item PushButton -3 "OK" { Default ; Extent 270 365 70 20 }
     Item PushButton -4 "Avbryt" { Extent 350 365 70 20 }
+}
+
+# Project data: the project record's texts, read from the design file when
+# the dialog opens; import and export through resource files.
+DialogBox 20008 "Prosjektdata"
+{
+    Hook 20024
+    Size 460 420
+    Item Text 20001 "Prosjekt" { Access "zvlibpd->pron" ; Extent 90 10 200 16 }
+    Item Text 20002 "Beskrivelse" { Access "zvlibpd->pros[0]" ; Extent 90 30 360 16 }
+    Item Text 20003 "" { Access "zvlibpd->pros[1]" ; Extent 90 48 360 16 }
+    Item Text 20004 "" { Access "zvlibpd->pros[2]" ; Extent 90 66 360 16 }
+    Item Text 20005 "" { Access "zvlibpd->pros[3]" ; Extent 90 84 360 16 }
+    Item Text 20006 "" { Access "zvlibpd->pros[4]" ; Extent 90 102 360 16 }
+    Item Text 20007 "U" { Access "zvlibpd->roles[0].nav" ; Extent 90 126 170 16 }
+    Item Text 20008 "" { Access "zvlibpd->roles[0].sig" ; Extent 270 126 90 16 }
+    Item Text 20009 "" { Access "zvlibpd->roles[0].dat" ; Extent 370 126 80 16 }
+    Item Text 20010 "R" { Access "zvlibpd->roles[1].nav" ; Extent 90 144 170 16 }
+    Item Text 20011 "" { Access "zvlibpd->roles[1].sig" ; Extent 270 144 90 16 }
+    Item Text 20012 "" { Access "zvlibpd->roles[1].dat" ; Extent 370 144 80 16 }
+    Item Text 20013 "S" { Access "zvlibpd->roles[2].nav" ; Extent 90 162 170 16 }
+    Item Text 20014 "" { Access "zvlibpd->roles[2].sig" ; Extent 270 162 90 16 }
+    Item Text 20015 "" { Access "zvlibpd->roles[2].dat" ; Extent 370 162 80 16 }
+    Item Text 20016 "Kostnad" { Access "zvlibpd->kost[0]" ; Extent 90 186 360 16 }
+    Item Text 20017 "" { Access "zvlibpd->kost[1]" ; Extent 90 204 360 16 }
+    Item Text 20018 "" { Access "zvlibpd->kost[2]" ; Extent 90 222 360 16 }
+    Item Text 20019 "" { Access "zvlibpd->kostShort[0]" ; Extent 90 240 170 16 }
+    Item Text 20020 "" { Access "zvlibpd->kostShort[1]" ; Extent 270 240 180 16 }
+    Item Text 20021 "Tegning" { Access "zvlibpd->tegn[0]" ; Extent 90 264 360 16 }
+    Item Text 20022 "" { Access "zvlibpd->tegn[1]" ; Extent 90 282 360 16 }
+    Item Text 20023 "" { Access "zvlibpd->tegn[2]" ; Extent 90 300 360 16 }
+    Item PushButton 20025 "Hent..." { Hook 20025 ; Extent 10 390 80 20 }
+    Item PushButton 20026 "Lagre som..." { Hook 20026 ; Extent 95 390 80 20 }
+    Item PushButton 20027 "Les p\345 nytt" { Hook 20027 ; Extent 180 390 80 20 }
+    Item PushButton 20028 "Lagre" { Hook 20028 ; Extent 265 390 80 20 }
+    Item PushButton -3 "OK" { Default ; Extent 370 390 80 20 }
+}
+
+# Plot scales: the list (name and value, edited in place), the active
+# scale, rows added and removed, the list read, saved or a new file made.
+DialogBox 20026 "Plotteskala"
+{
+    Hook 20204
+    Size 320 300
+    Item ListBox 20010 { Hook 20096 ; Columns 2 ; Extent 10 10 200 240 }
+    Item OptionButton 20016 "Aktiv" { Access "zvScaleP->activeRow" ; Hook 20097 ; Extent 10 260 200 16 }
+    Item PushButton 20001 "Ny" { Hook 20098 ; UserValue 0 ; Extent 220 10 90 20 }
+    Item PushButton 20002 "Fjern" { Hook 20098 ; UserValue 1 ; Extent 220 35 90 20 }
+    Item PushButton 20003 "Hent..." { Hook 20099 ; UserValue 0 ; Extent 220 70 90 20 }
+    Item PushButton 20004 "Lagre..." { Hook 20099 ; UserValue 1 ; Extent 220 95 90 20 }
+    Item PushButton 20005 "Ny fil..." { Hook 20099 ; UserValue 2 ; Extent 220 120 90 20 }
+    Item PushButton -3 "OK" { Default ; Extent 220 270 90 20 }
 }

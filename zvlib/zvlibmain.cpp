@@ -14,6 +14,7 @@
 #include "zvlibmem.h"
 #include "zvlibplotscale.h"
 #include "zvlibprintset.h"
+#include "zvlibproject.h"
 #include "zvlibtext.h"
 #include "zvlibupf.h"
 
@@ -33,8 +34,8 @@ zvlibApplicationTableT zvlibApplicationTable;
 bool sharedAllocated = false;
 
 void *printerSetupP = nullptr;
-void *zvlibProsjektData = nullptr;
-void *zvlibSideData = nullptr;
+void *projectDataP = nullptr;
+void *pageDataP = nullptr;
 zvlibPlotScale *zvScaleP = nullptr;
 zvlibGlobalData *zgdP = nullptr; // the record the open library dialog belongs to
 
@@ -174,16 +175,16 @@ bool allocateBlocks(zvlibGlobalData *g)
         zvlib::copyText(g->dialogData->decimalSeparator, ",");
     if (!sharedAllocated) {
         printerSetupP = calloc(1, ZVLIB_PRINTER_SETUP_SIZE);
-        zvlibProsjektData = calloc(1, ZVLIB_PROJECT_DATA_SIZE);
-        zvlibSideData = calloc(1, ZVLIB_PAGE_DATA_SIZE);
+        projectDataP = calloc(1, ZVLIB_PROJECT_DATA_SIZE);
+        pageDataP = calloc(1, ZVLIB_PAGE_DATA_SIZE);
         zvScaleP = static_cast<zvlibPlotScale *>(calloc(1, sizeof(zvlibPlotScale)));
-        if (printerSetupP == nullptr || zvlibProsjektData == nullptr || zvlibSideData == nullptr ||
+        if (printerSetupP == nullptr || projectDataP == nullptr || pageDataP == nullptr ||
             zvScaleP == nullptr) {
             free(printerSetupP);
-            free(zvlibProsjektData);
-            free(zvlibSideData);
+            free(projectDataP);
+            free(pageDataP);
             free(zvScaleP);
-            printerSetupP = zvlibProsjektData = zvlibSideData = nullptr;
+            printerSetupP = projectDataP = pageDataP = nullptr;
             zvScaleP = nullptr;
             return false;
         }
@@ -223,16 +224,14 @@ void publishRecords()
                          (int)(sizeof dialogDataFields / sizeof dialogDataFields[0]));
     mdlhost_defineStruct(set, "zvlibPlotScale", sizeof(zvlibPlotScale), scaleFields,
                          (int)(sizeof scaleFields / sizeof scaleFields[0]));
-    // The shared blocks are laid out by their own modules; those not yet
-    // described are published as bare records.
+    // The shared blocks are laid out by their own modules.
     int printFieldCount = 0;
     const MdlhostField *printFields = printSet_fields(&printFieldCount);
     mdlhost_defineStruct(set, "zvlibPrinterSetupData", ZVLIB_PRINTER_SETUP_SIZE, printFields, printFieldCount);
-    mdlhost_defineStruct(set, "zvlibProsjektData", ZVLIB_PROJECT_DATA_SIZE, nullptr, 0);
-    mdlhost_defineStruct(set, "zvlibSideData", ZVLIB_PAGE_DATA_SIZE, nullptr, 0);
+    project_defineRecords(set);
     mdlDialog_publishComplexPtr(set, "zvlibPrinterSetupData", "zvlibpsd", &printerSetupP);
-    mdlDialog_publishComplexPtr(set, "zvlibProsjektData", "zvlibpd", &zvlibProsjektData);
-    mdlDialog_publishComplexPtr(set, "zvlibSideData", "zvlibsd", &zvlibSideData);
+    mdlDialog_publishComplexPtr(set, "zvlibProsjektData", "zvlibpd", &projectDataP);
+    mdlDialog_publishComplexPtr(set, "zvlibSideData", "zvlibsd", &pageDataP);
     mdlDialog_publishComplexPtr(set, "zvlibGlobalData", "zgdP", &zgdP);
     mdlDialog_publishComplexPtr(set, "zvlibPlotScale", "zvScaleP", &zvScaleP);
 }
@@ -295,6 +294,8 @@ int zvlibMain_initZvLibExtended(const char *applicationName, int argc, char *arg
     zvlibDialog_publishHooks();
     zvlibIntro_publishHooks();
     elmAttr_publishHooks();
+    project_publishHooks();
+    plotScale_publishHooks();
     publishRecords();
     printSet_initialize();
     mdlSystem_setFunction(MDLHOST_HOOK_NEWDESIGNFILE, reinterpret_cast<MdlFunctionP>(zvlibMain_newDesignFile));
@@ -396,6 +397,8 @@ int zvlibMain_newDesignFile(char *fileName, int state)
         for (int i = 0; i < n; i++)
             dlmSystem_callAnyFunction(e->mdlDesc, reinterpret_cast<MdlFunctionP>(g->deferredFunctions[i]), "");
     }
+    if (void *pd = zvlibMain_projectData())
+        zvlibProject_readProjectInfoFromDesignFile(static_cast<zvlibProsjektData *>(pd));
     if (MSDialog *db = mdlDialog_findByTypeAndId(RTYPE_DialogBox, PROJECT_DIALOG, nullptr))
         mdlDialog_itemsSynch(db);
     if (MSDialog *db = mdlDialog_findByTypeAndId(RTYPE_DialogBox, ATTRIBUTE_DIALOG, nullptr))
@@ -460,6 +463,6 @@ void zvlibMain_keepLoaded(void)
 const zvlibApplicationTableT *zvlibMain_applicationTable(void) { return &zvlibApplicationTable; }
 zvlibPlotScale *zvlibMain_plotScale(void) { return zvScaleP; }
 void *zvlibMain_printerSetupData(void) { return printerSetupP; }
-void *zvlibMain_projectData(void) { return zvlibProsjektData; }
-void *zvlibMain_pageData(void) { return zvlibSideData; }
+void *zvlibMain_projectData(void) { return projectDataP; }
+void *zvlibMain_pageData(void) { return pageDataP; }
 zvlibGlobalData *zvlibMain_publishedRecord(void) { return zgdP; }

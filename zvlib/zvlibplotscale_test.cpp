@@ -35,8 +35,7 @@ class ZvlibPlotScaleTest : public zvlibtest::AppTest {
   protected:
     ZvlibPlotScaleTest()
         : AppTest(nullptr,
-                  "Include \"" + ZVLIB_RSC + "\"\n" +
-                      "DialogBox 20026 \"Plotteskala\" { Item ListBox 20010 { Columns 2 } }\n",
+                  "Include \"" + ZVLIB_RSC + "\"\n",
                   {.dirPrefix = "zvscale", .rscName = "app.rsc"})
     {
     }
@@ -206,6 +205,150 @@ TEST_F(ZvlibPlotScaleTest, OpenScaleDialogShowsTheNewList)
     EXPECT_EQ(mdlDialog_listBoxNRows(box), 3);
     EXPECT_STREQ(mdlhost_listBoxCellText(box, 1, 0), "1:500");
     mdlWindow_close(db);
+}
+
+} // namespace
+
+namespace {
+
+class ZvlibPlotScaleEditTest : public ZvlibPlotScaleTest {
+  protected:
+    void SetUp() override
+    {
+        ZvlibPlotScaleTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        mdlSystem_defineCfgVar("ZV_PLOTSCALES", nullptr);
+        ASSERT_EQ(zvlibPlotScale_loadStartupList(), 1);
+        heard.clear();
+    }
+    static std::string cell(int row, int col)
+    {
+        const char *t = mdlListModel_getCellText(zvlibMain_plotScale()->scaleList, row, col);
+        return t ? t : "(none)";
+    }
+};
+
+TEST_F(ZvlibPlotScaleEditTest, EditedCells)
+{
+    struct Case {
+        int col;
+        const char *text;
+        const char *value; // the value cell afterwards
+    } cases[] = {
+        {0, "2:1000", "500.000000"}, {0, "1:0", "3.000000"}, {0, "abc", "3.000000"}, {1, "0", "1.000000"},
+        {1, "-3", "1.000000"},       {1, "x", "1.000000"},   {1, "250", "250.000000"}, {1, "12abc", "1.000000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(plotScale_editCell(2, 1, "3"), 0);
+        ASSERT_EQ(plotScale_editCell(2, c.col, c.text), 0);
+        EXPECT_EQ(cell(2, 1), c.value);
+        if (c.col == 0) {
+            EXPECT_EQ(cell(2, 0), c.text);
+        }
+    }
+    EXPECT_EQ(plotScale_editCell(15, 0, "1:5"), ZVLIB_FAILURE);
+    EXPECT_EQ(plotScale_editCell(0, 2, "1:5"), ZVLIB_FAILURE);
+}
+
+TEST_F(ZvlibPlotScaleEditTest, SettingTheActiveScaleTellsTheApplications)
+{
+    zvlibPlotScale *ps = zvlibMain_plotScale();
+    EXPECT_EQ(zvlibPlotScale_setActiveScale(750, 1), ZVLIB_FAILURE);
+    EXPECT_EQ(ps->activeRow, 0);
+    EXPECT_EQ(ps->activeScale, 1.0);
+    EXPECT_EQ(zvlibPlotScale_setActiveScale(1.0 + tcbP->epsilon / 2, 1), 0);
+    EXPECT_TRUE(heard.empty());
+
+    ASSERT_EQ(zvlibPlotScale_setActiveScale(25, 0), 0);
+    EXPECT_EQ(ps->activeRow, 5);
+    EXPECT_EQ(*zvlibPlotScale_getActiveScaleP(), 25.0);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].app, b_);
+    EXPECT_EQ(heard[0].oldScale, 1.0);
+    EXPECT_EQ(heard[0].newScale, 25.0);
+
+    heard.clear();
+    ASSERT_EQ(zvlibPlotScale_setActiveScale(500, 1), 0);
+    ASSERT_EQ(heard.size(), 2u) << "the caller's own function too";
+    EXPECT_EQ(heard[0].app, a_);
+    EXPECT_EQ(heard[1].oldScale, 25.0);
+}
+
+TEST_F(ZvlibPlotScaleEditTest, AddAndRemoveKeepTheActiveScale)
+{
+    zvlibPlotScale *ps = zvlibMain_plotScale();
+    ASSERT_EQ(zvlibPlotScale_setActiveScale(500, 0), 0); // row 10
+    ASSERT_EQ(plotScale_addOrRemove(1, 3), 0);
+    EXPECT_EQ(ps->activeRow, 9);
+    EXPECT_EQ(cell(ps->activeRow, 1), "500.000000");
+    ASSERT_EQ(plotScale_editCell(0, 0, "2:1000"), 0);
+    ASSERT_EQ(plotScale_addOrRemove(0, 0), 0);
+    EXPECT_EQ(cell(1, 0), "2:1000");
+    EXPECT_EQ(cell(1, 1), "500.000000") << "the copy keeps the value";
+    EXPECT_EQ(cell(ps->activeRow, 1), "500.000000");
+    EXPECT_EQ(ps->activeRow, 10);
+    EXPECT_EQ(plotScale_addOrRemove(0, -1), ZVLIB_FAILURE);
+    EXPECT_EQ(mdlListModel_getRowCount(ps->scaleList), 15);
+    while (mdlListModel_getRowCount(ps->scaleList) > 1)
+        ASSERT_EQ(plotScale_addOrRemove(1, 0), 0);
+    EXPECT_EQ(plotScale_addOrRemove(1, 0), ZVLIB_FAILURE) << "the last row stays";
+    EXPECT_EQ(ps->activeRow, 0);
+}
+
+TEST_F(ZvlibPlotScaleEditTest, TheListIsSavedAndReadBack)
+{
+    ASSERT_EQ(zvlibPlotScale_setActiveScale(200, 0), 0);
+    ASSERT_EQ(plotScale_editCell(3, 0, "1:12"), 0);
+    ASSERT_EQ(mdlResource_createFile(path("s.rsc").c_str(), ZVLIB_PLOTSCALE_DESCRIPTION, 1), 0);
+    RscFileHandle h = nullptr;
+    ASSERT_EQ(mdlResource_openFile(&h, path("s.rsc").c_str(), MDLHOST_RSC_READWRITE), 0);
+    ASSERT_EQ(zvlibPlotScale_saveSettings(h), 0);
+    mdlResource_closeFile(h);
+    std::vector<std::string> saved = rows();
+    ASSERT_EQ(zvlibPlotScale_loadStartupList(), 1);
+    ASSERT_EQ(mdlResource_openFile(&h, path("s.rsc").c_str(), MDLHOST_RSC_READ), 0);
+    ASSERT_EQ(zvlibPlotScale_readSettings(h), 0);
+    mdlResource_closeFile(h);
+    EXPECT_EQ(rows(), saved);
+    EXPECT_EQ(zvlibMain_plotScale()->activeRow, 8);
+    EXPECT_EQ(cell(3, 1), "12.000000");
+}
+
+TEST_F(ZvlibPlotScaleEditTest, TheScaleDialog)
+{
+    zvlibPlotScale *ps = zvlibMain_plotScale();
+    // A row added after the third; then the option button chooses row 4.
+    ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PLOTSCALE_DIALOG,
+                                  "select ListBox 20010 2; press PushButton 20001; set OptionButton 20016 4; ok"),
+              0);
+    zvlibPlotScale_dialogOpen();
+    EXPECT_EQ(mdlListModel_getRowCount(ps->scaleList), 16);
+    EXPECT_EQ(cell(3, 0), "1:5");
+    EXPECT_EQ(ps->activeRow, 4);
+    EXPECT_EQ(ps->activeScale, 10.0);
+    ASSERT_EQ(heard.size(), 2u) << "every application, the caller too";
+
+    // Removing a row before the active one while the dialog is open.
+    heard.clear();
+    ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PLOTSCALE_DIALOG, "select ListBox 20010 0; press PushButton 20002; ok"), 0);
+    zvlibPlotScale_dialogOpen();
+    EXPECT_EQ(ps->activeRow, 3);
+    EXPECT_EQ(ps->activeScale, 10.0);
+    EXPECT_TRUE(heard.empty()) << "the same scale";
+
+    // Saved and read back through the dialog's file buttons.
+    mdlhost_scriptFileDialog(path("ny.rsc").c_str());
+    mdlhost_scriptFileDialog(path("ny.rsc").c_str());
+    ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PLOTSCALE_DIALOG, "press PushButton 20005; press PushButton 20004; ok"), 0);
+    zvlibPlotScale_dialogOpen();
+    std::vector<std::string> saved = rows();
+    ASSERT_EQ(zvlibPlotScale_loadStartupList(), 1);
+    mdlhost_scriptFileDialog(path("ny.rsc").c_str());
+    ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PLOTSCALE_DIALOG, "press PushButton 20003; ok"), 0);
+    zvlibPlotScale_dialogOpen();
+    EXPECT_EQ(rows(), saved);
 }
 
 } // namespace
