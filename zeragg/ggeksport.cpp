@@ -550,6 +550,16 @@ int GGForberedSkriving(const MSElement *element, DgnModelRefP model, uint32_t fi
                              int(EksportSerienummer() + 1), Elm.theme[0], int(filePos), int(model));
     if (UtelatKategori(featureMslink))
         return 0;
+    // A height the row keeps but the geometry does not (a 2D map): the
+    // points take it back, or the export would write them at 0.
+    if (Elm.hoyde != 0 && Elm.pointCount > 0) {
+        bool utenHoyde = true;
+        for (int i = 0; i < Elm.pointCount && i < ZERA_MAX_POINTS && utenHoyde; ++i)
+            utenHoyde = Elm.H[i] == 0.0;
+        if (utenHoyde)
+            for (int i = 0; i < Elm.pointCount && i < ZERA_MAX_POINTS; ++i)
+                Elm.H[i] = Elm.hoyde;
+    }
     if (brukerDataP != nullptr && brukerDataP->fastHoyde) {
         char kode[ZERA_THEME_LEN + 2];
         if (temaNokkel(kode, sizeof kode, Elm.theme[0], FinnZeraElementType(Elm.type)))

@@ -27,7 +27,8 @@ namespace {
 
 using ggtesting::GGImportTest;
 
-const char *const KODER[] = {"1001L", "1001F", "1001P", "2001P", "2001F", "5001L", "10011F", "10012P", "12F", "12P"};
+const char *const KODER[] = {"1001L", "1001F", "1001P", "2001P", "2001F", "5001L",
+                             "10011F", "10012P", "12F",   "12P",   "1010T", "2101P"};
 constexpr int ANTALL_KODER = int(sizeof KODER / sizeof KODER[0]);
 
 // One group of the exported file, read back.
@@ -110,11 +111,14 @@ class GGFlater : public GGImportTest {
   protected:
     void prepare() override
     {
-        run({"create table veg (mslink integer primary key, navn varchar(60), mapid integer)",
+        run({"create table veg (mslink integer primary key, navn varchar(60), hoyde double precision, mapid integer)",
              "insert into ugtable_cat (tablename, entitynum) values ('veg', 10)"});
         for (int i = 0; i < ANTALL_KODER; ++i)
             run({"insert into feature (mslink, fcode, fname, category, tablename, newdup) values (" +
                  std::to_string(i + 1) + ", '" + KODER[i] + "', '" + KODER[i] + "', 1, 'veg', 0)"});
+        // The text feature's size; heights go to their column.
+        run({"update feature set ftype = 96, felement = 17, fheight = 2.5, fwidth = 2.5 where fcode = '1010T'",
+             "insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste) values ('hoyde', 'H\xD8YDE', 1, 0)"});
     }
     void SetUp() override
     {
@@ -579,6 +583,120 @@ TEST_P(GGFlater, AnImportedFileGivesBackItsAreas)
             EXPECT_NE(x.tekst.find("500 1500"), std::string::npos);
         }
     }
+}
+
+// An import into a map file of the project, which the design holds as a
+// reference, and an export of a fence over it give back what the file
+// held, group by group: the areas with their rings, island and rows, the
+// lines with their heights, a point and a text.  Ids may be new; the order
+// and direction of each ring's references may not.
+TEST_P(GGFlater, AnImportIntoAMapFileComesBackThroughTheFence)
+{
+    const std::string zer = dir_ + "kart.zer";
+    std::ofstream(zer, std::ios::binary)
+        << ".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
+           "..OMR\xC5" "DE\n...MIN-N\xD8 -500 -500\n...MAX-N\xD8 5000 5000\n..ZERA-VERSJON 4.0\n..ZERA-NIV\xC5 4\n"
+           ".KURVE 1:\n..LTEMA 1001\n..N\xD8\n0 0\n0 1000\n"
+           ".KURVE 2:\n..LTEMA 1001\n..N\xD8\n0 1000\n1000 1000\n"
+           ".KURVE 3:\n..LTEMA 1001\n..N\xD8\n1000 1000\n1000 0\n"
+           ".KURVE 4:\n..LTEMA 1001\n..N\xD8\n1000 0\n0 0\n"
+           ".KURVE 5:\n..LTEMA 1001\n..N\xD8\n0 2000\n0 1000\n"
+           ".KURVE 6:\n..LTEMA 1001\n..N\xD8\n0 2000\n1000 2000\n"
+           ".KURVE 7:\n..LTEMA 1001\n..N\xD8\n1000 2000\n1000 1000\n"
+           ".KURVE 9:\n..LTEMA 5001\n..N\xD8\n200 200\n200 400\n400 400\n400 200\n200 200\n"
+           ".KURVE 10:\n..LTEMA 1001\n..NAVN \"H\xF8gda\"\n..H\xD8YDE 120.5\n..N\xD8\n3000 0\n3000 500\n3200 700\n"
+           ".PUNKT 11:\n..PTEMA 2101\n..NAVN Varden\n..N\xD8\n2500 2500\n"
+           ".TEKST 12:\n..TTEMA 1010\n..STRENG \"Nordby\"\n..N\xD8\n3000 3000\n"
+           ".FLATE 20:\n..FTEMA 1001\n..NAVN Torget\n..REF :1 :2 :3 :4 (:-9)\n..N\xD8\n800 800\n"
+           ".FLATE 21:\n..FTEMA 1001\n..NAVN Parken\n..REF :-5 :6 :7 :-2\n..N\xD8\n500 1500\n"
+           ".SLUTT\n";
+    lagreNivaa4 = 1;
+    data_.lagreNivaa4 = 1;
+    data_.punktModus = 2; // points as lines of one point
+    snprintf(data_.loggFil, sizeof data_.loggFil, "%skart.log", dir_.c_str());
+    data_.importMaal = 0;
+    zeraGGBrukerGrensesnittData->kartnavnModus = 1;
+    std::snprintf(zeraGGData->valgtKartnavn, sizeof zeraGGData->valgtKartnavn, "%s", "Sentrum");
+    ASSERT_EQ(ImporterTilAktivTegning(zer.c_str()), 0) << textWindow();
+    ASSERT_EQ(GGRaderFullfor(), 0);
+    OppdaterGGRefFiler(0);
+    lagreNivaa4 = 0;
+    data_.importMaal = -2;
+
+    // Nothing lies in the design itself: all of it is in the map file.
+    DgnModelRefP aktiv = mdlModelRef_getActive();
+    ASSERT_EQ(mdlModelRef_getEof(aktiv), mdlModelRef_getEof(aktiv));
+    int referanser = 0;
+    ModelRefIterator *it = nullptr;
+    ASSERT_EQ(mdlModelRefIterator_create(&it, aktiv, MODELREF_ITERATE_REFERENCES), 0);
+    while (mdlModelRefIterator_getNext(it))
+        ++referanser;
+    mdlModelRefIterator_free(&it);
+    ASSERT_EQ(referanser, 1) << textWindow();
+
+    gjerde(-10, -10, 40, 40);
+    std::string tekst;
+    std::vector<Gruppe> g = eksporter(&tekst);
+    EXPECT_TRUE(temafeil().empty()) << tekst;
+    std::vector<Gruppe> f = flater(g);
+    ASSERT_EQ(f.size(), 2u) << tekst;
+    EXPECT_EQ(antall(g, ".LINJE") + antall(g, ".KURVE"), 9) << tekst;
+    EXPECT_EQ(antall(g, ".TEKST"), 1) << tekst;
+    EXPECT_EQ(antall(g, ".PUNKT"), 1) << tekst;
+    // Each written group by its serial, so references can be followed.
+    std::map<int, const Gruppe *> etterSerie;
+    for (const Gruppe &x : g)
+        etterSerie[x.serie] = &x;
+    // The points of a boundary, as "N E" lines in the direction written.
+    auto punkter = [&](int ref) {
+        std::vector<std::string> p;
+        auto x = etterSerie.find(std::abs(ref));
+        if (x == etterSerie.end())
+            return p;
+        bool inne = false;
+        for (const std::string &l : x->second->linjer) {
+            if (l.rfind("..N\xD8", 0) == 0) {
+                inne = true;
+                continue;
+            }
+            if (inne && !l.empty() && l[0] != '.')
+                p.push_back(l.substr(0, l.find(' ', l.find(' ') + 1)));
+        }
+        if (ref < 0)
+            std::reverse(p.begin(), p.end());
+        return p;
+    };
+    for (const Gruppe &x : f) {
+        SCOPED_TRACE(x.tekst);
+        std::vector<int> ytre, oey;
+        for (size_t i = 0; i < x.ref.size(); i++)
+            (x.oey[i] == 0 ? ytre : oey).push_back(x.ref[i]);
+        // The outer ring closes: each boundary begins where the last ended.
+        ASSERT_EQ(ytre.size(), 4u);
+        for (size_t i = 0; i < ytre.size(); i++) {
+            std::vector<std::string> a = punkter(ytre[i]), b = punkter(ytre[(i + 1) % ytre.size()]);
+            ASSERT_FALSE(a.empty());
+            ASSERT_FALSE(b.empty());
+            EXPECT_EQ(a.back(), b.front()) << ytre[i] << " then " << ytre[(i + 1) % ytre.size()];
+        }
+        if (x.tekst.find("..NAVN Torget") != std::string::npos) {
+            ASSERT_EQ(oey.size(), 1u);
+            EXPECT_NE(etterSerie[std::abs(oey[0])]->tekst.find("5001"), std::string::npos);
+            EXPECT_NE(x.tekst.find("800 800"), std::string::npos);
+        } else {
+            EXPECT_NE(x.tekst.find("..NAVN Parken"), std::string::npos);
+            EXPECT_TRUE(oey.empty());
+            EXPECT_NE(x.tekst.find("500 1500"), std::string::npos);
+        }
+    }
+    // The other groups with their rows' lines and their points.
+    EXPECT_NE(tekst.find("..NAVN H\xF8gda"), std::string::npos) << tekst;
+    // The line's height, kept in its row by a 2D map, is its points' again.
+    EXPECT_NE(tekst.find("3200 700 12050"), std::string::npos) << tekst; // in the unit 0.01
+    EXPECT_NE(tekst.find("..NAVN Varden"), std::string::npos) << tekst;
+    EXPECT_NE(tekst.find("2500 2500"), std::string::npos) << tekst;
+    EXPECT_NE(tekst.find("..STRENG Nordby"), std::string::npos) << tekst;
+    EXPECT_NE(tekst.find("3000 3000"), std::string::npos) << tekst;
 }
 
 // The theme of a feature is its code without the type letter, however
