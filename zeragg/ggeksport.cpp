@@ -211,24 +211,7 @@ void SettFastHoyde(void)
 
 namespace {
 
-// The words of a line after its key, read one at a time.
-class Ord {
-  public:
-    explicit Ord(const char *p) : p_(p) {}
-    // The next word, empty at the end of the line.
-    std::string_view neste()
-    {
-        while (*p_ == ' ' || *p_ == '\t')
-            p_++;
-        const char *start = p_;
-        while (*p_ != '\0' && *p_ != ' ' && *p_ != '\t' && *p_ != '\n' && *p_ != '\r')
-            p_++;
-        return std::string_view(start, size_t(p_ - start));
-    }
-
-  private:
-    const char *p_;
-};
+using Ord = GGOrd;
 
 bool somDesimal(std::string_view ord, double &tall)
 {

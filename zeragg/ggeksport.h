@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <string_view>
+
 #include "db/mdldb.h"
 #include "dgn/mdldgn.h"
 #include "dgn/mdlelem.h"
@@ -138,5 +140,25 @@ void OppfriskEksportGjerde(void);
 void VisEksportGjerde(void);
 // The four hooks of the head and fence items, for the hook table.
 int GGEksportKroker(DialogHookInfo *kroker, int plass);
+
+// The words of an attribute or head line after its key, read one at a
+// time.
+class GGOrd {
+  public:
+    explicit GGOrd(const char *p) : p_(p) {}
+    // The next word, empty at the end of the line.
+    std::string_view neste()
+    {
+        while (*p_ == ' ' || *p_ == '\t')
+            p_++;
+        const char *start = p_;
+        while (*p_ != '\0' && *p_ != ' ' && *p_ != '\t' && *p_ != '\n' && *p_ != '\r')
+            p_++;
+        return std::string_view(start, size_t(p_ - start));
+    }
+
+  private:
+    const char *p_;
+};
 
 #endif

@@ -49,22 +49,7 @@ SheadStruct *hode() { return brukerDataP ? &brukerDataP->hode : nullptr; }
 
 // ---- head lines -----------------------------------------------------------------------
 
-class Ord {
-  public:
-    explicit Ord(const char *p) : p_(p) {}
-    std::string_view neste()
-    {
-        while (*p_ == ' ' || *p_ == '\t')
-            p_++;
-        const char *start = p_;
-        while (*p_ != '\0' && *p_ != ' ' && *p_ != '\t' && *p_ != '\n' && *p_ != '\r')
-            p_++;
-        return std::string_view(start, size_t(p_ - start));
-    }
-
-  private:
-    const char *p_;
-};
+using Ord = GGOrd;
 
 // The values of a line, read in order as far as they match.
 class Verdier {
