@@ -13,6 +13,7 @@
 #include "dgn/mdlscan.h"
 #include "eksport.h"
 #include "ggeksport.h"
+#include "ggeksport_testing.h"
 #include "ggimport_testing.h"
 #include "ggramme.h"
 #include "kommandoer.h"
@@ -198,7 +199,7 @@ const char *const KODER[] = {"1001L", "1001F", "1001P", "1002L", "2001P", "3001L
                              "1009L", "1010L", "1011L", "12345678901L"};
 constexpr int ANTALL_KODER = int(sizeof KODER / sizeof KODER[0]);
 
-class GGEksport : public GGImportTest {
+class GGEksport : public ggtesting::GGEksportTest {
   protected:
     void prepare() override
     {
@@ -216,47 +217,7 @@ class GGEksport : public GGImportTest {
                  std::to_string(i + 1) + ", '" + KODER[i] + "', '" + KODER[i] + "', 1, 'veg', 0, " +
                  (std::string(KODER[i]) == "1001L" ? "'Vegkant'" : "null") + ")"});
     }
-    void SetUp() override
-    {
-        GGImportTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        hodetest::nyttHode(ZERA_CHARSET_ISO, &data_.hode);
-        data_.hode.enhet = 0.01;
-        data_.hode.zeraVersjon = 3.4;
-        data_.hode.zeraNivaa = 4;
-        data_.hode.dato = 20240315;
-        eksporterZeratema = 1;
-        eksporterObjekttype = 0;
-        geoGraphics = 1;
-        multHoyde = hoydeAvrunding = 0;
-        lagreNOH = 1;
-        mdlFence_clear();
-        mdlhost_clearTextWindow();
-        data_.geoGraphicsBygg = 1;
-        ASSERT_EQ(PubliserBrukerData(), 0);
-        GGPubliser();
-        ASSERT_EQ(PubliserKroker(), 0);
-    }
-    void TearDown() override
-    {
-        geoGraphics = 0;
-        lagreNOH = 0;
-        mdlFence_clear();
-        mdlParams_setLock(LOCK_FENCE_CLIP, 0);
-        mdlParams_setLock(LOCK_FENCE_OVERLAP, 0);
-        mdlDB_activeLinkageMode("none");
-        GGImportTest::TearDown();
-    }
-
   public:
-    static int feature(const char *kode)
-    {
-        std::u16string w(kode, kode + std::strlen(kode));
-        int i = -1;
-        EXPECT_EQ(mdlMapFeature_indexFromCode(w.c_str(), &i), 0) << kode;
-        return i;
-    }
     // Features, then a row of veg with the given columns, then the element
     // into the active model.
     uint32_t legg(MSElement &el, std::initializer_list<const char *> koder,
@@ -311,14 +272,6 @@ class GGEksport : public GGImportTest {
         EXPECT_NE(pos, 0u);
         mdlElmdscr_freeAll(&d);
         return pos;
-    }
-    static void gjerde(double x0, double y0, double x1, double y1)
-    {
-        DPoint3d p[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-        mdlCurrTrans_begin();
-        mdlCurrTrans_masterUnitsIdentity(1);
-        ASSERT_EQ(mdlFence_fromPoints(p, 4, 0), 0);
-        mdlCurrTrans_end();
     }
   protected:
     std::string eksporter(void (*kjoering)(void) = EksporterGjerde)

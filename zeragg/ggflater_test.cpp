@@ -15,6 +15,7 @@
 #include "eksport_int.h"
 #include "ggeksport.h"
 #include "ggflater.h"
+#include "ggeksport_testing.h"
 #include "ggimport_testing.h"
 #include "ggramme.h"
 #include "ggtopologi.h"
@@ -107,7 +108,7 @@ std::vector<int> somSyklus(std::vector<int> r)
     return r;
 }
 
-class GGFlater : public GGImportTest {
+class GGFlater : public ggtesting::GGEksportTest {
   protected:
     void prepare() override
     {
@@ -122,25 +123,9 @@ class GGFlater : public GGImportTest {
     }
     void SetUp() override
     {
-        GGImportTest::SetUp();
+        GGEksportTest::SetUp();
         if (HasFatalFailure())
             return;
-        hodetest::nyttHode(ZERA_CHARSET_ISO, &data_.hode);
-        data_.hode.enhet = 0.01;
-        data_.hode.zeraVersjon = 3.4;
-        data_.hode.zeraNivaa = 4;
-        data_.hode.dato = 20240315;
-        eksporterZeratema = 1;
-        eksporterObjekttype = 0;
-        geoGraphics = 1;
-        multHoyde = hoydeAvrunding = 0;
-        lagreNOH = 1;
-        mdlFence_clear();
-        mdlhost_clearTextWindow();
-        data_.geoGraphicsBygg = 1;
-        ASSERT_EQ(PubliserBrukerData(), 0);
-        GGPubliser();
-        ASSERT_EQ(PubliserKroker(), 0);
         if (elementListe != nullptr)
             mdlStringList_destroy(elementListe);
         elementListe = nullptr;
@@ -152,23 +137,10 @@ class GGFlater : public GGImportTest {
             mdlStringList_destroy(elementListe);
         elementListe = nullptr;
         antallElementer = 0;
-        geoGraphics = 0;
-        lagreNOH = 0;
-        mdlFence_clear();
-        mdlParams_setLock(LOCK_FENCE_CLIP, 0);
-        mdlParams_setLock(LOCK_FENCE_OVERLAP, 0);
-        mdlDB_activeLinkageMode("none");
-        GGImportTest::TearDown();
+        GGEksportTest::TearDown();
     }
 
   public:
-    static int feature(const char *kode)
-    {
-        std::u16string w(kode, kode + std::strlen(kode));
-        int i = -1;
-        EXPECT_EQ(mdlMapFeature_indexFromCode(w.c_str(), &i), 0) << kode;
-        return i;
-    }
     static void features(MSElement &el, std::initializer_list<const char *> koder)
     {
         for (const char *k : koder)
@@ -267,14 +239,6 @@ class GGFlater : public GGImportTest {
         EXPECT_NE(pos, 0u);
         mdlElmdscr_freeAll(&d);
         return pos;
-    }
-    static void gjerde(double x0, double y0, double x1, double y1)
-    {
-        DPoint3d p[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-        mdlCurrTrans_begin();
-        mdlCurrTrans_masterUnitsIdentity(1);
-        ASSERT_EQ(mdlFence_fromPoints(p, 4, 0), 0);
-        mdlCurrTrans_end();
     }
 
   protected:
