@@ -17,6 +17,14 @@ MessageList 20003
     4  "Prosjektdata er lagret i tegningen."
     6  "Sidedata er lest fra tegningen."
     7  "Sidedata er lagret i tegningen."
+    # Printing from the preview: done, a page (its name), handing over.
+    0  "Ferdig."
+    1  "Skriver ut %s ..."
+    2  "Sender utskriften til skriveren ..."
+    # Page records: delete them all; a changed record (its page name).
+    9  "Vil du slette sidedata for alle sider i tegningen?"
+    10 "Sidedata for %s er endret.\nVil du lagre endringene?"
+    14 "Pek ut plasseringen av sidene. Sidene plottes og fjernes igjen."
     # Installation program found: its path.
     12 "Installasjonsprogrammet ble funnet:\n%s\n\nVil du starte installasjonen?"
 }
@@ -50,6 +58,12 @@ MessageList 20005
     19 "Nettleseren (WEBBROWS) kan ikke lastes. Siden kan ikke vises."
     20 "Denne funksjonen er ikke tilgjengelig i den enkle utgaven av tegneprogrammet."
     21 "MS_USERPREF er ikke definert. Standard utskriftsoppsett brukes."
+    # The spreadsheet export: the template's path; the program's path.
+    22 "Regnearkmalen finnes ikke:\n%s"
+    23 "Regnearkprogrammet finnes ikke:\n%s"
+    24 "Regnearkprogrammet kan ikke startes."
+    25 "F\345r ikke kontakt med regnearkprogrammet."
+    26 "Eksterne programmer kan ikke startes her."
     28 "Applikasjonsdata blir ikke tatt vare p\345 i DWG-modus (MS_DWGSAVEAPPLICATIONDATA er ikke definert)."
 }
 
@@ -113,6 +127,14 @@ MessageList 20007
     52 "side"
     53 "Plottefil"
     56 "Skriver"
+
+    # The page preview: its title, the template and ASCII file dialogs,
+    # the placement prompt, the workbook dialog.
+    32 "Forh\345ndsvisning"
+    33 "Velg regnearkmal"
+    34 "Lagre ASCII-side"
+    35 "Pek ut plasseringen av sidene"
+    36 "Lagre regneark"
 
     # Suffix of the manual's and help file's names.
     61 "_no"
@@ -414,4 +436,81 @@ DialogBox 20026 "Plotteskala"
     Item PushButton 20004 "Lagre..." { Hook 20099 ; UserValue 1 ; Extent 220 95 90 20 }
     Item PushButton 20005 "Ny fil..." { Hook 20099 ; UserValue 2 ; Extent 220 120 90 20 }
     Item PushButton -3 "OK" { Default ; Extent 220 270 90 20 }
+}
+
+# The page preview: the page drawn on the paper, a column of buttons on the
+# right (laid out again on every resize), the page chosen below them.
+DialogBox 20005 ""
+{
+    Hook 20004
+    Size 600 400
+    Item Generic 20002 { Hook 20005 ; Extent 0 0 600 400 }
+    Item PushButton 20002 "Lukk" { Hook 20007 ; Extent 480 370 100 20 }
+    Item PushButton 20003 "Skriv ut..." { Hook 20007 ; Extent 480 340 100 20 }
+    Item PushButton 20001 "Oppsett..." { Hook 20006 ; Extent 480 310 100 20 }
+    Item PushButton 20019 "Plasser..." { Hook 20010 ; Extent 480 280 100 20 }
+    Item PushButton 20014 "Regneark..." { Hook 20011 ; Extent 480 250 100 20 }
+    Item PushButton 20015 "Sideinfo..." { Hook 20083 ; Extent 480 220 100 20 }
+    Item PushButton 20000 "Prosjekt..." { Hook 20092 ; Extent 480 190 100 20 }
+    Item PushButton 20004 "Ny sideliste" { Hook 20009 ; Extent 480 160 100 20 }
+    Item OptionButton 20001 "Side" { Access "zgdP->dialogData->printJob[0]" ; Hook 20008 ; Extent 480 130 100 16 }
+}
+
+# Printing from the preview: which pages, and the print file (or, for the
+# host's plotter, the plot file).
+DialogBox 20007 "Skriv ut"
+{
+    Hook 20023
+    Size 360 160
+    Item OptionButton 20016 "Sider" { Access "zgdP->dialogData->printJob[2]" ; Hook 20075 ; Entry "Denne siden" 0 ; Entry "Alle sider" 1 ; Entry "Fra-til" 2 ; Extent 90 10 150 16 }
+    Item OptionButton 20013 "Fra" { Access "zgdP->dialogData->printJob[3]" ; Hook 20076 ; Extent 90 32 150 16 }
+    Item OptionButton 20014 "Til" { Access "zgdP->dialogData->printJob[4]" ; Hook 20077 ; Extent 90 54 150 16 }
+    Item Text 20011 "Fil" { Access "zvlibpsd.outputFile" ; MaxLength 256 ; Extent 90 80 260 16 }
+    Item Text 20012 "Plottefil" { Access "zvlibpsd.printer" ; MaxLength 254 ; Extent 90 80 260 16 }
+    Item PushButton -3 "OK" { Default ; Extent 190 130 70 20 }
+    Item PushButton -4 "Avbryt" { Extent 270 130 70 20 }
+}
+
+# Placing pages in the design: which pages.
+DialogBox 20012 "Plasser sider"
+{
+    Size 300 90
+    Item OptionButton 20016 "Sider" { Access "zgdP->dialogData->printJob[2]" ; Entry "Denne siden" 0 ; Entry "Alle sider" 1 ; Entry "Fra-til" 2 ; Extent 90 10 150 16 }
+    Item PushButton -3 "OK" { Default ; Extent 130 60 70 20 }
+    Item PushButton -4 "Avbryt" { Extent 210 60 70 20 }
+}
+
+# The spreadsheet export: which pages, the template and its sheet.
+DialogBox 20023 "Eksporter til regneark"
+{
+    Size 400 130
+    Item OptionButton 20016 "Sider" { Access "zgdP->dialogData->printJob[2]" ; Entry "Denne siden" 0 ; Entry "Alle sider" 1 ; Entry "Fra-til" 2 ; Extent 90 10 150 16 }
+    Item Text 20071 "Mal" { Access "zgdP->dialogData->excelTemplate" ; MaxLength 255 ; Extent 90 32 220 16 }
+    Item PushButton 20012 "Velg..." { Hook 20012 ; Extent 320 30 60 20 }
+    Item Text 20072 "Ark" { Access "zgdP->dialogData->excelSheet" ; MaxLength 30 ; Extent 90 54 150 16 }
+    Item PushButton -3 "OK" { Default ; Extent 230 100 70 20 }
+    Item PushButton -4 "Avbryt" { Extent 310 100 70 20 }
+}
+
+# Page information: the page record of one page, edited and kept in the
+# design file.
+DialogBox 20024 "Sideinformasjon"
+{
+    Hook 20084
+    Size 460 260
+    Item OptionButton 20015 "Side" { Hook 20085 ; Extent 90 10 200 16 }
+    Item Text 20001 "Beskrivelse" { Access "zvlibsd->pros[0]" ; Hook 20090 ; Extent 90 34 360 16 }
+    Item Text 20002 "" { Access "zvlibsd->pros[1]" ; Hook 20090 ; Extent 90 52 360 16 }
+    Item Text 20003 "" { Access "zvlibsd->pros[2]" ; Hook 20090 ; Extent 90 70 360 16 }
+    Item Text 20004 "" { Access "zvlibsd->pros[3]" ; Hook 20090 ; Extent 90 88 360 16 }
+    Item Text 20005 "U" { Access "zvlibsd->roles[0].nav" ; Hook 20090 ; Extent 90 112 170 16 }
+    Item Text 20006 "" { Access "zvlibsd->roles[0].sig" ; Hook 20090 ; Extent 270 112 90 16 }
+    Item Text 20007 "" { Access "zvlibsd->roles[0].dat" ; Hook 20090 ; Extent 370 112 80 16 }
+    Item Text 20008 "Tegning" { Access "zvlibsd->tegn[0]" ; Hook 20090 ; Extent 90 136 360 16 }
+    Item Text 20009 "Revisjon" { Access "zvlibsd->revs" ; Hook 20090 ; Extent 90 160 360 16 }
+    Item PushButton 20086 "Lagre" { Hook 20086 ; Extent 10 230 80 20 }
+    Item PushButton 20087 "T\370m" { Hook 20087 ; Extent 95 230 80 20 }
+    Item PushButton 20088 "Slett andre" { Hook 20088 ; Extent 180 230 80 20 }
+    Item PushButton 20089 "Slett alle" { Hook 20089 ; Extent 265 230 80 20 }
+    Item PushButton -3 "OK" { Default ; Extent 370 230 80 20 }
 }

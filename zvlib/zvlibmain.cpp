@@ -1,6 +1,7 @@
 // Registry of the applications that use the library, their records, the
 // shared records and the library's start-up.
 #include "zvlibmain.h"
+#include "zvlibpreview.h"
 
 #include <dlfcn.h>
 
@@ -95,6 +96,14 @@ void freeRecord(zvlibGlobalData *g)
         return;
     if (zgdP == g)
         zgdP = nullptr;
+    char **pages = static_cast<char **>(g->previewPageNames);
+    for (int i = 0; pages != nullptr && pages[i] != nullptr; i++)
+        dlmSystem_mdlFree(pages[i]);
+    dlmSystem_mdlFree(pages);
+    auto *page = static_cast<MSElementDescr *>(g->pageDescriptor);
+    mdlElmdscr_freeAll(&page);
+    auto *plot = static_cast<MdlPlotDescr *>(g->plotDescriptor);
+    mdlPlot_free(&plot);
     dlmSystem_mdlFree(g->dialogData);
     dlmSystem_mdlFree(g->previewWindowSize);
     elmAttr_freeAll(g);
@@ -213,6 +222,8 @@ void publishRecords()
         MDLHOST_FIELD_OF(zvlibDialogData, fileFilter, MDLHOST_FIELD_TEXT),
         MDLHOST_FIELD_OF(zvlibDialogData, directory, MDLHOST_FIELD_TEXT),
         MDLHOST_ARRAY_OF(zvlibDialogData, printJob, MDLHOST_FIELD_INT),
+        MDLHOST_FIELD_OF(zvlibDialogData, excelTemplate, MDLHOST_FIELD_TEXT),
+        MDLHOST_FIELD_OF(zvlibDialogData, excelSheet, MDLHOST_FIELD_TEXT),
     };
     static const MdlhostField scaleFields[] = {
         MDLHOST_FIELD_OF(zvlibPlotScale, activeRow, MDLHOST_FIELD_INT),
@@ -296,6 +307,7 @@ int zvlibMain_initZvLibExtended(const char *applicationName, int argc, char *arg
     elmAttr_publishHooks();
     project_publishHooks();
     plotScale_publishHooks();
+    preview_publishHooks();
     publishRecords();
     printSet_initialize();
     mdlSystem_setFunction(MDLHOST_HOOK_NEWDESIGNFILE, reinterpret_cast<MdlFunctionP>(zvlibMain_newDesignFile));

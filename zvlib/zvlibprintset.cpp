@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "zvliberror.h"
 #include "zvlibmain.h"
 #include "zvlibprint.h"
+#include "zvlibpreview.h"
 #include "zvlibprintset.h"
 #include "zvlibtext.h"
 #include "zvlibupf.h"
@@ -37,6 +40,10 @@ constexpr int MSG_NO_PREFFILE = 13;  // the expanded MS_USERPREF
 constexpr int MSG_NO_USERPREF = 21;
 constexpr int BOX_STYLE = 17;
 constexpr int LANG_PLOTTER_TITLE = 51;
+constexpr int LANG_PAGE_PLACEHOLDER = 52;
+constexpr int LANG_PLOT_FILE = 53;
+constexpr int LANG_SYSTEM_PRINTER = 56;
+constexpr size_t PLOT_FILE_SHOWN = 45; // characters of the plot file name shown
 
 constexpr int DEFAULT_PAPER = 9; // A4 portrait
 constexpr const char *DEFAULT_PRINTER = "\\\\printserver\\printer";
@@ -269,11 +276,21 @@ void plotterFileHook(DialogItemMessage *dimP)
 }
 
 // The host's system print dialog works on the application's plot
-// descriptor, which only plotting makes: without one there is nothing to
-// show.
+// descriptor, which only plotting makes; without one it is made from the
+// plotter file here.  Without a screen the dialog keeps the plotter as it
+// is: its system printer and paper become the texts shown.
 void systemPrinterHook(DialogItemMessage *dimP)
 {
     dimP->msgUnderstood = dimP->messageType == DITEM_MESSAGE_BUTTON ? 1 : 0;
+    zvlibPrinterSetupData *d = record();
+    if (!dimP->msgUnderstood || dimP->u.button.buttonTrans != BUTTONTRANS_UP || d == nullptr)
+        return;
+    MdlPlotDescr *plot = preview_plotDescriptor(1);
+    if (plot == nullptr || !mdlPlot_printsToSystemPrinter(plot))
+        return;
+    zvlib::copyText(d->printer, sizeof d->printer, mdlPlot_getSystemPrinterName(plot));
+    zvlib::copyText(d->outputFile, sizeof d->outputFile, mdlPlot_getPaperName(plot));
+    mdlDialog_itemsSynch(dimP->db);
 }
 
 // The combo box is bound to the printer text and lists the network
@@ -330,6 +347,39 @@ void printerComboHook(DialogItemMessage *dimP)
     }
 }
 
+// The print dialog for the host's plotter shows where the plot goes: the
+// system printer and its paper, the plotter's own output name, or the plot
+// file of a page.
+void showPlotter(MSDialog *db, zvlibPrinterSetupData *d)
+{
+    MdlPlotDescr *plot = preview_plotDescriptor(1);
+    DialogItem *label = itemOf(db, RTYPE_Text, ITEM_PLOT_FILE_LABEL);
+    if (plot == nullptr)
+        return;
+    const char *setting = nullptr;
+    if (mdlPlot_printsToSystemPrinter(plot)) {
+        zvlib::copyText(d->printer, sizeof d->printer, mdlPlot_getSystemPrinterName(plot));
+        zvlib::copyText(d->outputFile, sizeof d->outputFile, mdlPlot_getPaperName(plot));
+        if (label != nullptr)
+            mdlDialog_itemSetLabel(db, mdlDialog_itemGetIndex(label), zvlibUtil_getLanguageText(LANG_SYSTEM_PRINTER));
+    } else if (mdlPlot_hasOutputNameSetting(plot, &setting) && setting != nullptr && setting[0] != '\0') {
+        zvlib::copyText(d->printer, sizeof d->printer, setting);
+    } else {
+        char page[ZVLIB_PATH_LEN], file[MDLHOST_MAXFILELENGTH];
+        snprintf(page, sizeof page, "<%s>", zvlibUtil_getLanguageText(LANG_PAGE_PLACEHOLDER));
+        preview_plotFileName(file, sizeof file, page, mdlPlot_getFileExtension(plot));
+        for (char *c = file; *c != '\0'; c++)
+            *c = char(tolower(static_cast<unsigned char>(*c)));
+        // Only the end of a long path is shown; the name is what tells.
+        size_t n = strlen(file);
+        const char *shown = n > PLOT_FILE_SHOWN ? file + n - PLOT_FILE_SHOWN : file;
+        zvlib::copyText(d->printer, sizeof d->printer, shown);
+        if (label != nullptr)
+            mdlDialog_itemSetLabel(db, mdlDialog_itemGetIndex(label), zvlibUtil_getLanguageText(LANG_PLOT_FILE));
+    }
+    mdlDialog_itemsSynch(db);
+}
+
 void printDialogHook(DialogMessage *dmP)
 {
     dmP->msgUnderstood = 1;
@@ -339,7 +389,11 @@ void printDialogHook(DialogMessage *dmP)
         printSet_loadSettings();
         break;
     case DIALOG_MESSAGE_INIT: {
-        if (d == nullptr || d->outputType == ZVLIB_PRINT_PLOTTER)
+        if (d != nullptr && d->outputType == ZVLIB_PRINT_PLOTTER) {
+            showPlotter(dmP->db, d);
+            break;
+        }
+        if (d == nullptr)
             break;
         DialogItem *label = itemOf(dmP->db, RTYPE_Text, ITEM_PLOT_FILE_LABEL);
         if (label != nullptr) {

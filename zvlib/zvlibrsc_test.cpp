@@ -25,7 +25,9 @@ const std::string ZVLIB_RSC = ZERA_SOURCE_DIR "/zvlib/zvlib.rsc";
 // application elements (20005/28: none), print settings (20005/13: path,
 // 21: none; language texts 51 to 53 and 56 raw), project records (20003/4,
 // 6, 7 none; 20005/7, 8: path, 11: version, 12 none), the placeholder fill
-// (20005/15: value number, placeholder, index count).
+// (20005/15: value number, placeholder, index count), the page preview
+// (20003/0, 2, 9, 14 none, 20003/1, 10: page name; language texts 32 to 36
+// raw), the spreadsheet export (20005/22, 23: path; 24 to 26 none).
 const std::map<std::pair<int, int>, std::string> EXPECTED = {
     {{20003, 5}, "sssss"}, {{20003, 12}, "s"}, {{20003, 4}, ""}, {{20003, 6}, ""}, {{20003, 7}, ""},
 
@@ -33,6 +35,10 @@ const std::map<std::pair<int, int>, std::string> EXPECTED = {
     {{20005, 10}, "s"},    {{20005, 14}, ""},     {{20005, 16}, "s"}, {{20005, 19}, ""}, {{20005, 20}, ""},
     {{20005, 28}, ""},     {{20005, 13}, "s"},    {{20005, 21}, ""},
     {{20005, 7}, "s"},     {{20005, 8}, "s"},     {{20005, 11}, "d"}, {{20005, 12}, ""}, {{20005, 15}, "dsd"},
+    {{20003, 0}, ""},      {{20003, 1}, "s"},     {{20003, 2}, ""},   {{20003, 9}, ""},  {{20003, 10}, "s"},
+    {{20003, 14}, ""},     {{20005, 22}, "s"},    {{20005, 23}, "s"}, {{20005, 24}, ""}, {{20005, 25}, ""},
+    {{20005, 26}, ""},     {{20007, 32}, ""},     {{20007, 33}, ""},  {{20007, 34}, ""}, {{20007, 35}, ""},
+    {{20007, 36}, ""},
 
     {{20007, 2}, ""},      {{20007, 3}, ""},      {{20007, 4}, ""},   {{20007, 5}, ""},  {{20007, 6}, ""},
     {{20007, 7}, ""},      {{20007, 8}, ""},      {{20007, 9}, ""},   {{20007, 10}, ""}, {{20007, 11}, ""},

@@ -210,6 +210,9 @@ struct MSDialog {
     void *userData = nullptr;
     int focus = -1;
     std::vector<std::unique_ptr<DialogItem>> items;
+    // What the window shows since it was last cleared: the draw-log lines
+    // of its own drawing, at most kMaxPictureLines.
+    std::vector<std::string> picture;
 };
 
 struct CompletionBar {
@@ -227,6 +230,8 @@ extern std::vector<std::unique_ptr<MSDialog>> openDialogs;
 extern std::vector<std::unique_ptr<MSDialog>> closedDialogs;
 extern std::map<int, std::unique_ptr<ListModel>> hostModels;
 extern std::string drawLog;
+// Drawing calls one window keeps for its picture; older ones are dropped first.
+constexpr size_t kMaxPictureLines = 200000;
 extern std::unique_ptr<CompletionBar> completionBar;
 extern int lastModalAction;
 extern int eventDepth;

@@ -3,12 +3,29 @@
 
 // ===== drawing and the completion bar ======================================
 
-void mdlhost_recordDraw(MSDialog *, const char *line)
+void mdlhost_recordDraw(MSDialog *db, const char *line)
 {
     if (line == nullptr)
         return;
     drawLog += line;
     drawLog += '\n';
+    if (isOpen(db)) {
+        if (db->picture.size() >= kMaxPictureLines)
+            db->picture.erase(db->picture.begin());
+        db->picture.emplace_back(line);
+    }
+}
+
+int mdlWindow_clear(MSDialog *db)
+{
+    if (!isOpen(db))
+        return -1;
+    db->picture.clear();
+    char line[64];
+    snprintf(line, sizeof line, "clear %d", db->id);
+    drawLog += line;
+    drawLog += '\n';
+    return 0;
 }
 
 const char *mdlhost_drawLog(void) { return drawLog.c_str(); }

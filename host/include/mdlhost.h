@@ -9,6 +9,7 @@
 #include "dgn/mdlcell.h"
 #include "dgn/mdldgn.h"
 #include "dgn/mdlelem.h"
+#include "dgn/mdlplot.h"
 #include "dgn/mdlscan.h"
 #include "dlg/mdldlg.h"
 #include "gis/mdlgis.h"

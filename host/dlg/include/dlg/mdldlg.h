@@ -661,6 +661,16 @@ MDLHOST_API int mdlDialog_rgbImageDraw(MSDialog *db, const BSIRect *rect, int rs
                                        int transparentRed, int transparentGreen, int transparentBlue);
 /* Appends a line of another host layer (element display into a window). */
 MDLHOST_API void mdlhost_recordDraw(MSDialog *db, const char *line);
+/* Clears the window: its picture starts empty (logged "clear <dialogId>"). */
+MDLHOST_API int mdlWindow_clear(MSDialog *db);
+/* Writes what the open window shows since it was last cleared as a PNG
+   picture of its content size (fills, bevels, lines and texts of the draw
+   log, in the host's colour table: 0 black, 1 blue, 2 green, 3 red, 4
+   yellow, 5 violet, 6 orange, 7 white, any other grey), on a light grey
+   background.  The file is written beside path and renamed into place.
+   0; -1 for a closed window, a window without size, or when the picture
+   cannot be drawn or written. */
+MDLHOST_API int mdlhost_windowSavePicture(const MSDialog *db, const char *path);
 MDLHOST_API const char *mdlhost_drawLog(void);
 MDLHOST_API void mdlhost_clearDrawLog(void);
 

@@ -1,0 +1,603 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mdlhost.h"
+#include "ogrsheet.h"
+#include "testing/zvlibdgn_testing.h"
+#include "zvlib66elem.h"
+#include "zvliberror.h"
+#include "zvlibmatlist.h"
+#include "zvlibpreview.h"
+#include "zvlibprintset.h"
+#include "zvlibproject.h"
+#include "zvlibtext.h"
+#include "zvlibutil.h"
+#include "zvlibwin32.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pages of the tests: a frame with both diagonals, 200 x 280 UOR, so the
+// page's lines cross at its centre.  Pages named "blank" give no drawing.
+int pageCalls = 0;
+int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
+{
+    (void)index, (void)flag;
+    pageCalls++;
+    if (dscr == nullptr) {
+        // The spreadsheet export: the page's form data only.
+        ZvlibFormData *form = zvlibMatList_createFormDataArray(4, 1);
+        zvlibMatList_insertValue(form, "kost", 1, 0, 12.5);
+        zvlibMatList_insertValue(form, "side", 3, 0, name);
+        MSElementDescr *none = nullptr;
+        zvlibMatList_generatePageElementDescr(nullptr, nullptr, &none, form, 0);
+        zvlibMatList_destroyFormDataArray(form);
+        return 0;
+    }
+    if (strcmp(name, "blank") == 0)
+        return 0;
+    if (strcmp(name, "wide") == 0) {
+        const DPoint3d wide[3] = {{0, 0, 0}, {300, 200, 0}, {300, 0, 0}};
+        MSElement el;
+        mdlLineString_create(&el, nullptr, wide, 3);
+        return mdlElmdscr_new(dscr, nullptr, &el);
+    }
+    const DPoint3d path[8] = {{0, 0, 0},     {200, 0, 0},   {200, 280, 0}, {0, 280, 0},
+                              {0, 0, 0},     {200, 280, 0}, {200, 0, 0},   {0, 280, 0}};
+    MSElement el;
+    mdlLineString_create(&el, nullptr, path, 8);
+    mdlElmdscr_new(dscr, nullptr, &el);
+    return 0;
+}
+
+char *names3[] = {const_cast<char *>("P1"), const_cast<char *>("P2"), const_cast<char *>("P3"), nullptr};
+
+class ZvlibPreviewTest : public zvlibtest::DgnAppTest {
+  protected:
+    void SetUp() override
+    {
+        DgnAppTest::SetUp();
+        mdlSystem_defineCfgVar("MDLHOST_USERPREF", path("host.upf").c_str());
+        pageCalls = 0;
+    }
+    void TearDown() override
+    {
+        if (MSDialog *db = mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr))
+            mdlWindow_close(db);
+        zvlibWin32_DdeDisconnect();
+        mdlFence_clear();
+        DgnAppTest::TearDown();
+        for (const char *v : {"MDLHOST_USERPREF", "MS_PLTFILES", "MS_TMP", "ZV_DIR"})
+            mdlSystem_defineCfgVar(v, nullptr);
+    }
+    MSDialog *open(char **names, int count)
+    {
+        EXPECT_EQ(zvlibPreview_dialogOpen(count, names, reinterpret_cast<MdlFunctionP>(pageFunction), nullptr), 0);
+        return mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr);
+    }
+    int32_t *job() { return zvlibMain_getGlobalDataP()->dialogData->printJob; }
+    // Top-level elements of the active model by type.
+    std::vector<MSElementDescr *> elements()
+    {
+        std::vector<MSElementDescr *> out;
+        uint32_t pos[1000];
+        int count = 0;
+        MdlScanCriteria *c = mdlScanCriteria_create();
+        mdlScanCriteria_scan(c, pos, 1000, &count);
+        mdlScanCriteria_free(&c);
+        for (int i = 0; i < count; i++) {
+            MSElementDescr *d = nullptr;
+            if (mdlElmdscr_read(&d, pos[i], 0, 0, nullptr) > 0)
+                out.push_back(d);
+        }
+        return out;
+    }
+    static void freeAll(std::vector<MSElementDescr *> &v)
+    {
+        for (MSElementDescr *&d : v)
+            mdlElmdscr_freeAll(&d);
+    }
+};
+
+// The picture as RGB pixels.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
+    // Lines are drawn smooth, so a line's pixels are dark rather than black.
+    bool dark(int x, int y) const
+    {
+        uint32_t v = at(x, y);
+        return (v >> 16 & 0xFF) < 0x80 && (v >> 8 & 0xFF) < 0x80 && (v & 0xFF) < 0x80;
+    }
+};
+
+Picture readPng(const std::string &file)
+{
+    Picture p;
+    cairo_surface_t *s = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        p.width = cairo_image_surface_get_width(s), p.height = cairo_image_surface_get_height(s);
+        int stride = cairo_image_surface_get_stride(s);
+        const unsigned char *data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++)
+                p.px.push_back(reinterpret_cast<const uint32_t *>(data + size_t(y) * size_t(stride))[x]);
+    }
+    cairo_surface_destroy(s);
+    return p;
+}
+
+// The white paper's box and the dark pixels inside it.
+struct PaperLook {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, dark = 0;
+    bool darkNear(const Picture &p, int cx, int cy, int r) const
+    {
+        for (int y = cy - r; y <= cy + r; y++)
+            for (int x = cx - r; x <= cx + r; x++)
+                if (x >= 0 && y >= 0 && x < p.width && y < p.height && p.dark(x, y))
+                    return true;
+        return false;
+    }
+};
+
+PaperLook look(const Picture &p)
+{
+    PaperLook l;
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++)
+            if (p.at(x, y) == 0xFFFFFF)
+                l.x0 = std::min(l.x0, x), l.y0 = std::min(l.y0, y), l.x1 = std::max(l.x1, x), l.y1 = std::max(l.y1, y);
+    for (int y = l.y0; y <= l.y1; y++)
+        for (int x = l.x0; x <= l.x1; x++)
+            l.dark += p.dark(x, y) ? 1 : 0;
+    return l;
+}
+
+TEST_F(ZvlibPreviewTest, PictureShowsThePageLinesOnThePaper)
+{
+    char *names[] = {const_cast<char *>("P1"), const_cast<char *>("blank"), nullptr};
+    MSDialog *db = open(names, 2);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(mdlhost_windowSavePicture(db, path("p1.png").c_str()), 0);
+    Picture p = readPng(path("p1.png"));
+    ASSERT_EQ(p.width, ZVLIB_PREVIEW_DEFAULT_WIDTH);
+    ASSERT_EQ(p.height, ZVLIB_PREVIEW_DEFAULT_HEIGHT);
+    PaperLook l = look(p);
+    ASSERT_GT(l.x1, l.x0);
+    // A4 portrait keeps its proportions on the screen.
+    EXPECT_NEAR(double(l.y1 - l.y0) / (l.x1 - l.x0), 297.0 / 210.0, 0.03);
+    EXPECT_GT(l.dark, 100);
+    // The diagonals cross at the centre of the margin box: 20 mm left, 10
+    // mm right, so 5 mm right of the paper's centre.
+    int cx = (l.x0 + l.x1) / 2 + (l.x1 - l.x0) * 5 / 210, cy = (l.y0 + l.y1) / 2;
+    EXPECT_TRUE(l.darkNear(p, cx, cy, 3));
+    // Nothing dark in the left margin.
+    int marginEnd = l.x0 + (l.x1 - l.x0) * 18 / 210;
+    for (int y = l.y0; y <= l.y1; y++)
+        for (int x = l.x0; x < marginEnd; x++)
+            ASSERT_FALSE(p.dark(x, y)) << x << "," << y;
+
+    // The next page gives no drawing: blank paper, and no stale lines.
+    ASSERT_EQ(zvlibPreview_dialogOpenExtended(2, 1, names, reinterpret_cast<MdlFunctionP>(pageFunction), nullptr), 0);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->previewCurrentPage, 1);
+    ASSERT_EQ(mdlhost_windowSavePicture(db, path("blank.png").c_str()), 0);
+    EXPECT_EQ(look(readPng(path("blank.png"))).dark, 0);
+}
+
+int countOf(const std::string &text, const std::string &word)
+{
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        n++;
+    return n;
+}
+
+std::string readAll(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ZvlibPreviewTest, PrintingARangePrintsEachPageOfItOnce)
+{
+    char *five[] = {const_cast<char *>("P1"), const_cast<char *>("P2"), const_cast<char *>("P3"),
+                    const_cast<char *>("P4"), const_cast<char *>("P5"), nullptr};
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 0;
+    d->fileOnly = 1;
+    zvlib::copyText(d->outputFile, sizeof d->outputFile, path("ut.ps").c_str());
+    ASSERT_EQ(printSet_saveSettings(), 0); // the print dialog reads them anew
+    MSDialog *db = open(five, 5);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 2, job()[3] = 1, job()[4] = 2;
+    pageCalls = 0;
+    mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+    ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+    EXPECT_EQ(pageCalls, 2);
+    std::string ps = readAll(path("ut.ps"));
+    EXPECT_EQ(countOf(ps, "showpage"), 2);
+    EXPECT_STREQ(mdlhost_messageField(0), "Ferdig.");
+    // The shown page stays the page name of the application.
+    EXPECT_STREQ(zvlibMain_getGlobalDataP()->pageName, "P1");
+
+    // A range left behind by a longer list is cut to the list.
+    job()[3] = 3, job()[4] = 9;
+    char *two[] = {const_cast<char *>("P1"), const_cast<char *>("P2"), nullptr};
+    open(two, 2);
+    int first = -1, last = -1;
+    ASSERT_TRUE(preview_jobPages(&first, &last));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 1);
+    job()[3] = 1, job()[4] = 0; // a range that runs backwards holds no page
+    EXPECT_FALSE(preview_jobPages(&first, &last));
+}
+
+TEST_F(ZvlibPreviewTest, APrintFileThatCannotBeWrittenIsNeitherHandedOverNorReportedDone)
+{
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 0;
+    d->fileOnly = 0;
+    zvlib::copyText(d->printer, sizeof d->printer, "touch %s.sent");
+    zvlib::copyText(d->outputFile, sizeof d->outputFile, path("no/such/dir/ut.ps").c_str());
+    ASSERT_EQ(printSet_saveSettings(), 0);
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0;
+    mdlhost_clearMessageFields();
+    mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+    ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+    EXPECT_NE(std::string(mdlhost_textWindow()).find("cannot open"), std::string::npos);
+    EXPECT_STRNE(mdlhost_messageField(0), "Ferdig.");
+    EXPECT_FALSE(fs::exists(path("no/such/dir/ut.ps.sent")));
+}
+
+TEST_F(ZvlibPreviewTest, AWidePageIsPrintedTurnedAndTheShownPageStaysAsItWas)
+{
+    char *wide[] = {const_cast<char *>("wide"), nullptr};
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 0;
+    d->fileOnly = 1;
+    d->orientation = 2;
+    zvlib::copyText(d->outputFile, sizeof d->outputFile, path("wide.ps").c_str());
+    ASSERT_EQ(printSet_saveSettings(), 0);
+    MSDialog *db = open(wide, 1);
+    ASSERT_NE(db, nullptr);
+    auto *shown = static_cast<MSElementDescr *>(zvlibMain_getGlobalDataP()->pageDescriptor);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(preview_pageTurns(shown));
+    DRange3d before, after;
+    mdlElmdscr_getRange(&before, shown);
+    job()[2] = 0;
+    for (int i = 0; i < 3; i++) {
+        mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+        ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+    }
+    mdlElmdscr_getRange(&after, shown);
+    EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
+    DPoint3d *pts = nullptr;
+    int n = 0;
+    ASSERT_EQ(mdlElmdscr_stroke(&pts, &n, shown, 0), 0);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(pts[1].x, 300);
+    EXPECT_EQ(pts[1].y, 200);
+    dlmSystem_mdlFree(pts);
+    EXPECT_EQ(countOf(readAll(path("wide.ps")), "showpage"), 1);
+
+    // Never turned: the same page is not turned.
+    d->orientation = 1;
+    EXPECT_FALSE(preview_pageTurns(shown));
+}
+
+int countPage(void *arg, int, MSElement *, int, int, const char *data, int length)
+{
+    static_cast<std::vector<std::string> *>(arg)->push_back(std::string(data, size_t(length)));
+    return 0;
+}
+
+std::vector<std::string> storedPages()
+{
+    std::vector<std::string> all;
+    zvlib66Elem_scanDataFromFileExtended(&all, ZVLIB_APPL_PAGE, 0, countPage, 1);
+    return all;
+}
+
+TEST_F(ZvlibPreviewTest, PageInformationAsksOnceBeforeAChangeGoes)
+{
+    MSDialog *preview = open(names3, 3);
+    ASSERT_NE(preview, nullptr);
+    // Cancel: the design file keeps no page record.
+    MSDialog *info = mdlDialog_open(nullptr, ZVLIB_PAGEINFO_DIALOG);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(mdlhost_dialogDo(info, "set Text 20005 Kari"), 0);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->pageRecordSaved, 0);
+    mdlhost_scriptModal(0, "cancel");
+    mdlWindow_close(info);
+    EXPECT_EQ(mdlhost_modalAnswersLeft(), 0) << "one question";
+    EXPECT_TRUE(storedPages().empty());
+
+    // Yes: the record of P1 is written with the change.
+    info = mdlDialog_open(nullptr, ZVLIB_PAGEINFO_DIALOG);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(mdlhost_dialogDo(info, "set Text 20005 Kari"), 0);
+    mdlhost_scriptModal(0, "ok");
+    mdlWindow_close(info);
+    zvlibSideData read{};
+    ASSERT_GT(zvlibProject_readPageInfoFromDesignFile(&read, "P1"), 0);
+    EXPECT_STREQ(read.roles[0].nav, "Kari");
+
+    // Another page in the dialog: the changed record is written first,
+    // then the next page's record is shown.
+    info = mdlDialog_open(nullptr, ZVLIB_PAGEINFO_DIALOG);
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(static_cast<zvlibSideData *>(zvlibMain_pageData())->roles[0].nav, "Kari");
+    ASSERT_EQ(mdlhost_dialogDo(info, "set Text 20005 Per"), 0);
+    mdlhost_scriptModal(0, "ok");
+    ASSERT_EQ(mdlhost_dialogDo(info, "select OptionButton 20015 2"), 0);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->infoPage, 2);
+    EXPECT_STREQ(static_cast<zvlibSideData *>(zvlibMain_pageData())->pageName, "P3");
+    EXPECT_STREQ(static_cast<zvlibSideData *>(zvlibMain_pageData())->roles[0].nav, "");
+    ASSERT_EQ(zvlibProject_readPageInfoFromDesignFile(&read, "P1") > 0, true);
+    EXPECT_STREQ(read.roles[0].nav, "Per");
+    mdlWindow_close(info); // nothing changed: no question
+    EXPECT_EQ(storedPages().size(), 1u);
+}
+
+TEST_F(ZvlibPreviewTest, APageListOfNoPagesLeavesThePreview)
+{
+    static int pages = 0;
+    struct List {
+        static int fn(char ***out)
+        {
+            static char *two[] = {const_cast<char *>("N1"), const_cast<char *>("N2"), nullptr};
+            *out = two;
+            return pages;
+        }
+    };
+    ASSERT_EQ(zvlibPreview_dialogOpenExtended(3, 2, names3, reinterpret_cast<MdlFunctionP>(pageFunction),
+                                              reinterpret_cast<MdlFunctionP>(List::fn)),
+              0);
+    MSDialog *db = mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr);
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->previewCurrentPage, 2);
+    pages = 0;
+    ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20004"), 0);
+    EXPECT_EQ(preview_pageCount(), 3);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->previewCurrentPage, 2);
+    // Two pages: the current page is cut to the last of them.
+    pages = 2;
+    ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20004"), 0);
+    EXPECT_EQ(preview_pageCount(), 2);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->previewCurrentPage, 1);
+    EXPECT_STREQ(zvlibMain_getGlobalDataP()->pageName, "N2");
+}
+
+TEST_F(ZvlibPreviewTest, WindowSizeIsKeptBetweenOpenings)
+{
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    BSIRect r;
+    mdlWindow_contentRectGet(&r, db);
+    EXPECT_EQ(r.corner.x, 600);
+    EXPECT_EQ(r.corner.y, 400);
+    mdlWindow_extentSet(db, 820, 530);
+    mdlWindow_close(db);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->previewCurrentPage, -1);
+
+    RscFileHandle h = nullptr;
+    ASSERT_EQ(mdlResource_openFile(&h, path("host.upf").c_str(), MDLHOST_RSC_READ), 0);
+    size_t size = 0;
+    void *data = mdlResource_load(h, ZVLIB_PREVIEW_SIZE_RTYPE, ZVLIB_PREVIEW_SIZE_RID, &size);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(size, 8u);
+    int32_t stored[2];
+    memcpy(stored, data, 8);
+    mdlResource_free(data);
+    mdlResource_closeFile(h);
+    EXPECT_EQ(stored[0], 820);
+    EXPECT_EQ(stored[1], 530);
+
+    db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    mdlWindow_contentRectGet(&r, db);
+    EXPECT_EQ(r.corner.x, 820);
+    EXPECT_EQ(r.corner.y, 530);
+    ASSERT_EQ(mdlhost_windowSavePicture(db, path("big.png").c_str()), 0);
+    EXPECT_EQ(readPng(path("big.png")).width, 820);
+}
+
+TEST_F(ZvlibPreviewTest, PlacementPutsEveryPageInItsFrameWithCornerCrosses)
+{
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1; // all pages
+    preview_startPlacement(0);
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    DPoint3d at{1000 * k, 1000 * k, 0};
+    ASSERT_EQ(preview_placeAtPoint(&at, 0), 0);
+    EXPECT_EQ(pageCalls, 1 + 3);
+
+    std::vector<MSElementDescr *> all = elements();
+    std::vector<MSElementDescr *> crosses, pages;
+    for (MSElementDescr *d : all)
+        (mdlElement_getType(&d->el) == 3 ? crosses : pages).push_back(d); // pages are line strings
+    ASSERT_EQ(crosses.size(), 24u);
+    ASSERT_EQ(pages.size(), 3u);
+    // One graphic group per page's crosses.
+    std::vector<uint32_t> groups;
+    for (MSElementDescr *d : crosses) {
+        uint32_t gg = 0;
+        mdlElement_getProperties(nullptr, &gg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &d->el);
+        groups.push_back(gg);
+    }
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(std::unique(groups.begin(), groups.end()) - groups.begin(), 3);
+    // Frames one below the other from y 1000 down, A4 portrait, each page
+    // inside its frame less the margins.
+    for (int i = 0; i < 3; i++) {
+        DRange3d r;
+        mdlElmdscr_getRange(&r, pages[size_t(i)]);
+        double top = (1000 - 297 * i) * k, bottom = top - 297 * k;
+        EXPECT_GE(r.low.x, (1000 + 20) * k - 1) << i;
+        EXPECT_LE(r.high.x, (1000 + 210 - 10) * k + 1) << i;
+        EXPECT_GE(r.low.y, bottom + 10 * k - 1) << i;
+        EXPECT_LE(r.high.y, top - 10 * k + 1) << i;
+    }
+    freeAll(all);
+}
+
+TEST_F(ZvlibPreviewTest, PlacementFollowsTheAxesOfTheView)
+{
+    // View 1 turned a quarter: its x axis is the design's y axis.
+    MdlViewExtent extent;
+    ASSERT_EQ(mdlhost_viewGetExtent(1, &extent), 0);
+    MdlViewExtent turned = extent;
+    turned.rotation = RotMatrix{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+    ASSERT_EQ(mdlhost_viewSetExtent(1, &turned), 0);
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0;
+    preview_startPlacement(0);
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    DPoint3d at{1000 * k, 1000 * k, 0};
+    ASSERT_EQ(preview_placeAtPoint(&at, 1), 0);
+    mdlhost_viewSetExtent(1, &extent);
+    std::vector<MSElementDescr *> all = elements();
+    ASSERT_EQ(all.size(), 9u);
+    DRange3d r;
+    mdlElmdscr_getRange(&r, all.back());
+    // The page's width runs up the design and its height to the right.
+    EXPECT_GE(r.low.y, (1000 + 20) * k - 1);
+    EXPECT_LE(r.high.y, (1000 + 200) * k + 1);
+    EXPECT_GE(r.low.x, (1000 + 10) * k - 1);
+    EXPECT_LE(r.high.x, (1000 + 287) * k + 1);
+    freeAll(all);
+}
+
+TEST_F(ZvlibPreviewTest, PlotFileNamesAndPaperNames)
+{
+    mdlSystem_defineCfgVar("MS_PLTFILES", "/plt/");
+    mdlSystem_defineCfgVar("MS_TMP", "/tmp/x/");
+    zvlib::copyText(tcbP->dgnfilenm, sizeof tcbP->dgnfilenm, "d:\\kart\\kart.dgn");
+    struct {
+        const char *page, *ext, *want;
+    } cases[] = {{"P1", ".plt", "/plt/kart_P1.plt"},
+                 {"P1", "plt", "/plt/kart_P1.plt"},
+                 {"P1", "", "/plt/kart_P1.000"},
+                 {"a\\b/c:d", ".plt", "/plt/kart_a_b_c_d.plt"}};
+    char out[MDLHOST_MAXFILELENGTH];
+    for (auto &c : cases)
+        EXPECT_STREQ(preview_plotFileName(out, sizeof out, c.page, c.ext), c.want) << c.page << c.ext;
+    mdlSystem_defineCfgVar("MS_PLTFILES", nullptr);
+    EXPECT_STREQ(preview_plotFileName(out, sizeof out, "P1", ".plt"), "/tmp/x/kart_P1.plt");
+    char tiny[8];
+    EXPECT_STREQ(preview_plotFileName(tiny, sizeof tiny, "P1", ".plt"), "");
+
+    struct {
+        int code;
+        const char *want;
+    } papers[] = {{1, "A0"}, {2, "A0"}, {4, "A1"}, {6, "A2"}, {7, "A3"}, {10, "A4"}, {12, "A5"}, {0, "A4"}, {13, "A4"}};
+    for (auto &c : papers)
+        EXPECT_STREQ(preview_paperName(c.code), c.want) << c.code;
+}
+
+TEST_F(ZvlibPreviewTest, PlottingWritesAPlotFileOfThePageAndLeavesNoElement)
+{
+    fs::create_directories(path("plt"));
+    std::ofstream(path("plotter.plt")) << "# test plotter\nformat = pdf\nfile_extension = .pdf\n";
+    mdlSystem_defineCfgVar("MS_PLTFILES", (path("plt") + "/").c_str());
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 6;
+    d->paperCode = 4;
+    d->copies = 2;
+    zvlib::copyText(d->plotterFile, sizeof d->plotterFile, path("plotter.plt").c_str());
+    ASSERT_EQ(printSet_saveSettings(), 0); // the print dialog reads them anew
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0; // the current page
+    mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+    ASSERT_EQ(preview_plotPages(), 0);
+    // The print dialog showed the plot file of a page, lower-cased.
+    std::string shown = d->printer;
+    EXPECT_EQ(shown.substr(shown.size() - std::strlen("design_<side>.pdf")), "design_<side>.pdf") << shown;
+    EXPECT_LE(shown.size(), 45u);
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    DPoint3d at{0, 1000 * k, 0};
+    ASSERT_EQ(preview_placeAtPoint(&at, 0), 0);
+
+    std::string file = path("plt/design_P1.pdf");
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    std::vector<MSElementDescr *> left = elements();
+    EXPECT_TRUE(left.empty());
+    freeAll(left);
+    EXPECT_FALSE(mdlFence_isDefined());
+
+    // The page is in the file: Ghostscript's picture of it has dark pixels.
+    std::string png = path("plot.png");
+    std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r10 -sOutputFile='" + png + "' '" + file +
+                      "' >/dev/null 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    Picture p = readPng(png);
+    ASSERT_GT(p.width, 0);
+    int dark = 0;
+    for (uint32_t v : p.px)
+        dark += (v & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    EXPECT_GT(dark, 20);
+}
+
+TEST_F(ZvlibPreviewTest, SpreadsheetExportFillsASheetPerPage)
+{
+    // The template: sheet "Mal" with placeholders, made by the spreadsheet.
+    std::string tpl = path("mal.xlt");
+    ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
+    for (const std::string &c : std::vector<std::string>{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
+                          "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]",
+                          "[SAVE.AS(\"" + tpl + "\")]"})
+        ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
+    zvlibWin32_DdeDisconnect();
+
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 2, job()[3] = 1, job()[4] = 2; // pages 2 and 3
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    preview_exportToExcel();
+    ASSERT_TRUE(fs::exists(out));
+    sheettest::Workbook book = sheettest::readWithOgr(out);
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.at("P2", 1, 1), "P2");
+    EXPECT_EQ(book.at("P3", 1, 1), "P3");
+    EXPECT_EQ(book.at("P3", 2, 2), "12.5");
+    EXPECT_EQ(book.sheets.back(), "Mal");
+}
+
+TEST_F(ZvlibPreviewTest, SpreadsheetExportWithoutTemplateWritesNothing)
+{
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    zvlibPreview_setExcelTemplateNames(path("none.xlt").c_str(), "Mal");
+    mdlhost_scriptFileDialog(path("ut.xls").c_str());
+    preview_exportToExcel();
+    ASSERT_NE(zvlibError_lastBox(), nullptr);
+    std::string text;
+    for (int i = 0; i < zvlibError_lastBox()->lineCount; i++)
+        text += zvlibError_lastBox()->lines[i];
+    EXPECT_NE(text.find("none.xlt"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path("ut.xls")));
+}
+
+} // namespace
