@@ -21,7 +21,7 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 targets=(fuzz_import:4 fuzz_export:2 fuzz_designfile:2 fuzz_themetable:1 fuzz_symboltable:1 fuzz_resource:1
          fuzz_config:1 fuzz_keyin:1 fuzz_registry:1 fuzz_elementrecord:1 fuzz_workbook:1
          fuzz_header:1 fuzz_picture:1 fuzz_appfile:1 fuzz_jobbfil:1 fuzz_tagsett:1 fuzz_oppsett:1
-         fuzz_importwriter:2 fuzz_eksport:2 fuzz_dbverdier:1 fuzz_formdata:1)
+         fuzz_importwriter:2 fuzz_eksport:2 fuzz_dbverdier:1 fuzz_formdata:1 fuzz_plotdriver:1)
 names=()
 total_weight=0
 for t in "${targets[@]}"; do
