@@ -131,6 +131,35 @@ TEST_F(ZvlibPrintDrvTest, HpglCoordinatesTextAndPages)
                               "PU;PA0,0;PG;\n");
 }
 
+// An HP-GL reader takes the file: hp2xx draws the page's lines, with
+// neither error nor complaint about a command it does not know.
+TEST_F(ZvlibPrintDrvTest, AnHpglReaderDrawsThePage)
+{
+    if (system("command -v hp2xx >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "hp2xx is not installed: the HP-GL page is not read back";
+    ASSERT_EQ(zvlibHpgl_fopen(path("side.hpgl").c_str()), 1);
+    const DPoint3d kvadrat[] = {{20, 20, 0}, {120, 20, 0}, {120, 120, 0}, {20, 120, 0}, {20, 20, 0}};
+    zvlibHpgl_drawPolyline(kvadrat, 5, 0.5, nullptr, -1);
+    const DPoint3d strek[] = {{20, 150, 0}, {180, 150, 0}};
+    zvlibHpgl_drawPolyline(strek, 2, 0.3, nullptr, -1);
+    zvlibHpgl_drawText(30, 200, "\xD8st", 5, 0, 0);
+    zvlibHpgl_newPage();
+    zvlibHpgl_fclose();
+    std::string cmd = "hp2xx -q -m svg -f " + path("side.svg") + " " + path("side.hpgl") + " >" + path("hp2xx.log") +
+                      " 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0) << read("hp2xx.log");
+    std::string svg = read("side.svg"), logg = read("hp2xx.log");
+    EXPECT_EQ(logg.find("rror"), std::string::npos) << logg;
+    EXPECT_EQ(logg.find("nknown"), std::string::npos) << logg;
+    // The square's corners and the line: at least five drawn points.
+    size_t punkter = 0;
+    for (size_t at = svg.find(" L "); at != std::string::npos; at = svg.find(" L ", at + 1))
+        ++punkter;
+    for (size_t at = svg.find("\tL "); at != std::string::npos; at = svg.find("\tL ", at + 1))
+        ++punkter;
+    EXPECT_GE(punkter, 5u) << svg;
+}
+
 TEST_F(ZvlibPrintDrvTest, CoordinateRules)
 {
     // Expected values worked out by hand from the rules, truncated toward 0.
