@@ -4,7 +4,11 @@
 // A print file reaches a printer's program as one argument of its own,
 // never through a shell, so a file name with ';', '|', '$' or '`' in it
 // cannot run anything.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +57,88 @@ bool configuredPrinters(std::vector<MdlhostPrinter> &printers)
         }
         if (printers.size() < MDLHOST_PRINTER_MAX)
             printers.push_back(p);
+    }
+    return true;
+}
+
+// A CUPS queue name as lp takes it: one word, no option.
+bool queueName(std::string_view name)
+{
+    return !name.empty() && name[0] != '-' &&
+           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-") ==
+               std::string_view::npos;
+}
+
+// The CUPS queues "lpstat -e" lists, one a line; none when CUPS is not
+// installed (no lpstat along the host's PATH) or lpstat fails.  lpstat runs
+// from an argument vector, never through a shell.
+std::vector<std::string> cupsQueues()
+{
+    std::string searchPath;
+    if (!mdlhost::cfgLookup("PATH", searchPath) || searchPath.empty()) {
+        const char *env = getenv("PATH");
+        searchPath = env ? env : "/usr/bin:/bin";
+    }
+    std::string program;
+    for (std::string_view rest(searchPath); program.empty() && !rest.empty();) {
+        size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/lpstat";
+        if (access(candidate.c_str(), X_OK) == 0)
+            program = candidate;
+    }
+    std::vector<std::string> queues;
+    int fds[2];
+    if (program.empty() || pipe2(fds, O_CLOEXEC) != 0)
+        return queues;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char arg0[] = "lpstat", arg1[] = "-e";
+    char *argv[] = {arg0, arg1, nullptr};
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buf[4096];
+        ssize_t n;
+        // A list longer than any real one is cut, never waited on for ever.
+        while (out.size() < (1u << 16) && (n = read(fds[0], buf, sizeof buf)) > 0)
+            out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return queues;
+    for (std::string_view rest(out); !rest.empty();) {
+        size_t nl = rest.find('\n');
+        std::string_view line = mdlhost::trimmed(rest.substr(0, nl));
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        if (queueName(line) && line.size() < MDLHOST_PRINTER_NAMELEN - 8)
+            queues.emplace_back(line);
+    }
+    return queues;
+}
+
+// The configured printers, then each CUPS queue not configured already,
+// printed through lp.
+bool allPrinters(std::vector<MdlhostPrinter> &printers)
+{
+    if (!configuredPrinters(printers))
+        return false;
+    for (const std::string &q : cupsQueues()) {
+        bool known = false;
+        for (const MdlhostPrinter &p : printers)
+            known = known || mdlhost::sameName(p.name, q.c_str());
+        MdlhostPrinter p{};
+        if (known || printers.size() >= MDLHOST_PRINTER_MAX || !mdlhost::copyWhole(p.name, std::string_view(q)) ||
+            !mdlhost::copyWhole(p.port, std::string_view("|lp -d " + q)))
+            continue;
+        printers.push_back(p);
     }
     return true;
 }
@@ -133,7 +219,7 @@ int printableFile(const char *fileName, std::string &local, struct stat &st)
 int mdlhost_printers(MdlhostPrinter *printers, int capacity)
 {
     std::vector<MdlhostPrinter> all;
-    if (!configuredPrinters(all))
+    if (!allPrinters(all))
         return -1;
     for (size_t i = 0; printers != nullptr && i < all.size() && long(i) < capacity; i++)
         printers[i] = all[i];
@@ -143,7 +229,7 @@ int mdlhost_printers(MdlhostPrinter *printers, int capacity)
 int mdlhost_printFile(const char *printer, const char *fileName)
 {
     std::vector<MdlhostPrinter> all;
-    if (printer == nullptr || !configuredPrinters(all))
+    if (printer == nullptr || !allPrinters(all))
         return MDLHOST_PRINT_NOPRINTER;
     const MdlhostPrinter *p = nullptr;
     for (const MdlhostPrinter &candidate : all)
@@ -178,9 +264,7 @@ int mdlhost_printFileToPort(const char *port, const char *fileName)
     if (network) {
         queue = name.substr(name.rfind('\\') + 1);
         // lp takes a queue name as one word; anything else is no queue.
-        if (queue.empty() || queue.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                     "0123456789_.-") != std::string::npos ||
-            queue[0] == '-')
+        if (!queueName(queue))
             return MDLHOST_PRINT_NOPRINTER;
     } else if (!path) {
         return MDLHOST_PRINT_NOPRINTER;

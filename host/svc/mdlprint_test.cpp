@@ -67,6 +67,8 @@ class PrinterTest : public ::testing::Test {
 
 TEST_F(PrinterTest, PrintersComeFromTheConfigurationInOrder)
 {
+    // No lpstat along this PATH: the configuration alone.
+    mdlSystem_defineCfgVar("PATH", dir_.c_str());
     mdlSystem_defineCfgVar("MDLHOST_PRINTERS", " Lokal = /dev/null ; \\\\srv\\Plotter=|lp -d plotter;"
                                                "\\\\srv2\\=/var/spool/x;");
     MdlhostPrinter p[4];
@@ -97,6 +99,39 @@ TEST_F(PrinterTest, PrintersComeFromTheConfigurationInOrder)
     EXPECT_EQ(mdlhost_printers(p, 4), 2);
     mdlSystem_defineCfgVar("MDLHOST_PRINTERS", nullptr);
     EXPECT_EQ(mdlhost_printers(p, 4), 0);
+    mdlSystem_defineCfgVar("PATH", nullptr);
+}
+
+// Where CUPS is installed its queues are printers too, after the
+// configured ones, printed through lp; names lp would not take as one word
+// are left out, and a failing lpstat gives none.
+TEST_F(PrinterTest, CupsQueuesArePrintersPrintedThroughLp)
+{
+    mdlSystem_defineCfgVar("PATH", dir_.c_str());
+    write("lpstat", "#!/bin/sh\n[ \"$1\" = -e ] || exit 2\n"
+                    "[ -f \"$(dirname \"$0\")/lpstat.status\" ] && exit 1\n"
+                    "printf 'kontor\\nplotter-2\\n-o\\nmed blank\\nLokal\\n'\n");
+    chmod(path("lpstat").c_str(), 0755);
+    fs::copy_file(path("lp.sh"), path("lp"));
+    mdlSystem_defineCfgVar("MDLHOST_PRINTERS", ("Lokal=" + path("lokal.out")).c_str());
+    MdlhostPrinter p[8];
+    ASSERT_EQ(mdlhost_printers(p, 8), 3);
+    EXPECT_STREQ(p[0].name, "Lokal");
+    EXPECT_STREQ(p[1].name, "kontor");
+    EXPECT_STREQ(p[1].port, "|lp -d kontor");
+    EXPECT_STREQ(p[2].name, "plotter-2");
+
+    std::string file = write("side.ps", "%!PS\n");
+    EXPECT_EQ(mdlhost_printFile("kontor", file.c_str()), MDLHOST_PRINT_OK);
+    EXPECT_EQ(readAll(path("args.txt")), "[-d]\n[kontor]\n[" + file + "]\n");
+    // The configured printer keeps its own port.
+    EXPECT_EQ(mdlhost_printFile("Lokal", file.c_str()), MDLHOST_PRINT_OK);
+    EXPECT_EQ(readAll(path("lokal.out")), "%!PS\n");
+
+    write("lpstat.status", "");
+    EXPECT_EQ(mdlhost_printers(p, 8), 1);
+    EXPECT_EQ(mdlhost_printFile("kontor", file.c_str()), MDLHOST_PRINT_NOPRINTER);
+    mdlSystem_defineCfgVar("PATH", nullptr);
 }
 
 TEST_F(PrinterTest, APrintFileNameWithShellCharactersNeverRunsACommand)
