@@ -288,6 +288,16 @@ void systemPrinterHook(DialogItemMessage *dimP)
     MdlPlotDescr *plot = preview_plotDescriptor(1);
     if (plot == nullptr || !mdlPlot_printsToSystemPrinter(plot))
         return;
+    // The host's print dialog for the plotter; on OK its choice goes back
+    // into the descriptor and from there into the record.
+    char printer[256], paper[32];
+    zvlib::copyText(printer, sizeof printer, mdlPlot_getSystemPrinterName(plot));
+    zvlib::copyText(paper, sizeof paper, mdlPlot_getPaperName(plot));
+    if (mdlDialog_printerSetup(printer, int(sizeof printer), paper, int(sizeof paper)) != ACTIONBUTTON_OK)
+        return;
+    mdlPlot_setSystemPrinterName(plot, printer);
+    if (mdlPlot_setPaperName(plot, paper) != 0)
+        toolSubsystem_printf("Ukjent papir: %s\n", paper);
     zvlib::copyText(d->printer, sizeof d->printer, mdlPlot_getSystemPrinterName(plot));
     zvlib::copyText(d->outputFile, sizeof d->outputFile, mdlPlot_getPaperName(plot));
     mdlDialog_itemsSynch(dimP->db);

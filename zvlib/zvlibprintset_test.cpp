@@ -9,6 +9,7 @@
 #include "mdlhost.h"
 #include "zvliberror.h"
 #include "zvlibmain.h"
+#include "zvlibpreview.h"
 #include "zvlibprintset.h"
 #include "zvlibtext.h"
 #include "testing/zvlib_testing.h"
@@ -271,6 +272,30 @@ TEST_F(ZvlibPrintSetTest, PrinterListChangesThePrinterOnlyWithARow)
     ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PRINTSET_DIALOG, "ok"), 0);
     EXPECT_EQ(zvlibPrintSet_dialogOpen(), ACTIONBUTTON_OK);
     EXPECT_STREQ(settings().printer, "\\\\srv\\farge") << "the stored printer's row is the current one";
+}
+
+// The system printer button shows the host's print dialog for the
+// plotter: its choice goes into the plot descriptor and the record on OK,
+// and nothing changes on Cancel.
+TEST_F(ZvlibPrintSetTest, TheSystemPrintDialogSetsThePlottersPrinterAndPaper)
+{
+    printSet_loadSettings();
+    zvlib::copyText(settings().printer, "lp -n %d %s");
+    mdlhost_scriptPrintDialog("farge;A3");
+    ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PRINTSET_DIALOG, "set OptionButton 20002 6; press PushButton 20091; ok"),
+              0);
+    EXPECT_EQ(zvlibPrintSet_dialogOpen(), ACTIONBUTTON_OK);
+    EXPECT_STREQ(settings().printer, "farge");
+    EXPECT_STREQ(settings().outputFile, "A3");
+    MdlPlotDescr *plot = preview_plotDescriptor(0);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_STREQ(mdlPlot_getSystemPrinterName(plot), "farge");
+
+    mdlhost_scriptPrintDialog(nullptr);
+    ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PRINTSET_DIALOG, "press PushButton 20091; ok"), 0);
+    EXPECT_EQ(zvlibPrintSet_dialogOpen(), ACTIONBUTTON_OK);
+    EXPECT_STREQ(settings().printer, "farge") << "a cancelled print dialog changes nothing";
+    EXPECT_STREQ(mdlPlot_getSystemPrinterName(plot), "farge");
 }
 
 } // namespace

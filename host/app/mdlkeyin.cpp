@@ -187,7 +187,9 @@ int taskKeyin(const std::string &task, const std::string &rest, std::string *why
 // default without one; "answer cancelfile": the next file dialog is
 // cancelled; "answer filelist PATH;PATH...": the next file-list editor
 // ends with OK and those paths (none: the list as it is);
-// "answer cancelfilelist": it is cancelled.
+// "answer cancelfilelist": it is cancelled; "answer printer
+// [PRINTER[;PAPER]]" ends the next system print dialog with OK and those
+// (none: as they are), "answer cancelprinter" cancels it.
 int answerKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *why)
 {
     std::string_view kind = w[1].text;
@@ -219,8 +221,16 @@ int answerKeyin(const std::vector<Word> &w, std::string_view keyin, std::string 
         mdlhost_scriptFileList(nullptr);
         return MDLHOST_KEYIN_OK;
     }
-    *why = "answer modal ID STEPS, answer file [NAME], answer cancelfile, answer filelist [PATH;PATH...] or answer "
-           "cancelfilelist";
+    if (mdlhost::sameName(kind, "printer")) {
+        mdlhost_scriptPrintDialog(restAfter(keyin, w[1].end).c_str());
+        return MDLHOST_KEYIN_OK;
+    }
+    if (mdlhost::sameName(kind, "cancelprinter") && w.size() == 2) {
+        mdlhost_scriptPrintDialog(nullptr);
+        return MDLHOST_KEYIN_OK;
+    }
+    *why = "answer modal ID STEPS, answer file [NAME], answer cancelfile, answer filelist [PATH;PATH...], answer "
+           "cancelfilelist, answer printer [PRINTER[;PAPER]] or answer cancelprinter";
     return MDLHOST_KEYIN_FAILED;
 }
 

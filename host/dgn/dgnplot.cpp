@@ -302,6 +302,14 @@ const char *mdlPlot_getSystemPrinterName(const MdlPlotDescr *plot)
     return plot != nullptr ? plot->systemPrinter.c_str() : "";
 }
 
+int mdlPlot_setSystemPrinterName(MdlPlotDescr *plot, const char *name)
+{
+    if (plot == nullptr || name == nullptr || name[0] == '\0')
+        return -1;
+    plot->systemPrinter = name;
+    return 0;
+}
+
 int mdlPlot_hasOutputNameSetting(const MdlPlotDescr *plot, const char **name)
 {
     if (plot == nullptr || !plot->hasOutputSetting)

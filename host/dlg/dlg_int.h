@@ -250,6 +250,7 @@ void processQueuedCloses();
 extern std::deque<std::optional<std::string>> fileAnswers;
 extern std::deque<int> alertAnswers;
 extern std::deque<std::optional<std::string>> fileListAnswers;
+extern std::deque<std::optional<std::string>> printAnswers;
 
 // mdldlglist.cpp
 void listenForStringLists();

@@ -237,4 +237,34 @@ TEST_F(DialogTest, FileListEditorGivesPathsAndTheDirectory)
     mdlStringList_destroy(list);
 }
 
+// The system print dialog takes its answers in turn: a printer, a printer
+// and paper, an empty part that keeps what is there, a cancel, an answer
+// too long for the text; without one it ends with OK and nothing changed.
+TEST(PrintDialogScript, AnswersComeInTurn)
+{
+    mdlhost_clearDialogScripts();
+    struct Case {
+        const char *answer; // null: cancel
+        int action;
+        const char *printer, *paper;
+    } cases[] = {
+        {"kontor", ACTIONBUTTON_OK, "kontor", "A4"},
+        {"farge;A3", ACTIONBUTTON_OK, "farge", "A3"},
+        {";A2", ACTIONBUTTON_OK, "hp", "A2"},
+        {nullptr, ACTIONBUTTON_CANCEL, "hp", "A4"},
+        {"en-skriver-med-et-svaert-langt-navn", ACTIONBUTTON_CANCEL, "hp", "A4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "cancel");
+        char printer[16] = "hp", paper[8] = "A4";
+        mdlhost_scriptPrintDialog(c.answer);
+        EXPECT_EQ(mdlDialog_printerSetup(printer, int(sizeof printer), paper, int(sizeof paper)), c.action);
+        EXPECT_STREQ(printer, c.printer);
+        EXPECT_STREQ(paper, c.paper);
+    }
+    char printer[16] = "hp", paper[8] = "A4";
+    EXPECT_EQ(mdlDialog_printerSetup(printer, int(sizeof printer), paper, int(sizeof paper)), ACTIONBUTTON_OK);
+    EXPECT_STREQ(printer, "hp");
+}
+
 } // namespace

@@ -8,6 +8,7 @@ namespace dlgint {
 std::deque<std::optional<std::string>> fileAnswers; // nullopt: cancel
 std::deque<int> alertAnswers;
 std::deque<std::optional<std::string>> fileListAnswers;
+std::deque<std::optional<std::string>> printAnswers; // nullopt: cancel
 std::string lastDefault;
 std::string lastTitle;
 std::string lastAlert;
@@ -211,6 +212,40 @@ int mdlFileList_edit(StringList *fileList, char *directory, int attributes, cons
 void mdlhost_scriptFileList(const char *paths)
 {
     fileListAnswers.push_back(paths ? std::optional<std::string>(paths) : std::nullopt);
+}
+
+int mdlDialog_printerSetup(char *printer, int printerSize, char *paper, int paperSize)
+{
+    if (!printer || printerSize < 1 || !paper || paperSize < 1)
+        return ACTIONBUTTON_CANCEL;
+    if (printAnswers.empty()) {
+        toolSubsystem_printf("Print dialog \"%s\": no answer, OK\n", printer);
+        return ACTIONBUTTON_OK;
+    }
+    std::optional<std::string> answer = printAnswers.front();
+    printAnswers.pop_front();
+    if (!answer)
+        return ACTIONBUTTON_CANCEL;
+    std::string_view a(*answer);
+    size_t semi = a.find(';');
+    std::string_view name = mdlhost::trimmed(a.substr(0, semi));
+    std::string_view size = semi == std::string_view::npos ? std::string_view() : mdlhost::trimmed(a.substr(semi + 1));
+    // A name that does not fit would be another printer: the whole answer
+    // is refused.
+    if (name.size() >= size_t(printerSize) || size.size() >= size_t(paperSize)) {
+        toolSubsystem_printf("Print dialog: answer too long: %s\n", answer->c_str());
+        return ACTIONBUTTON_CANCEL;
+    }
+    if (!name.empty())
+        mdlhost::copyText(printer, size_t(printerSize), name);
+    if (!size.empty())
+        mdlhost::copyText(paper, size_t(paperSize), size);
+    return ACTIONBUTTON_OK;
+}
+
+void mdlhost_scriptPrintDialog(const char *answer)
+{
+    printAnswers.push_back(answer ? std::optional<std::string>(answer) : std::nullopt);
 }
 
 const char *mdlhost_lastFileListTitle(void) { return lastFileListTitle.c_str(); }

@@ -307,5 +307,6 @@ void mdlhost_clearDialogScripts(void)
     fileAnswers.clear();
     alertAnswers.clear();
     fileListAnswers.clear();
+    printAnswers.clear();
     modalAnswers().clear();
 }

@@ -60,6 +60,9 @@ MDLHOST_API const char *mdlPlot_getOutputName(const MdlPlotDescr *plot);
 /* Properties of the driver. */
 MDLHOST_API int mdlPlot_printsToSystemPrinter(const MdlPlotDescr *plot);
 MDLHOST_API const char *mdlPlot_getSystemPrinterName(const MdlPlotDescr *plot);
+/* The system printer the plot goes to (the print dialog's choice); -1 for
+   an empty name. */
+MDLHOST_API int mdlPlot_setSystemPrinterName(MdlPlotDescr *plot, const char *name);
 /* 1 with the setting (*name its value, may be ""), else 0. */
 MDLHOST_API int mdlPlot_hasOutputNameSetting(const MdlPlotDescr *plot, const char **name);
 /* The plot files' extension without '.'. */

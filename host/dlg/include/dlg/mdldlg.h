@@ -751,6 +751,16 @@ MDLHOST_API int mdlFileList_edit(StringList *fileList, char *directory, int attr
 /* Queues the answer of the next file-list editor: paths separated by ';'
    ("" keeps what is there), null cancels. */
 MDLHOST_API void mdlhost_scriptFileList(const char *paths);
+
+/* The system print dialog: the printer (printerSize bytes) and the paper
+   name (paperSize bytes) come in as the dialog starts and go out as the
+   user left them.  Answered from mdlhost_scriptPrintDialog: "PRINTER" or
+   "PRINTER;PAPER" (an empty part keeps what is there) ends it with OK, a
+   null answer cancels; an answer too long for its text cancels and says
+   so.  With no answer queued it takes OK with nothing changed.  Returns
+   ACTIONBUTTON_OK or ACTIONBUTTON_CANCEL (both texts unchanged). */
+MDLHOST_API int mdlDialog_printerSetup(char *printer, int printerSize, char *paper, int paperSize);
+MDLHOST_API void mdlhost_scriptPrintDialog(const char *answer);
 MDLHOST_API const char *mdlhost_lastFileListTitle(void);
 
 /* Drops every dialog (closed without its hooks: the code may be gone), hook
