@@ -19,6 +19,7 @@
 
 #include "base/lazy_host.h"
 #include "base/mdlbase.h"
+#include "base/text_host.h"
 #include "dgn/mdlelem.h"
 #include "dgn/mdlplot.h"
 #include "dgn/mdlscan.h"
@@ -44,6 +45,12 @@ namespace {
     X(cairo_clip)                                                                                                      \
     X(cairo_new_path)                                                                                                  \
     X(cairo_stroke)                                                                                                    \
+    X(cairo_save)                                                                                                      \
+    X(cairo_restore)                                                                                                   \
+    X(cairo_rotate)                                                                                                    \
+    X(cairo_select_font_face)                                                                                          \
+    X(cairo_set_font_size)                                                                                             \
+    X(cairo_show_text)                                                                                                 \
     X(cairo_show_page)
 MDLHOST_LAZY_LIBRARY(CairoPlotApi, cairoPlotApi, HOST_CAIRO_LIBRARY, HOST_CAIRO_PLOT_FUNCTIONS)
 
@@ -145,12 +152,40 @@ struct Mapping {
     double y(double uy) const { return paperHeight - (offsetY + (uy - lowY) * scale); }
 };
 
+// A text at its origin along its baseline, as high as its box, in a plain
+// sans-serif face (the design's fonts are not the paper's).
+bool drawText(const CairoPlotApi &a, cairo_t *cr, const Mapping &m, const MSElement &el)
+{
+    char text[1024];
+    DPoint3d origin{};
+    RotMatrix rotation{};
+    TextSizeParam extent{};
+    if ((el.ehdr.type & ELM_TYPE_MASK) != TEXT_ELM ||
+        mdlText_extract(text, int(sizeof text), &origin, &rotation, nullptr, &extent, &el) != 0 || text[0] == '\0')
+        return false;
+    double height = extent.height * m.scale;
+    if (!(height > 0) || !std::isfinite(height))
+        return true;
+    std::string utf8 = mdlhost::latin1ToUtf8(text);
+    a.cairo_save(cr);
+    a.cairo_move_to(cr, m.x(origin.x), m.y(origin.y));
+    // The paper's y runs down: the design's angle turns the other way.
+    a.cairo_rotate(cr, -std::atan2(rotation.form3d[1][0], rotation.form3d[0][0]));
+    a.cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    a.cairo_set_font_size(cr, height);
+    a.cairo_show_text(cr, utf8.c_str());
+    a.cairo_restore(cr);
+    return true;
+}
+
 void strokeTree(const CairoPlotApi &a, cairo_t *cr, const Mapping &m, const MSElementDescr *d)
 {
     for (; d != nullptr; d = d->h.next) {
         DPoint3d *points = nullptr;
         int n = 0;
-        if (mdlElmdscr_stroke(&points, &n, d, 0) == 0 && points != nullptr && n >= 2) {
+        if (drawText(a, cr, m, d->el)) {
+            // drawn as text
+        } else if (mdlElmdscr_stroke(&points, &n, d, 0) == 0 && points != nullptr && n >= 2) {
             a.cairo_move_to(cr, m.x(points[0].x), m.y(points[0].y));
             for (int i = 1; i < n; i++)
                 a.cairo_line_to(cr, m.x(points[i].x), m.y(points[i].y));

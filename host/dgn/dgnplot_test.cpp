@@ -137,6 +137,38 @@ TEST_F(PlotTest, PlotsTheFenceIntoAFileOfEachFormat)
     }
 }
 
+// A page's texts are in its plot, where the design has them: Ghostscript
+// reads them back out of both formats.
+TEST_F(PlotTest, TextsArePlottedAsText)
+{
+    if (system("command -v gs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Ghostscript (gs) is not installed: the plot's texts are not read back";
+    addLine({0, 0, 0}, {1000, 1000, 0});
+    MSElement el;
+    DPoint3d origin{100, 500, 0};
+    TextSizeParam size{80, 80};
+    TextParam params{1, 2, 1.0, 1, {-1, -1}};
+    ASSERT_EQ(mdlText_create(&el, nullptr, "Nordby \xD8st", &origin, nullptr, &size, &params), 0);
+    ASSERT_NE(mdlElement_add(&el), 0u);
+    const DPoint3d square[5] = {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}, {0, 0, 0}};
+    ASSERT_EQ(mdlFence_fromPoints(square, 5, 0), 0);
+    for (const char *format : {"pdf", "ps"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(mdlPlot_create(&plot_, driver(std::string("format = ") + format + "\n").c_str()), 0);
+        ASSERT_EQ(mdlPlot_setFence(plot_), 0);
+        std::string file = path(std::string("tekst.") + format), txt = path("tekst.txt");
+        ASSERT_EQ(mdlPlot_setOutputName(plot_, file.c_str()), 0);
+        ASSERT_EQ(mdlPlot_plot(plot_), 0);
+        std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='" + txt + "' '" + file +
+                          "' >/dev/null 2>&1";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+        std::ifstream in(txt);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(got.find("Nordby \xC3\x98st"), std::string::npos) << got;
+        mdlPlot_free(&plot_);
+    }
+}
+
 TEST_F(PlotTest, APlotForASystemPrinterGoesToLp)
 {
     // A stand-in lp that keeps its arguments and the file it was given.
