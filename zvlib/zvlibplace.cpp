@@ -331,12 +331,35 @@ char *preview_plotFileName(char *result, size_t resultSize, const char *pageName
     return result;
 }
 
+namespace {
+
+// The placement command's data point places the job there; its reset
+// gives the default command back.
+int placementDataPoint(void)
+{
+    DPoint3d point{};
+    int view = 0;
+    if (mdlState_getDataPoint(&point, &view) == 0)
+        preview_placeAtPoint(&point, view);
+    return 0;
+}
+
+int placementReset(void)
+{
+    mdlState_startDefaultCommand();
+    return 0;
+}
+
+} // namespace
+
 void preview_startPlacement(int plotting)
 {
     placing.plotting = plotting != 0;
     if (placing.plotting)
         zvlibError_rscMsgBoxPrintf(BOX_INFO, STATUS_LIST, STATUS_PLOT_INFO);
     mdlState_startPrimitive(PLACEMENT_STATE, LANG_PROMPT);
+    mdlState_setFunction(MDLSTATE_DATAPOINT, placementDataPoint);
+    mdlState_setFunction(MDLSTATE_RESET, placementReset);
 }
 
 int preview_placeAtPoint(const DPoint3d *point, int view)

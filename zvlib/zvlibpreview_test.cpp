@@ -421,10 +421,13 @@ TEST_F(ZvlibPreviewTest, PlacementPutsEveryPageInItsFrameWithCornerCrosses)
     ASSERT_NE(db, nullptr);
     job()[2] = 1; // all pages
     preview_startPlacement(0);
+    EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_PRIMITIVE);
     const double k = *zvlibUtil_masterToUORP(1.0);
     DPoint3d at{1000 * k, 1000 * k, 0};
-    ASSERT_EQ(preview_placeAtPoint(&at, 0), 0);
+    // The user's data point, as a view delivers it to the command.
+    ASSERT_EQ(mdlhost_dataPoint(&at, 0, 0, nullptr), 0);
     EXPECT_EQ(pageCalls, 1 + 3);
+    EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT) << "one data point places the whole job";
 
     std::vector<MSElementDescr *> all = elements();
     std::vector<MSElementDescr *> crosses, pages;
@@ -452,6 +455,23 @@ TEST_F(ZvlibPreviewTest, PlacementPutsEveryPageInItsFrameWithCornerCrosses)
         EXPECT_GE(r.low.y, bottom + 10 * k - 1) << i;
         EXPECT_LE(r.high.y, top - 10 * k + 1) << i;
     }
+    freeAll(all);
+}
+
+// A reset ends the placement without placing anything.
+TEST_F(ZvlibPreviewTest, AResetEndsThePlacement)
+{
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+    std::vector<MSElementDescr *> first = elements();
+    const size_t before = first.size();
+    freeAll(first);
+    preview_startPlacement(0);
+    ASSERT_EQ(mdlhost_reset(), 0);
+    EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+    std::vector<MSElementDescr *> all = elements();
+    EXPECT_EQ(all.size(), before);
     freeAll(all);
 }
 

@@ -174,11 +174,39 @@ int mdlhost_commandKind(void) { return current.kind; }
 
 // --- input ----------------------------------------------------------------
 
+namespace {
+// The last data point given to a command, as it came (design coordinates).
+bool havePoint = false;
+DPoint3d lastPoint{};
+int lastView = 0;
+} // namespace
+
+int mdlState_getDataPoint(DPoint3d *point, int *view)
+{
+    if (!havePoint)
+        return -1;
+    if (point != nullptr)
+        *point = lastPoint;
+    if (view != nullptr)
+        *view = lastView;
+    return 0;
+}
+
 int mdlhost_dataPoint(const DPoint3d *point, int view, double tolerance, uint32_t *pos)
 {
     if (pos != nullptr)
         *pos = 0;
     Command c = current;
+    if (point != nullptr) {
+        havePoint = true;
+        lastPoint = *point;
+        lastView = view;
+    }
+    // A primitive command with a data-point function places by itself.
+    if (c.kind == MDLHOST_COMMAND_PRIMITIVE && c.accept != nullptr) {
+        call(c.owner, c.accept);
+        return 0;
+    }
     if (c.kind == MDLHOST_COMMAND_FENCE) {
         if (c.accept != nullptr) {
             call(c.owner, c.accept);

@@ -20,7 +20,8 @@ typedef int (*MdlStateFunc)(void);
 /* Commands:
      default   no command of an application: a data point locates an element
                and makes it the current one
-     primitive a placement the application drives itself
+     primitive a placement the application drives itself: a data point calls
+               its data-point function (mdlState_setFunction), else locates
      modify    each data point locates an element (the locate settings and
                filter in force, MDLLOCATE_STAGE_POINT) and calls the accept
                function with it as the current element
@@ -58,6 +59,10 @@ MDLHOST_API int mdlState_startFenceCommand(MdlFenceStateFunc content, MdlFenceSt
    function, MDLSTATE_END the function that runs when the command ends (any
    command, also the default and primitive ones).  fn null removes it.
    0, -1 for another type. */
+/* The last data point a command was given (design coordinates, as the view
+   delivered it) and its view; -1 before the first one.  A primitive
+   command's data-point function reads it here. */
+MDLHOST_API int mdlState_getDataPoint(DPoint3d *point, int *view);
 #define MDLSTATE_DATAPOINT 1
 #define MDLSTATE_RESET 2
 #define MDLSTATE_END 3
