@@ -132,17 +132,8 @@ bool readDriver(MdlPlotDescr &p, const char *driverFile)
 
 cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
 {
-    int fd = *static_cast<int *>(closure);
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return CAIRO_STATUS_WRITE_ERROR;
-        data += n;
-        length -= unsigned(n);
-    }
-    return CAIRO_STATUS_SUCCESS;
+    return mdlhost::writeWhole(*static_cast<int *>(closure), data, length) ? CAIRO_STATUS_SUCCESS
+                                                                            : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // Design (UOR) to paper points: the fence's range fitted and centred.

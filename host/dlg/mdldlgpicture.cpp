@@ -107,17 +107,8 @@ void drawLine(const CairoApi &a, cairo_t *cr, const std::string &line)
 
 cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
 {
-    int fd = *static_cast<int *>(closure);
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return CAIRO_STATUS_WRITE_ERROR;
-        data += n;
-        length -= unsigned(n);
-    }
-    return CAIRO_STATUS_SUCCESS;
+    return mdlhost::writeWhole(*static_cast<int *>(closure), data, length) ? CAIRO_STATUS_SUCCESS
+                                                                            : CAIRO_STATUS_WRITE_ERROR;
 }
 
 } // namespace

@@ -200,20 +200,6 @@ bool makeDirectories(const std::string &dir)
     return true;
 }
 
-bool writeAll(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 int saveHive(const std::string &path, const std::vector<Value> &values)
 {
     std::string text(kHeader);
@@ -234,7 +220,7 @@ int saveHive(const std::string &path, const std::vector<Value> &values)
     int fd = mdlhost::openReplacement(path, tmp, target, 0600);
     if (fd < 0)
         return MDLHOST_REG_IOERROR;
-    bool ok = writeAll(fd, text) && fsync(fd) == 0;
+    bool ok = mdlhost::writeWhole(fd, text.data(), text.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!mdlhost::commitReplacement(tmp, target, ok))
         return MDLHOST_REG_IOERROR;

@@ -211,18 +211,10 @@ int mdlFile_copy(const char *dst, const char *src)
             ok = n == 0;
             break;
         }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
+        if (!mdlhost::writeWhole(out, buf, size_t(n))) {
+            ok = false;
             break;
+        }
     }
     int e = ok ? 0 : errno;
     close(in);

@@ -120,6 +120,21 @@ void mdlhost::syncDirectoryOf(const std::string &path)
     }
 }
 
+bool mdlhost::writeWhole(int fd, const void *data, size_t length)
+{
+    const char *p = static_cast<const char *>(data);
+    while (length > 0) {
+        ssize_t n = write(fd, p, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
 int mdlhost::openReplacement(const std::string &localPath, std::string &temp, std::string &target, unsigned mode)
 {
     target = localPath;

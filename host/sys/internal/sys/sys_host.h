@@ -43,6 +43,10 @@ void removeStaleTemporaries(const std::string &path);
 // Syncs the directory of path, so that a rename into it survives a crash.
 void syncDirectoryOf(const std::string &path);
 
+// Writes all length bytes to fd, going on after short writes and
+// interruptions; false (errno set by the failed write) when one fails.
+bool writeWhole(int fd, const void *data, size_t length);
+
 // Writing a file whole or not at all: the bytes go to a temporary file
 // beside the target, renamed over it only when every write, the sync and the
 // close succeeded, so a failed write never destroys the previous file.
