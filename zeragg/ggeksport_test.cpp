@@ -274,23 +274,6 @@ class GGEksport : public ggtesting::GGEksportTest {
         return pos;
     }
   protected:
-    std::string eksporter(void (*kjoering)(void) = EksporterGjerde)
-    {
-        std::ofstream(dir_ + "tom.tem") << "";
-        std::string tmp = dir_ + "elementer.tmp", zer = dir_ + "ut.zer";
-        MdlFunctionP ctxt = reinterpret_cast<MdlFunctionP>(&c_txt);
-        EXPECT_EQ(init_dgn2zera((dir_ + "tom.tem").c_str(), tmp.c_str(), &data_.hode, ctxt), 0);
-        kjoering();
-        EXPECT_EQ(exit_dgn2zera((dir_ + "ut.log").c_str(), zer.c_str(), tmp.c_str(), (dir_ + "tom.tem").c_str(), "",
-                                "", ctxt),
-                  0);
-        std::ifstream in(zer, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string t = s.str();
-        size_t p = t.find("\n!\n");
-        return p == std::string::npos ? t : t.substr(p + 3);
-    }
     // The groups of the output, each from its group line to the next.
     static std::vector<std::string> grupper(const std::string &t)
     {
@@ -308,19 +291,8 @@ class GGEksport : public ggtesting::GGEksportTest {
     // Every element of the active model deleted.
     static void tomModell()
     {
-        std::vector<uint32_t> alle;
-        MdlScanCriteria *sc = mdlScanCriteria_create();
-        uint32_t pos[1024];
-        int n = 0;
-        for (;;) {
-            int rc = mdlScanCriteria_scan(sc, pos, 1024, &n);
-            alle.insert(alle.end(), pos, pos + n);
-            if (rc != 0)
-                break;
-        }
-        mdlScanCriteria_free(&sc);
         MSElement el{};
-        for (uint32_t p : alle)
+        for (uint32_t p : posisjoner())
             if (mdlElement_read(&el, mdlModelRef_getActive(), p) == 0)
                 mdlElement_undoableDelete(&el, p, 0);
     }
@@ -331,20 +303,7 @@ class GGEksport : public ggtesting::GGEksportTest {
             u.push_back(std::to_string(Bmw.tem.number[i]) + " " + Bmw.tem.theme[i]);
         return u;
     }
-    static int antallElementer()
-    {
-        MdlScanCriteria *sc = mdlScanCriteria_create();
-        uint32_t pos[1024];
-        int n = 0, sum = 0;
-        for (;;) {
-            int rc = mdlScanCriteria_scan(sc, pos, 1024, &n);
-            sum += n;
-            if (rc != 0)
-                break;
-        }
-        mdlScanCriteria_free(&sc);
-        return sum;
-    }
+    static int antallElementer() { return int(posisjoner().size()); }
 };
 
 TEST_P(GGEksport, FeaturesGiveThemesInTheHostsOrderAndAtMostTen)

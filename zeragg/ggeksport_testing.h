@@ -5,14 +5,18 @@
 #define ZERAGG_GGEKSPORT_TESTING_H
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "dgn/mdlscan.h"
 #include "eksport.h"
+#include "ggeksport.h"
 #include "ggimport_testing.h"
 #include "ggramme.h"
 #include "kroker.h"
 #include "testing/hode_testing.h"
+#include "zvzera_services.h"
 
 namespace ggtesting {
 
@@ -59,6 +63,25 @@ class GGEksportTest : public GGImportTest {
         int i = -1;
         EXPECT_EQ(mdlMapFeature_indexFromCode(w.c_str(), &i), 0) << kode;
         return i;
+    }
+    // The export run kjoering makes between the engine's start and end, its
+    // ZERA file read back after the header.
+    std::string eksporter(void (*kjoering)(void) = EksporterGjerde)
+    {
+        std::ofstream(dir_ + "tom.tem") << "";
+        std::string tmp = dir_ + "elementer.tmp", zer = dir_ + "ut.zer";
+        MdlFunctionP ctxt = reinterpret_cast<MdlFunctionP>(&c_txt);
+        EXPECT_EQ(init_dgn2zera((dir_ + "tom.tem").c_str(), tmp.c_str(), &data_.hode, ctxt), 0);
+        kjoering();
+        EXPECT_EQ(exit_dgn2zera((dir_ + "ut.log").c_str(), zer.c_str(), tmp.c_str(), (dir_ + "tom.tem").c_str(), "",
+                                "", ctxt),
+                  0);
+        std::ifstream in(zer, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string t = s.str();
+        size_t p = t.find("\n!\n");
+        return p == std::string::npos ? t : t.substr(p + 3);
     }
     // A fence of the box, in metres.
     static void gjerde(double x0, double y0, double x1, double y1)

@@ -245,20 +245,7 @@ class GGFlater : public ggtesting::GGEksportTest {
     // Exports through the fence and reads the file back.
     std::vector<Gruppe> eksporter(std::string *tekst = nullptr)
     {
-        std::ofstream(dir_ + "tom.tem") << "";
-        std::string tmp = dir_ + "elementer.tmp", zer = dir_ + "ut.zer";
-        MdlFunctionP ctxt = reinterpret_cast<MdlFunctionP>(&c_txt);
-        EXPECT_EQ(init_dgn2zera((dir_ + "tom.tem").c_str(), tmp.c_str(), &data_.hode, ctxt), 0);
-        EksporterGjerde();
-        EXPECT_EQ(exit_dgn2zera((dir_ + "ut.log").c_str(), zer.c_str(), tmp.c_str(), (dir_ + "tom.tem").c_str(), "",
-                                "", ctxt),
-                  0);
-        std::ifstream in(zer, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string t = s.str();
-        size_t p = t.find("\n!\n");
-        t = p == std::string::npos ? t : t.substr(p + 3);
+        std::string t = GGEksportTest::eksporter();
         if (tekst)
             *tekst = t;
         return lesGrupper(t);

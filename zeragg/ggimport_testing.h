@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,22 @@ class GGImportTest : public ::testing::TestWithParam<const char *> {
         return all;
     }
     static std::string textWindow() { return mdlhost_textWindow(); }
+    // The positions of the active model's elements, in file order.
+    static std::vector<uint32_t> posisjoner()
+    {
+        std::vector<uint32_t> alle;
+        MdlScanCriteria *sc = mdlScanCriteria_create();
+        uint32_t pos[1024];
+        int n = 0;
+        for (;;) {
+            int rc = mdlScanCriteria_scan(sc, pos, 1024, &n);
+            alle.insert(alle.end(), pos, pos + n);
+            if (rc != 0)
+                break;
+        }
+        mdlScanCriteria_free(&sc);
+        return alle;
+    }
     static int count(const std::string &text, const std::string &part)
     {
         int n = 0;

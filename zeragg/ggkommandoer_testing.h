@@ -203,22 +203,6 @@ class GGKommandoTest : public GGImportTest {
         Metre m;
         ASSERT_EQ(mdlFence_fromPoints(p, 4, 0), 0);
     }
-    // The positions of the active model's elements, in file order.
-    static std::vector<uint32_t> posisjoner()
-    {
-        std::vector<uint32_t> alle;
-        MdlScanCriteria *sc = mdlScanCriteria_create();
-        uint32_t pos[1024];
-        int n = 0;
-        for (;;) {
-            int rc = mdlScanCriteria_scan(sc, pos, 1024, &n);
-            alle.insert(alle.end(), pos, pos + n);
-            if (rc != 0)
-                break;
-        }
-        mdlScanCriteria_free(&sc);
-        return alle;
-    }
     static std::unique_ptr<MSElement> les(uint32_t pos)
     {
         auto el = std::make_unique<MSElement>();
