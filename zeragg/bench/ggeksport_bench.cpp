@@ -31,6 +31,7 @@
 
 #include "brukerdata.h"
 #include "dgnbenk.h"
+#include "ggbenk.h"
 #include "eksport.h"
 #include "ggeksport.h"
 #include "ggimport.h"
@@ -50,19 +51,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Klokke = std::chrono::steady_clock;
+using ggbenk::Klokke;
 
-double sekunder(Klokke::time_point fra) { return std::chrono::duration<double>(Klokke::now() - fra).count(); }
-
-bool kjor(const std::string &sql)
-{
-    if (mdlDB_processSQL(sql.c_str()) == 0)
-        return true;
-    char feil[512];
-    mdlDB_getErrorText(feil, sizeof feil);
-    std::fprintf(stderr, "%s: %s\n", sql.c_str(), feil);
-    return false;
-}
+using ggbenk::kjor;
+using ggbenk::sekunder;
 
 // Boundaries, areas and their points, and other points, each with a
 // table of its own.

@@ -38,6 +38,7 @@
 
 #include "brukerdata.h"
 #include "dgnbenk.h"
+#include "ggbenk.h"
 #include "dgnskriv.h"
 #include "ggimport.h"
 #include "ggmodul_testing.h"
@@ -53,22 +54,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Klokke = std::chrono::steady_clock;
+using ggbenk::Klokke;
 
 // The tables the import writes rows into.
 const char *const radTabeller[] = {"veg", "fastmerke", "genattr", "andre_egenskaper", "hode"};
 
-double sekunder(Klokke::time_point fra) { return std::chrono::duration<double>(Klokke::now() - fra).count(); }
-
-bool kjor(const std::string &sql)
-{
-    if (mdlDB_processSQL(sql.c_str()) == 0)
-        return true;
-    char feil[512];
-    mdlDB_getErrorText(feil, sizeof feil);
-    std::fprintf(stderr, "%s: %s\n", sql.c_str(), feil);
-    return false;
-}
+using ggbenk::kjor;
+using ggbenk::sekunder;
 
 // ---- project ---------------------------------------------------------------------------
 // Two categories with a map extension each, a line feature and a point
