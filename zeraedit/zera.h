@@ -1,0 +1,237 @@
+// Zera, the ZERA editing tool: its records and the functions its files
+// share.  One record, lysmoBrukerGrensesnittData, holds the tool's state
+// from start-up to avsluttZera; dialog items reach its fields through the
+// access name "lbgd".
+//
+//   zeraramme.cpp   start-up, shut-down, preference block, command table,
+//                   dialog hooks, menu
+//   zeradefs.cpp    attribute definition files and their match with the
+//                   database
+//   zerarader.cpp   attribute rows, the collect and edit dialogs, element
+//                   and catalogue mode, saving one element
+//   zerabruk.cpp    apply, collection mode, attribute search, row keyins
+//   zeralagre.cpp   storing the rows on an element (the one write path)
+//   zeravis.cpp     the show dialog
+#ifndef ZERAEDIT_ZERA_H
+#define ZERAEDIT_ZERA_H
+
+#include <cstdint>
+
+#include "dgn/mdldgn.h"
+#include "rsc/mdlrsc.h"
+#include "zeraggdb.h"
+
+#define ZERA_TASK "ZERA"
+#define ZERA_FEIL 0x8000
+
+#define ZERA_MAKS_RADER 100
+#define ZERA_NAVN_MAKS 30 /* characters kept of a ZERA name */
+
+/* Dialogs of the resource file. */
+#define ZERA_DIALOG_INNSAMLING 101
+#define ZERA_DIALOG_EDITERING 102
+#define ZERA_DIALOG_VIS 103
+#define ZERA_DIALOG_NYVERDI 104
+#define ZERA_DIALOG_ENDEPUNKT 105
+#define ZERA_DIALOG_KLIPP 106
+#define ZERA_DIALOG_OM 107
+#define ZERA_MENY 100
+
+/* Menu items of menu 100 whose marks show the modes. */
+#define ZERA_MENYPUNKT_INNSAMLING 101
+#define ZERA_MENYPUNKT_EDITERING 102
+#define ZERA_MENYPUNKT_VIS 103
+#define ZERA_MENYPUNKT_KLIPP 104
+
+/* Message lists of the resource file. */
+#define ZERA_LISTE_TEKSTER 211
+#define ZERA_LISTE_MELDINGER 111
+#define ZERA_LISTE_FEIL 5
+#define ZERA_LISTE_LEDETEKST 4
+#define ZERA_LISTE_ANTALL 3
+#define ZERA_LISTE_KOMMANDO 1
+
+/* The preference block. */
+#define ZERA_UPF_TYPE 0x4C735533 /* 'LsU3' */
+#define ZERA_UPF_ID 1
+#define ZERA_UPF_STORRELSE 1144
+
+/* One attribute definition: a line of a definition file, or an attribute
+   line of an element's rows, matched with ZERA_GG and the table cache. */
+typedef struct attrDef {
+    ZeraGGRad head;
+    char table[33];
+    char label[51];
+    char value[256];
+    char defaultValue[256];
+    int32_t enabled;
+    int32_t defaultEnabled;
+    int32_t locked;
+    int32_t inLabel;
+    int32_t hasList;
+    int32_t templateIndex;
+    char lookupTable[33];
+    char lookupKey[33];
+    char lookupText[33];
+    StringList *valueList; /* owned by defs; never freed through templateDefs */
+} attrDef;
+
+/* One row of the collect and edit dialogs: items 3r (toggle), 3r+1 (text
+   field) and 3r+2 (combo box). */
+typedef struct attrRow {
+    int32_t enabled;
+    int32_t defIndex;
+    int32_t hasList;
+    int32_t locked;
+    StringList *valueList; /* the definition's list, not owned */
+    char label[51];
+    char value[256];
+} attrRow;
+
+typedef struct endSymbol {
+    int32_t on;
+    int32_t colour;
+    double size;
+} endSymbol;
+
+typedef struct lysmoBrukerGrensesnittData {
+    int32_t collectOn;
+    int32_t editOn;
+    int32_t showOn;
+    int32_t clipOn;
+    char featureTable[33];
+    int32_t rowCount;
+    attrRow rows[ZERA_MAKS_RADER];
+    int32_t defCount;
+    attrDef *defs;
+    attrDef *templateDefs;
+    int32_t templateDefCount;
+    int32_t showDetails;
+    char *showText;
+    int32_t showTextSize;
+    int32_t applyByFence;
+    int32_t editMode;
+    int32_t followFeature;
+    char newValue[256];
+    char newValueText[256];
+    int32_t checkConnected;
+    int32_t checkOnLine;
+    int32_t markUnresolved;
+    int32_t symbolsOn;
+    int32_t symbolView;
+    char markerFeature[16];
+    endSymbol symbolClass[3];
+    int32_t clipMode;
+    int32_t nullForDisabled;
+    StringList *clipList[2];
+    int32_t clipThin;
+    int32_t clipMoveToLevel;
+    char16_t clipLevel[512];
+    double thinTolerance;
+    int32_t keepLinks;
+} lysmoBrukerGrensesnittData;
+
+/* The tool's record; null before start-up and after avsluttZera. */
+extern lysmoBrukerGrensesnittData *lbgd;
+
+/* --- frame (zeraramme.cpp) ----------------------------------------------- */
+extern "C" int MdlMain(int argc, char *argv[]);
+extern "C" void avsluttZera(void);
+int zera_initialize(int argc, char *argv[]);
+int zera_unloadHook(int reason);
+void zera_markMenuItem(int itemId, int on);
+/* The block's bytes from the record, and the record's fields from a block
+   (strings terminated, numbers kept in their ranges). */
+void zera_packPreferences(unsigned char block[ZERA_UPF_STORRELSE], const lysmoBrukerGrensesnittData *data);
+void zera_unpackPreferences(lysmoBrukerGrensesnittData *data, const unsigned char block[ZERA_UPF_STORRELSE]);
+/* The dialog of the collect or edit rows that is open (101 before 102), or
+   null. */
+MSDialog *zera_rowDialog(void);
+
+/* --- definitions (zeradefs.cpp) ------------------------------------------ */
+int attrDef_readFile(const char *variable, const char *fileName);
+void attrDef_matchDatabase(void);
+void attrDef_freeDefinitions(void);
+int attrDef_checkCategories(void);
+void attrDef_buildValueList(StringList **list, const char *lookupTable, const char *lookupKey, const char *lookupText,
+                            int newValue);
+void attrDef_makeLabel(char label[51], int zeraGGIndex, const attrDef *def);
+void attrDef_todayText(char *text, size_t size);
+
+/* --- rows, edit dialog, saving one element (zerarader.cpp) ---------------- */
+void attrRows_fill(MSDialog *dialog);
+void attrRows_draw(MSDialog *dialog, int setLists);
+int zera_activeFeatureHook(int featureIndex);
+int zeraData_rowCallback(StringList *pairs, const char *table);
+void attrDef_applyTemplate(void);
+/* Forgets the edited element and disables the save button. */
+void editElement_reset(void);
+/* The attribute table the edited element's row was read from ("" none). */
+const char *editElement_table(void);
+void zeraCmd_toggleEdit(char *unparsed);
+void zeraCmd_toggleEditAlt1(char *unparsed);
+void zeraCmd_toggleEditAlt2(char *unparsed);
+void zeraCmd_edit(char *unparsed);
+void zeraCmd_editElement(char *unparsed);
+void zeraCmd_openCatalogue(char *unparsed);
+void zeraCmd_saveElementData(char *unparsed);
+void zeraData_dialogHook(DialogMessage *dmP);
+void attrRow_enableHook(DialogItemMessage *dimP);
+void attrRow_valueComboHook(DialogItemMessage *dimP);
+void attrRow_valueTextHook(DialogItemMessage *dimP);
+void toggle_enableNextHook(DialogItemMessage *dimP);
+void editMode_optionHook(DialogItemMessage *dimP);
+void followFeature_toggleHook(DialogItemMessage *dimP);
+
+/* --- apply, collect, search, keyins (zerabruk.cpp) ------------------------ */
+void zeraCmd_applyData(char *unparsed);
+void zeraCmd_setValue(char *unparsed);
+void zeraCmd_qualityPreset1(char *unparsed);
+void zeraCmd_qualityPreset2(char *unparsed);
+void zeraCmd_setRowState(char *unparsed);
+void zeraCmd_toggleCollect(char *unparsed);
+void zeraCmd_toggleCollectAlt1(char *unparsed);
+void zeraCmd_toggleCollectAlt2(char *unparsed);
+void zeraCmd_searchByAttributes(char *unparsed);
+void zeraCmd_resetToDefaults(char *unparsed);
+void zeraCmd_setApplyOption(char *unparsed);
+void zeraCmd_setShowDetails(char *unparsed);
+void zeraCmd_setFollowFeature(char *unparsed);
+void zeraCmd_setLabelOption(char *unparsed);
+void zeraCmd_redrawRows(char *unparsed);
+void zeraCmd_enableRowsWithLists(char *unparsed);
+void zeraCmd_reloadTables(char *unparsed);
+int zeraData_applyToElement(uint32_t filePos);
+int collect_elementToFileHook(int action, DgnModelRefP model, MSElementDescr *descr, MSElementDescr **out);
+void zeraData_setRowValue(const char *text);
+int search_matchCriteria(const char *value, const char *criteria);
+int search_matchTerm(const char *value, const char *term);
+void searchOperators_menuHook(DialogItemMessage *dimP);
+
+/* --- store (zeralagre.cpp) ------------------------------------------------ */
+int zeraData_store(MSElement *element, char *table, DbKolonne *columns, int columnCount, int headFromDefinitions,
+                   MSElementDescr **labelOut, int shareRows, long rowMslink);
+void zeraData_setColumn(DbKolonne *columns, int count, const char *name, const char *value, int position,
+                        int hasList, const char *lookupTable, const char *lookupKey, const char *lookupText);
+void zeraData_markSetColumns(DbKolonne *columns, int count);
+void zeraData_setColumnNull(DbKolonne *columns, int count, const char *name);
+int zeraData_labelPoint(const MSElement *element, DPoint3d *point);
+void zeraData_coordinateValue(char value[256], const char *templateText, int row, const MSElement *element);
+void zeraData_addLabel(MSElementDescr **label);
+int zeraData_removeTableLinks(MSElement *element, const char *table);
+
+/* --- show (zeravis.cpp) --------------------------------------------------- */
+void zeraCmd_toggleShow(char *unparsed);
+void zeraCmd_toggleShowAlt1(char *unparsed);
+void zeraCmd_toggleShowAlt2(char *unparsed);
+void showData_dialogHook(DialogMessage *dmP);
+void showData_startHook(DialogItemMessage *dimP);
+void showData_locate(void);
+/* The show-reading switch: lines reach the show text only while it is on. */
+void showData_setReading(int on);
+int showData_reading(void);
+void showData_appendLine(const char *line);
+void showData_setText(MSDialog *dialog, const char *text);
+void showData_setTitle(const MSElement *element);
+
+#endif
