@@ -10,6 +10,8 @@
 # than its largest seeds, and the rest on inputs as large as those.  Any crash, overrun, leak or hang fails the
 # script; the reproducer is kept in <build dir>/fuzz-artifacts.
 # ZERA_FUZZ_BUILD_DIR names the build directory (default build-fuzz).
+# ZERA_FUZZ_SEED fixes libFuzzer's seed; under CI it is 1 unless set, so a
+# CI run repeats what a local run with the same seed went through.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -33,6 +35,11 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZERA_SANITIZE=ON -DZERA_F
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${names[@]}"
 
+seed="${ZERA_FUZZ_SEED:-}"
+if [ -z "$seed" ] && [ -n "${CI:-}" ]; then seed=1; fi
+seedopt=()
+[ -n "$seed" ] && seedopt=(-seed="$seed")
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 artifacts="$build/fuzz-artifacts"
@@ -43,10 +50,12 @@ run() {
   local target=$1 time=$2 corpus=$3
   shift 3
   (cd "$work" && "$build/bin/$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 \
-     -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "$@" "$corpus")
+     -artifact_prefix="$artifacts/$target-" -print_final_stats=1 "${seedopt[@]}" "$@" "$corpus") 2>&1 | tee -a "$work/$target.log"
+  return "${PIPESTATUS[0]}"
 }
 
 status=0
+failed=()
 for t in "${targets[@]}"; do
   target=${t%%:*}
   time=$((seconds * ${t##*:} / total_weight))
@@ -74,7 +83,15 @@ for t in "${targets[@]}"; do
   fi
   if ! $ok; then
     echo "== $target FAILED; reproducer in $artifacts" >&2
+    failed+=("$target")
     status=1
   fi
+done
+# What failed stands last, where a shortened log still shows it.
+for target in "${failed[@]}"; do
+  echo "== $target failed:"
+  grep -E "^(==[0-9]+==|    #[0-9]+ |SUMMARY|ERROR|INFO: (a leak|Running)|Test unit written|.*(deadly signal|timeout|out-of-memory))" \
+    "$work/$target.log" | grep -v "^INFO: Running with" | head -40 || true
+  ls -l "$artifacts" | grep -F "$target-" | tail -3 || true
 done
 exit $status
