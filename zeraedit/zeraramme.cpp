@@ -1,0 +1,19 @@
+// The editing tool's frame: its record and its entry.
+#include "zera.h"
+
+#include "zvlibintro.h"
+#include "zvlibmain.h"
+
+lysmoBrukerGrensesnittData *lbgd = nullptr;
+
+int MdlMain(int argc, char *argv[])
+{
+    zvlibMain_initZvLib("Zera", argc, argv);
+    zvlibIntro_setVersionNumber();
+    return 0;
+}
+
+// The database module hands the show dialog its lines through these two;
+// nothing reads them yet.
+extern "C" int LesHodeFraDatabase(const char *) { return 0; }
+extern "C" int LesGenAttrFraDatabase(const char *) { return 0; }
