@@ -1,10 +1,20 @@
 // The editing tool's frame: its record and its entry.
 #include "zera.h"
 
+#include "base/mdlbase.h"
+
 #include "zvlibintro.h"
 #include "zvlibmain.h"
 
 lysmoBrukerGrensesnittData *lbgd = nullptr;
+
+MSDialog *zera_rowDialog(void)
+{
+    MdlDesc *self = mdlSystem_getCurrMdlDesc();
+    if (MSDialog *collect = mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZERA_DIALOG_INNSAMLING, self))
+        return collect;
+    return mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZERA_DIALOG_EDITERING, self);
+}
 
 int MdlMain(int argc, char *argv[])
 {
