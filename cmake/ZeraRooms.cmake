@@ -57,7 +57,7 @@ zera_rooms(mdlhost_app BUILDS app/mdlapp.h gis/mdlgis.h svc/mdlsvc.h FAILS gis_i
 # The deliverables see the host's face only, never a host-internal header.
 # zvlib stands on the host alone; the application sees the engine's face;
 # the GIS database layer sees zvlib, not the application.
-foreach(room kartmotor_objs zvlib_objs zeraapp_objs zeraggdb_objs zeraapp_gg_objs)
+foreach(room kartmotor_objs zvlib_objs zeraapp_objs zeraggdb_objs zeraapp_gg_objs zeraedit_objs)
   zera_rooms(${room} BUILDS mdlhost.h FAILS base/text_host.h base/base_host.h sys/sys_host.h dgn/dgnstore_int.h)
 endforeach()
 zera_rooms(kartmotor_objs BUILDS kartmotor.h FAILS zvzera_services.h brukerdata.h zvlibutil.h)
@@ -68,6 +68,11 @@ zera_rooms(zeraggdb_objs BUILDS zeraggdb.h zvlibutil.h FAILS brukerdata.h kartmo
 # face; the database module never sees the GIS build's frame.
 zera_rooms(zeraapp_gg_objs BUILDS ggramme.h ggoppsett.h brukerdata.h zeraggdb.h kartmotor.h FAILS kartmotor_int.h)
 zera_rooms(zeraggdb_objs FAILS ggramme.h)
+# The editing tool sees zvlib and its own copy of the database module; not
+# the application, the GIS build or the engine, which it never calls.
+zera_rooms(zeraedit_objs BUILDS zera.h zeraggdb.h zvlibutil.h zvlibfii.h
+           FAILS brukerdata.h ggramme.h kartmotor.h kartmotor_int.h)
+zera_rooms(zeraggdb_objs FAILS zera.h)
 
 # Tests see their own room and the host's test fixtures: an engine test
 # not the application, a zvlib test not the engine, a host test no

@@ -12,7 +12,7 @@ list="$build/rooms/checks.txt"
 
 status=0
 relative=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*\.\./' \
-             engine host zvlib zeraapp zeragg --include='*.cpp' --include='*.h' || true)
+             engine host zvlib zeraapp zeragg zeraedit --include='*.cpp' --include='*.h' || true)
 if [ -n "$relative" ]; then
   echo "check-rooms: includes that climb out of their folder:" >&2
   echo "$relative" >&2

@@ -18,10 +18,12 @@
 #include <cstdint>
 
 #include "dgn/mdldgn.h"
+#include "dlg/mdldlg.h"
 #include "rsc/mdlrsc.h"
 #include "zeraggdb.h"
 
 #define ZERA_TASK "ZERA"
+#define ZERA_API __attribute__((visibility("default")))
 #define ZERA_FEIL 0x8000
 
 #define ZERA_MAKS_RADER 100
@@ -135,8 +137,8 @@ typedef struct lysmoBrukerGrensesnittData {
 extern lysmoBrukerGrensesnittData *lbgd;
 
 /* --- frame (zeraramme.cpp) ----------------------------------------------- */
-extern "C" int MdlMain(int argc, char *argv[]);
-extern "C" void avsluttZera(void);
+extern "C" ZERA_API int MdlMain(int argc, char *argv[]);
+extern "C" ZERA_API void avsluttZera(void);
 int zera_initialize(int argc, char *argv[]);
 int zera_unloadHook(int reason);
 void zera_markMenuItem(int itemId, int on);
