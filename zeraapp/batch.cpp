@@ -429,8 +429,9 @@ void velgKategorier(const char *grupper)
     }
 }
 
-// The database's failures of the item (statements, lost commits), as the
-// text window has them since start, also in the report.
+// The project's failures of the item (statements, lost commits, map files
+// that could not be made or opened), as the text window has them since
+// start, also in the report.
 void skrivDatabasefeil(FILE *rapport, size_t start)
 {
     std::string tekst = mdlhost_textWindow();
@@ -439,7 +440,11 @@ void skrivDatabasefeil(FILE *rapport, size_t start)
     for (size_t fra = start; fra < tekst.size();) {
         size_t slutt = tekst.find('\n', fra);
         std::string linje = tekst.substr(fra, slutt == std::string::npos ? std::string::npos : slutt - fra);
-        if (linje.rfind("Feil i kommando", 0) == 0 || linje.rfind("Error in command", 0) == 0 ||
+        bool kart = linje.rfind("Feil ved opprettelse/referering av tegning", 0) == 0 ||
+                    linje.rfind("Feil i mdlFile_copy", 0) == 0 || linje.rfind("Feil ved \345pning av fil", 0) == 0 ||
+                    linje.rfind("Feil ved lagring av index shape", 0) == 0 ||
+                    linje.rfind("For mange kartfiler", 0) == 0;
+        if (kart || linje.rfind("Feil i kommando", 0) == 0 || linje.rfind("Error in command", 0) == 0 ||
             linje.find("gikk tapt") != std::string::npos || linje.find("ikke registrert") != std::string::npos)
             fprintf(rapport, "%s\n", linje.c_str());
         if (slutt == std::string::npos)

@@ -32,7 +32,6 @@ constexpr int MAKS_ANDRE = 254;
 // ---- unit of work -----------------------------------------------------------------------
 
 bool egenTransaksjon = false;
-int raderSidenCommit = 0;
 
 // The elements written while their rows may still be queued: where they
 // are, so that a link to a row the database refused later can be taken
@@ -107,18 +106,19 @@ int GGFjernLenkerTilFeiledeRader(void)
 
 int GGRaderFullfor(void)
 {
-    raderSidenCommit = 0;
-    if (!egenTransaksjon)
-        return 0;
-    egenTransaksjon = false;
-    SettUtsatteInnsettinger(0);
-    if (mdlhost_dbCommit() != 0) {
-        char feil[512];
-        mdlDB_getErrorText(feil, sizeof feil);
-        toolSubsystem_printf("Radene siden forrige lagring gikk tapt: %s\n", feil);
-        return DB_FEIL;
+    int resultat = 0;
+    if (egenTransaksjon) {
+        egenTransaksjon = false;
+        SettUtsatteInnsettinger(0);
+        if (mdlhost_dbCommit() != 0) {
+            char feil[512];
+            mdlDB_getErrorText(feil, sizeof feil);
+            toolSubsystem_printf("Radene siden forrige lagring gikk tapt: %s\n", feil);
+            resultat = DB_FEIL;
+        }
     }
-    return 0;
+    GGKatalogFullfor(resultat == 0);
+    return resultat;
 }
 
 // ---- lines and columns ------------------------------------------------------------------
@@ -660,7 +660,5 @@ int LagreGGDatabaseRader(MSElement *element, const char *tabell, int gjenbruk)
     if (liste)
         mdlStringList_destroy(liste);
     FrigiRad(rad, antall);
-    if (++raderSidenCommit >= GG_RADER_PER_COMMIT)
-        GGRaderFullfor();
     return resultat;
 }

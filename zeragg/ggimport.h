@@ -139,15 +139,22 @@ void TomRadVerdier(DbKolonne *rad, int antall);
 extern "C" void SettHodeIdIImportPost(void);
 
 // ---- unit of work -----------------------------------------------------------------
-// The rows go to the database in one transaction of this module's (each
-// statement still fails on its own), committed every GG_RADER_PER_COMMIT
-// element rows and whenever GGRaderFullfor is called: at the end of each
-// ZERA file and of the import.  Catalogue rows (features, maps) commit the
-// rows before them and go on their own.
-#define GG_RADER_PER_COMMIT 1000
-// 0, or non-zero when the commit failed (the rows since the last one are
-// lost; the text window says so).
+// The database work of a ZERA file is one transaction of this module's
+// (each statement still fails on its own, under its savepoint): the
+// element rows, HODE and GENATTR rows, the features and maps the file made
+// and its ZERA_import row, committed by GGRaderFullfor at the file's end.
+// A killed import leaves every file it committed whole and none of the
+// rest.  The index shapes of the file's new maps are written after the
+// commit.
+
+// 0, or non-zero when the commit failed (the file's rows are lost; the
+// text window says so, and the maps and features the file made are
+// forgotten, to be made again).
 int GGRaderFullfor(void);
+// After the commit (lagret 1): the index shapes of the maps registered
+// since the last one.  After a lost commit (0): those maps and features are
+// forgotten.  Called by GGRaderFullfor.
+void GGKatalogFullfor(int lagret);
 // An element written with its rows' links (kartFil: entry of kartFiler, -1
 // for the active model), noted while the rows may still be queued.
 void GGElementSkrevet(uint32_t pos, int kartFil);

@@ -46,6 +46,22 @@ std::map<std::string, long> lagdeFeatures;
 // left out without trying again.
 std::set<std::string> feiledeKart;
 
+// The catalogue rows of a file wait with its element rows for the file's
+// commit.  A new map's index shape goes into the index file only then: a
+// shape linked to a maps row that never landed would later be taken for
+// the map that gets that mslink.
+struct VentendeKart {
+    std::string sti, indeksfil;
+    long mslink;
+    DPoint3d pkt[5];
+};
+std::vector<VentendeKart> ventendeKart;
+// Codes of the features made since the last commit.
+std::vector<std::string> ventendeFeatures;
+// Maps whose rows were lost with a failed commit: registered again when an
+// object goes to them.
+std::set<std::string> tapteKart;
+
 std::u16string Bred(const std::string &s)
 {
     std::u16string w;
@@ -113,6 +129,9 @@ void NullstillGGImportMaal(void)
     ggRegistrerteKart = mdlStringList_create(0, 1);
     lagdeFeatures.clear();
     feiledeKart.clear();
+    ventendeKart.clear();
+    ventendeFeatures.clear();
+    tapteKart.clear();
     std::memset(&nyeFeatures, 0, sizeof nyeFeatures);
 }
 
@@ -280,8 +299,8 @@ int OpprettFeatureFraMal(const char *kode, int malIndeks, long *mslink)
         toolSubsystem_printf("Feature-koden %s er lengre enn %d tegn; featuren lages ikke.\n", kode, bredde);
         return UTELAT;
     }
-    // The catalogue row goes on its own, not with the rows of the file.
-    GGRaderFullfor();
+    // The feature lands with the rows of the file, or not at all.
+    GGRaderBegynn();
     long storst = 0;
     if (mdlDB_largestMslink("feature", &storst) != 0 || storst >= INT32_MAX - 1)
         return UTELAT;
@@ -360,8 +379,10 @@ int FinnFeatureForTema(const char *tema, int *featureIndeks, int *ukjent)
         mslink = f->second;
     else if (OpprettFeatureFraMal(kode.c_str(), *featureIndeks, &mslink) != 0)
         mslink = lagdeFeatures[kode] = -1;
-    else
+    else {
         lagdeFeatures[kode] = mslink;
+        ventendeFeatures.push_back(kode);
+    }
     if (mslink < 1)
         return UTELAT;
     if (nyeFeatures.antall < 10)
@@ -416,6 +437,58 @@ void SkrivIndeksform(const MSElement &form, const char *indeksfil)
 
 } // namespace
 
+namespace {
+
+// The index shape of a registered map, linked to its maps row, appended to
+// the category's index file.
+void SkrivKartIndeksform(const VentendeKart &v)
+{
+    mdlCurrTrans_begin();
+    mdlCurrTrans_masterUnitsIdentity(1);
+    MSElement form{};
+    if (mdlShape_create(&form, nullptr, v.pkt, 5, 0) == 0) {
+        int forrige = mdlDB_activeLinkageMode(nullptr);
+        mdlDB_activeLinkageMode("duplicate");
+        std::string sql = "SELECT * FROM MAPS WHERE MSLINK = " + std::to_string(v.mslink);
+        bool lenket = mdlDB_defineAEBySQLSelect(sql.c_str()) == 0 && mdlDB_attachActiveEntityElement(&form) == 0;
+        // The session's mode is the user's, not ours.
+        mdlDB_activeLinkageMode(forrige == MDLDB_LINKAGE_DUPLICATE ? "duplicate" : "none");
+        if (lenket)
+            SkrivIndeksform(form, v.indeksfil.c_str());
+    }
+    mdlCurrTrans_end();
+}
+
+} // namespace
+
+void GGKatalogFullfor(int lagret)
+{
+    if (lagret) {
+        for (const VentendeKart &v : ventendeKart)
+            SkrivKartIndeksform(v);
+    } else {
+        // The maps and features went with the rows: this import forgets
+        // them, so that the next object going there makes them again.
+        for (const VentendeKart &v : ventendeKart) {
+            tapteKart.insert(v.sti);
+            for (long i = mdlStringList_size(ggRegistrerteKart) - 1; i >= 0; --i) {
+                const char *t = nullptr;
+                if (mdlStringList_getMember(&t, nullptr, ggRegistrerteKart, i) == 0 && t && v.sti == t)
+                    mdlStringList_deleteMember(ggRegistrerteKart, i, 1);
+            }
+            for (int n = 0; zeraGGData && n < zeraGGData->antallKartFiler; ++n)
+                if (v.sti == zeraGGData->kartFiler[n].navn) {
+                    zeraGGData->kartFiler[n].funnet = 0;
+                    zeraGGData->kartFiler[n].kartIndeks = -1;
+                }
+        }
+        for (const std::string &kode : ventendeFeatures)
+            lagdeFeatures.erase(kode);
+    }
+    ventendeKart.clear();
+    ventendeFeatures.clear();
+}
+
 int RegistrerGGKart(const char *sti, int kategori, int *kartIndeks)
 {
     *kartIndeks = -1;
@@ -423,16 +496,14 @@ int RegistrerGGKart(const char *sti, int kategori, int *kartIndeks)
     GeoCategory *kat = geoProject_getCategory(p, kategori);
     if (!kat || !brukerDataP)
         return DB_FEIL;
-    // The catalogue rows go on their own, not with the rows of the file.
-    GGRaderFullfor();
-    mdlCurrTrans_begin();
-    mdlCurrTrans_masterUnitsIdentity(1);
-    DPoint3d pkt[5];
-    IndeksformPunkter(pkt);
-    MSElement form{};
-    bool harForm = mdlShape_create(&form, nullptr, pkt, 5, 0) == 0;
+    // The map lands with the rows of the file, or not at all.
+    GGRaderBegynn();
+    VentendeKart v;
+    v.sti = sti;
+    IndeksformPunkter(v.pkt);
     char indeksfil[MDLHOST_MAXFILELENGTH];
     IndeksfilForKategori(indeksfil, kategori);
+    v.indeksfil = indeksfil;
     long storst = 0;
     int resultat = DB_FEIL;
     char enhet[MDLHOST_MAXFILELENGTH], mappe[MDLHOST_MAXFILELENGTH], navn[MDLHOST_MAXFILELENGTH],
@@ -456,18 +527,11 @@ int RegistrerGGKart(const char *sti, int kategori, int *kartIndeks)
                 mdlDB_processSQL(("delete from maps where mslink = " + m).c_str());
             }
         }
-        if (resultat == 0 && harForm) {
-            int forrige = mdlDB_activeLinkageMode(nullptr);
-            mdlDB_activeLinkageMode("duplicate");
-            bool lenket = mdlDB_defineAEBySQLSelect(("SELECT * FROM MAPS WHERE MSLINK = " + m).c_str()) == 0 &&
-                          mdlDB_attachActiveEntityElement(&form) == 0;
-            // The session's mode is the user's, not ours.
-            mdlDB_activeLinkageMode(forrige == MDLDB_LINKAGE_DUPLICATE ? "duplicate" : "none");
-            if (lenket && indeksfil[0])
-                SkrivIndeksform(form, indeksfil);
-        }
+        v.mslink = mslink;
     }
-    mdlCurrTrans_end();
+    tapteKart.erase(v.sti);
+    if (resultat == 0 && !v.indeksfil.empty())
+        ventendeKart.push_back(v);
     return resultat;
 }
 
@@ -565,6 +629,18 @@ bool KartSti(char *sti, const char16_t *ending)
     char enhet[MDLHOST_MAXFILELENGTH], mappe[MDLHOST_MAXFILELENGTH];
     Katalog(fcb->mapDirectory, enhet, mappe);
     return mdlFile_buildName(sti, enhet, mappe, navn, GGSmal(ending).c_str()) == 0;
+}
+
+// Registers the current object's new map and notes it in this import's
+// list of registered maps.
+void RegistrerKart(const char *sti, int kategori)
+{
+    if (RegistrerGGKart(sti, kategori, &zeraGGData->kartIndeks) != 0)
+        return;
+    zeraGGData->kartLagtTil = 1;
+    long info[1] = {zeraGGData->kartIndeks}, ny = 0;
+    if (ggRegistrerteKart && mdlStringList_insertMember(&ny, ggRegistrerteKart, -1, 1) == 0)
+        mdlStringList_setMember(ggRegistrerteKart, ny, sti, info);
 }
 
 int Utelatt(const char *melding, const char *sti)
@@ -665,17 +741,17 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
                 if (mdlStringList_getMember(&t, &info, ggRegistrerteKart, i) == 0 && t && std::strcmp(t, sti) == 0)
                     zeraGGData->kartIndeks = static_cast<int>(info[0]);
             }
+            // Attached by this import, but its rows were lost with a commit.
+            if (tapteKart.count(sti))
+                RegistrerKart(sti, kategori);
         } else {
-            if (RegistrerGGKart(sti, kategori, &zeraGGData->kartIndeks) == 0) {
-                zeraGGData->kartLagtTil = 1;
-                long info[1] = {zeraGGData->kartIndeks}, ny = 0;
-                if (ggRegistrerteKart && mdlStringList_insertMember(&ny, ggRegistrerteKart, -1, 1) == 0)
-                    mdlStringList_setMember(ggRegistrerteKart, ny, sti, info);
-            }
             char logisk[32];
             std::snprintf(logisk, sizeof logisk, "ZvZera%d", zeraGGData->antallKartFiler);
             DgnModelRefP nyRef = 0;
+            // Registered only once it is attached: a file that is no design
+            // would otherwise be a map of the project that cannot be opened.
             if (mdlRefFile_attachCoincident(&nyRef, sti, logisk, "ZvZera reference file", 0, 1, 1) == 0 && nyRef) {
+                RegistrerKart(sti, kategori);
                 kart.modelRef = nyRef;
                 mdlRefFile_writeAttachment(nyRef);
                 if (FinnRefFil(sti))

@@ -194,6 +194,8 @@ TEST_P(Maal, ANewMapIsMadeRegisteredAndAttachedOnce)
     char logisk[MDLHOST_MAXFILELENGTH] = {};
     mdlRefFile_getParameters(logisk, REFERENCE_LOGICAL, k.modelRef);
     EXPECT_STREQ(logisk, "ZvZera1");
+    EXPECT_TRUE(indeksform(1).empty()) << "the index shape waits for the commit of the file's rows";
+    ASSERT_EQ(GGRaderFullfor(), 0);
     std::vector<DPoint3d> form = indeksform(1);
     ASSERT_EQ(form.size(), 5u);
     EXPECT_DOUBLE_EQ(form[0].x, 500000);
@@ -220,6 +222,7 @@ TEST_P(Maal, TheIndexShapeIsWidenedOncePerCommand)
     objekt(ZERA_LINJE, {"2001"});
     ASSERT_EQ(AapneRiktigGeoGraphicsFil(nullptr), 0) << textWindow();
     lukkArbeidsfiler();
+    ASSERT_EQ(GGRaderFullfor(), 0);
 
     // The next command knows the map: an extent inside changes nothing.
     mdlMapProject_close();
@@ -249,6 +252,40 @@ TEST_P(Maal, TheIndexShapeIsWidenedOncePerCommand)
     EXPECT_DOUBLE_EQ(form[2].y, 6601000);
     EXPECT_DOUBLE_EQ(form[4].x, 500000);
     EXPECT_EQ(query("select count(*) from maps"), "1");
+}
+
+// A map and a feature go with the rows of their file: when that commit
+// fails they are gone with it, and the next object going there makes them
+// again; only the map that landed gets an index shape.
+TEST_P(Maal, AMapAndAFeatureLostWithTheirCommitAreMadeAgain)
+{
+    omfang(6600000, 500000, 6601000, 501000);
+    data_.importerUkjenteTema = data_.lagManglendeFeatures = 1;
+    tilKart("Kart1");
+    objekt(ZERA_LINJE, {"2001"});
+    int f = -1;
+    for (int gang = 0; gang < 2; ++gang) {
+        ASSERT_EQ(AapneRiktigGeoGraphicsFil(nullptr), 0) << textWindow();
+        ASSERT_EQ(FinnFeatureForTema("7001", &f, nullptr), 0) << textWindow();
+        EXPECT_EQ(query("select count(*) from maps"), "1");
+        EXPECT_EQ(query("select count(*) from feature where fcode = '7001L'"), "1");
+        if (gang == 0) {
+            // The file's transaction ends behind the module's back: its
+            // commit fails.
+            ASSERT_EQ(mdlhost_dbRollback(), 0);
+            EXPECT_NE(GGRaderFullfor(), 0);
+            EXPECT_EQ(query("select count(*) from maps"), "0");
+            EXPECT_EQ(query("select count(*) from ugmap"), "0");
+            EXPECT_EQ(query("select count(*) from feature where fcode = '7001L'"), "0");
+            EXPECT_TRUE(indeksform(1).empty());
+        }
+    }
+    ASSERT_EQ(GGRaderFullfor(), 0);
+    EXPECT_EQ(column("select mapname from maps"), std::multiset<std::string>{"Kart1.dgn"});
+    EXPECT_EQ(query("select mapid from ugmap"), "1");
+    EXPECT_EQ(zeraGGData->kartIndeks, 0);
+    EXPECT_EQ(query("select count(*) from ugfeature"), "5");
+    EXPECT_EQ(indeksform(1).size(), 5u);
 }
 
 TEST_P(Maal, MapNamesAndFailures)

@@ -65,12 +65,14 @@ int Send(const std::string &sql)
     return 0;
 }
 
-// A line of the batch report (standard error when it has no file).
+// A line of the batch report (standard error when it has no file), and
+// of the text window.
 void Rapport(const std::string &tekst)
 {
     FILE *ut = rapportFil ? rapportFil : toolSubsystem_getStderr();
     std::fprintf(ut, "%s", tekst.c_str());
     std::fflush(ut);
+    toolSubsystem_printf("%s", tekst.c_str() + (tekst[0] == '\n'));
 }
 
 // Name and extension of a path, lower-cased.

@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ggimport_testing.h"
+#include "verdier_testing.h"
 #include "zvliberror.h"
 
 namespace {
@@ -107,6 +111,28 @@ class Kjoring : public GGImportTest {
     {
         ASSERT_NE(ggLagredeElementer, nullptr);
         ASSERT_GE(mdlDArray_insertMember(ggLagredeElementer, &post, -1), 0);
+    }
+    // The maps rows the index file's shapes are linked to, in file order.
+    std::vector<long> indeksformer()
+    {
+        std::vector<long> ut;
+        DgnModelRefP m = 0;
+        if (mdlWorkDgn_openFile(&m, (dir_ + "index.dgn").c_str(), 1) != 0)
+            return ut;
+        for (uint32_t pos = 1; pos < mdlModelRef_getEof(m); ++pos) {
+            MSElementDescr *d = nullptr;
+            if (mdlElmdscr_read(&d, pos, m, 0, nullptr) == 0 || !d)
+                continue;
+            DatabaseLink *l = nullptr;
+            int n = 0;
+            if (mdlElement_getType(&d->el) == 6 && mdlDB_extractLinkages(&l, &n, &d->el) == 0)
+                for (int i = 0; i < n; ++i)
+                    ut.push_back(l[i].mslink);
+            dlmSystem_mdlFree(l);
+            mdlElmdscr_freeAll(&d);
+        }
+        mdlWorkDgn_closeFile(m);
+        return ut;
     }
     static bool keyinSendt(const std::string &keyin)
     {
@@ -284,17 +310,105 @@ TEST_P(Kjoring, TheRelinkReplacesTemplateLinksAndKeepsTheOthers)
     EXPECT_EQ(ggLagredeElementer, nullptr);
 }
 
+// Names of ZERA files and maps that would change a statement built from
+// them, or that LIKE takes for patterns: each file is registered, found
+// again and given its map under exactly its own name.
+TEST_P(Kjoring, HostileFileAndMapNamesAreStoredExactly)
+{
+    ASSERT_EQ(KlargjorGGImport(), 0);
+    omfang(6600000, 500000, 6601000, 501000);
+    auto smaa = [](std::string t) {
+        for (char &c : t)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return t;
+    };
+    std::vector<std::string> stier;
+    std::multiset<std::string> kart, mapper;
+    for (const char *v : ggtesting::kHostile) {
+        // A backslash parts folders in a stored path: such a value names
+        // the ZERA file's folder, and no map.
+        bool mappe = std::strchr(v, '\\') != nullptr;
+        std::string sti = mappe ? v + std::string("fil") + std::to_string(stier.size()) + ".zer"
+                                : std::string("C:\\data\\") + v + ".zer";
+        std::snprintf(data_.zeraFil, sizeof data_.zeraFil, "%s", sti.c_str());
+        velg({"Veg"});
+        ASSERT_EQ(LagreZeraImportPost(), 0) << v;
+        // Its object into the map of its name, else into the active model.
+        data_.importMaal = mappe ? -2 : 0;
+        zeraGGBrukerGrensesnittData->kartnavnModus = 1;
+        std::snprintf(zeraGGData->valgtKartnavn, sizeof zeraGGData->valgtKartnavn, "%s", v);
+        objekt(ZERA_LINJE, {"2001"});
+        ASSERT_EQ(AapneRiktigGeoGraphicsFil(nullptr), 0) << v << textWindow();
+        linjer("..NAVN x");
+        MSElement el{};
+        DPoint3d p[2] = {{0, 0, 0}, {10, 10, 0}};
+        ASSERT_EQ(mdlLine_create(&el, nullptr, p), 0);
+        EXPECT_EQ(LagreGGDatabaseRader(&el, "veg", 0), 0) << v;
+        if (!mappe) {
+            kart.insert(std::string(v) + ".dgn");
+            mapper.insert(dir_);
+        }
+        AvsluttGGImport(0);
+        stier.push_back(sti);
+    }
+    std::vector<std::string> vente;
+    for (const std::string &s : stier)
+        vente.push_back(smaa(s) + "|0|Veg");
+    // Sorted here: the back ends' collations differ.
+    auto registeret = [&] {
+        std::vector<std::string> r = register_();
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    std::sort(vente.begin(), vente.end());
+    EXPECT_EQ(registeret(), vente);
+    EXPECT_EQ(query("select count(*) from zera_import where hodeid is null"), "0") << "each file's HODE id found it";
+    EXPECT_EQ(column("select mapname from maps"), kart);
+    EXPECT_EQ(column("select mdir from ugmap"), mapper);
+    EXPECT_EQ(column("select m.mapname from veg v, maps m where v.mapid = m.mslink"), kart);
+    EXPECT_EQ(query("select count(*) from veg where mapid is null"), std::to_string(stier.size() - kart.size()));
+    EXPECT_EQ(textWindow().find("Error in command"), std::string::npos) << textWindow();
+
+    // Each file again into another category: its own row takes it, no other.
+    for (const std::string &sti : stier) {
+        std::snprintf(data_.zeraFil, sizeof data_.zeraFil, "%s", sti.c_str());
+        velg({"Bygg"});
+        ASSERT_EQ(LagreZeraImportPost(), 0) << sti;
+        AvsluttGGImport(0);
+    }
+    for (std::string &r : vente)
+        r += ",Bygg";
+    EXPECT_EQ(registeret(), vente);
+
+    // The project opened again knows each map by its own name.
+    AvsluttGGImport(1);
+    for (const std::string &k : kart) {
+        int i = -1;
+        std::string sti = dir_ + k;
+        std::u16string bred;
+        for (unsigned char c : sti)
+            bred += char16_t(c);
+        EXPECT_EQ(mdlMap_indexFromMapName(bred.c_str(), &i), 0) << k;
+        EXPECT_EQ(query("select mapname from maps where mslink = " + std::to_string(i + 1)), k);
+    }
+}
+
 // The import child: one whole file, then a second one that is killed in
-// the middle (after a commit of its rows).  The parent checks that the
-// project database is whole and that only the first file is registered.
+// the middle of its rows (some of them sent to the database by then).
+// Each file makes a feature from a template, registers a map of its own
+// and writes a HODE row of its own.  The parent checks that the project
+// database is whole, that the first file is registered with all of its
+// rows, and that the killed file left no row, map, feature or index shape.
 TEST_P(Kjoring, AnImportKilledInTheMiddleLeavesOnlyWholeFilesRegistered)
 {
-    if (std::string(GetParam()) != "sqlite")
-        GTEST_SKIP() << "the kill test runs on a project file";
     const int rader = 1500;
-    std::string navn = db_.name();
+    std::string navn = db_.name(), design = dir_ + "design.dgn";
+    // Neither the project's nor the design's connection may cross the fork.
     mdlMapProject_close();
     mdlhost_dbClose();
+    mdlRefFile_detach(REFERENCE_ALL);
+    mdlhost_closeDesignFile();
     int ror[2];
     ASSERT_EQ(pipe(ror), 0);
     pid_t barn = fork();
@@ -302,24 +416,38 @@ TEST_P(Kjoring, AnImportKilledInTheMiddleLeavesOnlyWholeFilesRegistered)
     if (barn == 0) {
         close(ror[0]);
         alarm(120);
-        if (mdlMapProject_open(navn.c_str()) != 0 || KobleTilGeoGraphics() != 0 || KlargjorGGImport() != 0)
+        if (mdlSystem_newDesignFile(design.c_str()) != 0 || mdlMapProject_open(navn.c_str()) != 0 ||
+            KobleTilGeoGraphics() != 0 || KlargjorGGImport() != 0)
             _exit(2);
+        data_.importerUkjenteTema = data_.lagManglendeFeatures = 1;
         for (int fil = 0;; ++fil) {
+            std::string nr = std::to_string(fil);
             std::snprintf(data_.zeraFil, sizeof data_.zeraFil, "/data/fil%d.zer", fil);
             for (int i = 0; zeraGGData->kategoriValgt && i < 3; ++i)
                 zeraGGData->kategoriValgt[i] = 1;
             LagreZeraImportPost();
+            omfang(6600000, 500000 + fil, 6601000, 501000);
+            std::snprintf(data_.hode.produsent, sizeof data_.hode.produsent, "fil%d", fil);
+            data_.importMaal = -2;
+            objekt(ZERA_LINJE, {("900" + nr).c_str()});
+            if (AapneRiktigGeoGraphicsFil(nullptr) != 0)
+                _exit(3);
+            data_.importMaal = 0;
+            zeraGGBrukerGrensesnittData->kartnavnModus = 1;
+            std::snprintf(zeraGGData->valgtKartnavn, sizeof zeraGGData->valgtKartnavn, "kart%d", fil);
             objekt(ZERA_LINJE, {"2001"});
-            linjer("..NAVN fil" + std::to_string(fil));
+            if (AapneRiktigGeoGraphicsFil(nullptr) != 0)
+                _exit(4);
+            linjer("..NAVN fil" + nr);
             for (int r = 0; r < rader; ++r) {
                 MSElement el{};
                 DPoint3d p[2] = {{0, 0, 0}, {double(r), 1, 0}};
                 mdlLine_create(&el, nullptr, p);
                 LagreGGDatabaseRader(&el, "veg", 0);
-                if (fil == 1 && r == GG_RADER_PER_COMMIT + 10) {
+                if (fil == 1 && r == 1010) {
                     char c = 'x';
                     if (write(ror[1], &c, 1) != 1)
-                        _exit(3);
+                        _exit(5);
                     pause();
                 }
             }
@@ -334,13 +462,30 @@ TEST_P(Kjoring, AnImportKilledInTheMiddleLeavesOnlyWholeFilesRegistered)
     int status = 0;
     waitpid(barn, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(mdlSystem_newDesignFile(design.c_str()), 0);
     ASSERT_EQ(mdlhost_dbOpen(navn.c_str()), 0);
-    EXPECT_EQ(query("pragma integrity_check"), "ok");
+    if (std::string(GetParam()) == "sqlite") {
+        EXPECT_EQ(query("pragma integrity_check"), "ok");
+    }
     EXPECT_EQ(register_(), std::vector<std::string>{"/data/fil0.zer|1|-"});
     EXPECT_EQ(query("select count(*) from veg where navn = 'fil0'"), std::to_string(rader));
     EXPECT_EQ(query("select count(*) from veg v, zera_import z where v.hodeid = z.hodeid and v.navn = 'fil0'"),
               std::to_string(rader))
         << "the file's HODE id went with its row";
+    EXPECT_EQ(query("select count(*) from veg v, maps m where v.mapid = m.mslink and m.mapname = 'kart0.dgn'"),
+              std::to_string(rader));
+    // The killed file: nothing at all.
+    EXPECT_EQ(query("select count(*) from veg"), std::to_string(rader));
+    EXPECT_EQ(column("select produsent from hode"), std::multiset<std::string>{"fil0"});
+    EXPECT_EQ(column("select mapname from maps"), std::multiset<std::string>{"kart0.dgn"});
+    EXPECT_EQ(query("select count(*) from ugmap u, maps m where u.mapid = m.mslink"), "1");
+    EXPECT_EQ(query("select count(*) from ugmap"), "1");
+    EXPECT_EQ(column("select fcode from feature where fcode like '900%'"), std::multiset<std::string>{"9000L"});
+    EXPECT_EQ(column("select f.fcode from ugfeature u, feature f where u.feature = f.mslink"),
+              std::multiset<std::string>{"9000L"});
+    EXPECT_EQ(query("select count(*) from ugfeature"), "1");
+    EXPECT_EQ(indeksformer(), std::vector<long>{std::atol(query("select mslink from maps").c_str())})
+        << "one index shape, that of the committed map";
     apne();
 }
 

@@ -477,11 +477,20 @@ int KontrollerGGZeraDatabase(char *)
 
     if (zeraGGData != nullptr) {
         const ZeraGGData &d = *zeraGGData;
-        for (int i = 0; i < d.antallBufredeTabeller; i++) {
-            Steg(k, "Kontrollerer tabellen 'ugtable_cat'.", i, d.antallBufredeTabeller);
-            if (!k.erTabell(Smaa(d.tabellBuffer[i].navn)))
+        const GeoControlBlock *fcb = mdlhost_gisControlBlock();
+        // Every name of the table catalogue, in the cache's order: the
+        // cache leaves out a table it cannot read, which is just what this
+        // step looks for.
+        std::vector<std::string> katalogNavn;
+        for (int i = 0; fcb && i < fcb->tableCount; i++)
+            katalogNavn.push_back(Smaa(Tekst8(fcb->tableNames[i]).c_str()));
+        std::sort(katalogNavn.begin(), katalogNavn.end());
+        int antallNavn = int(katalogNavn.size());
+        for (int i = 0; i < antallNavn; i++) {
+            Steg(k, "Kontrollerer tabellen 'ugtable_cat'.", i, antallNavn);
+            if (!k.erTabell(katalogNavn[size_t(i)]))
                 k.melding("FEIL!  Navnet '%s' i tabell '%s' finnes ikke som en tabell i databasen.",
-                          d.tabellBuffer[i].navn, katalog.c_str());
+                          katalogNavn[size_t(i)].c_str(), katalog.c_str());
         }
         for (int i = 0; i < d.antallTemakodeKonv; i++) {
             Steg(k, "Kontrollerer tabellen 'ZERA_temakode_konv'.", i, d.antallTemakodeKonv);
@@ -497,7 +506,6 @@ int KontrollerGGZeraDatabase(char *)
                 k.melding("FEIL!  Navnet '%s' i kolonne 2 i tabell '%s' finnes ikke som en feature-kode.",
                           d.temakodeKonv[i].tilKode, "ZERA_temakode_konv");
         }
-        const GeoControlBlock *fcb = mdlhost_gisControlBlock();
         for (int i = 0; i < d.antallZeraGGRader; i++) {
             Steg(k, "Kontrollerer tabellen 'ZERA_GG'.", i, d.antallZeraGGRader);
             std::string c = d.zeraGGRader[i].kolonne;

@@ -257,6 +257,57 @@ TEST_P(OppsettTest, TheCheckLogsEachKindOfFault)
               std::string::npos);
 }
 
+// The other kinds of message, each from a fault of its own: each is logged
+// once, and nothing else is.
+TEST_P(OppsettTest, TheCheckLogsTheOtherKindsOfFaultOnceEach)
+{
+    newProject();
+    ASSERT_EQ(LagZeraTabeller(), 0);
+    run({"insert into category (mslink, cname) values (1, 'Veg')",
+         "create table vegtype (mslink integer, navn varchar(20))",
+         "insert into ugtable_cat (tablename, entitynum) values ('vegtype', 6)",
+         "create table bru (mslink integer, vegtypeid integer)"});
+    struct Case {
+        std::vector<std::string> sql;
+        const char *melding;
+    } cases[] = {
+        {{"insert into ugtable_cat (tablename, entitynum) values ('borte', 7)"},
+         "FEIL!  Navnet 'borte' i tabell 'ugtable_cat' finnes ikke som en tabell i databasen."},
+        {{"create table kai (mslink integer, \"h\xF8yde\" real)"},
+         "FEIL!  Kolonnenavnet 'h\xF8yde' i tabell 'kai' inneholder norske tegn (\xC6\xD8\xC5\xE6\xF8\xE5)."},
+        {{"create table \"v\xE6g\" (mslink integer)"},
+         "FEIL!  Tabellnavnet 'v\xE6g' inneholder norske tegn (\xC6\xD8\xC5\xE6\xF8\xE5)."},
+        {{"create table \"veg-kant\" (mslink integer)"}, "FEIL!  Tabellnavnet 'veg-kant' inneholder bindestrek (-)."},
+        {{"insert into ugjoin_cat (table0, index0, table1, index1, value1) "
+          "values ('borte0', 'vegtypeid', 'vegtype', 'mslink', 'navn')"},
+         "FEIL!  Navnet 'borte0' i kolonne 'table0' i tabell 'ugjoin_cat' finnes ikke som en tabell i databasen."},
+        {{"insert into ugjoin_cat (table0, index0, table1, index1, value1) "
+          "values ('bru', 'vegtypeid', 'vegtype', 'nummer', 'navn')"},
+         "FEIL!  Navnet 'nummer' i kolonne 'index1' i tabell 'ugjoin_cat' finnes ikke som kolonnenavn i tabell "
+         "'vegtype'."},
+        {{"insert into ugjoin_cat (table0, index0, table1, index1, value1) "
+          "values ('bru', 'vegtypeid', 'vegtype', 'mslink', 'tekst')"},
+         "FEIL!  Navnet 'tekst' i kolonne 'value1' i tabell 'ugjoin_cat' finnes ikke som kolonnenavn i tabell "
+         "'vegtype'."},
+    };
+    for (const Case &c : cases)
+        for (const std::string &sql : c.sql)
+            run({sql});
+    ASSERT_EQ(mdlMapProject_open(db_.name().c_str()), 0);
+    ASSERT_EQ(KobleTilGeoGraphics(), 0);
+    EXPECT_EQ(KontrollerGGZeraDatabase(nullptr), 0);
+    std::string logg = readAll(dir_ + "/zvzera_dbcheck.log");
+    for (const Case &c : cases) {
+        std::string linje = std::string(": ") + c.melding + "\n";
+        size_t funnet = logg.find(linje);
+        EXPECT_NE(funnet, std::string::npos) << c.melding << "\n" << logg;
+        if (funnet != std::string::npos) {
+            EXPECT_EQ(logg.find(linje, funnet + 1), std::string::npos) << "twice: " << c.melding;
+        }
+    }
+    EXPECT_NE(logg.find("\nTotalt " + std::to_string(std::size(cases)) + " meldinger.\n"), std::string::npos) << logg;
+}
+
 TEST_P(OppsettTest, AnEmptyDatabaseGivesALogOfNoMessages)
 {
     EXPECT_EQ(KontrollerGGZeraDatabase(nullptr), 0);

@@ -6,6 +6,7 @@
 // the map chosen in its dialog takes the objects.
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,12 +60,7 @@ class GGBatchTest : public frametest::FrameTest {
         writeFile("zer/b.zer", zera(kurve(1, "7001", 20) + kurve(2, "7001", 30)));
         DPoint3d origo{0, 0, 0};
         ASSERT_EQ(mdlhost_dgnCreateFile(path("seed.dgn").c_str(), 1, 1000.0, "m", &origo), 0);
-        writeFile("host.cfg", "MS_MDL = " + appPath("gis") + "\nMDLHOST_GISPROJECT = " + path("prosjekt.db") +
-                                  "\nMDLHOST_GISMAPDIR = " + path("kart") + "/\nMDLHOST_GISINDEXDIR = " +
-                                  path("indeks") + "/\nMS_GEOSEEDFILE = " + path("seed.dgn") +
-                                  "\nZVZERA_TEMAFIL = " + path("tema.tem") + "\nMS_USERPREF = " +
-                                  path("prefs/user.upf") + "\nMDLHOST_USERPREF = " + path("prefs/host.upf") +
-                                  "\nZV_DIR = " + dir_ + "/\nZVZERA_TEMP = " + path("tmp") + "/\n");
+        konfigurasjon("kart");
         // The project from the theme table, then a table for the features' rows.
         ASSERT_EQ(kjoer({"gis create " + path("prosjekt.db"), "mdl load zvzera", "zvzera gg opprett kategorier",
                          "zvzera avslutt"}),
@@ -73,6 +69,16 @@ class GGBatchTest : public frametest::FrameTest {
         sql({"create table objekt (mslink integer primary key, mapid integer, hodeid integer, attribid integer)",
              "insert into ugtable_cat (tablename, entitynum) values ('objekt', 10)",
              "update feature set tablename = 'objekt' where fcode not like 'UDEF%'"});
+    }
+    // The host's configuration, with the map files in kartmappe.
+    void konfigurasjon(const std::string &kartmappe)
+    {
+        writeFile("host.cfg", "MS_MDL = " + appPath("gis") + "\nMDLHOST_GISPROJECT = " + path("prosjekt.db") +
+                                  "\nMDLHOST_GISMAPDIR = " + path(kartmappe) + "/\nMDLHOST_GISINDEXDIR = " +
+                                  path("indeks") + "/\nMS_GEOSEEDFILE = " + path("seed.dgn") +
+                                  "\nZVZERA_TEMAFIL = " + path("tema.tem") + "\nMS_USERPREF = " +
+                                  path("prefs/user.upf") + "\nMDLHOST_USERPREF = " + path("prefs/host.upf") +
+                                  "\nZV_DIR = " + dir_ + "/\nZVZERA_TEMP = " + path("tmp") + "/\n");
     }
     void TearDown() override
     {
@@ -97,10 +103,12 @@ class GGBatchTest : public frametest::FrameTest {
         mdlhost_dbClose();
         return std::atol(svar);
     }
-    // The host program with these keyins; its exit status.
-    int kjoer(std::initializer_list<std::string> keyins)
+    // The host program with these keyins (with tekstvindu its text window
+    // in out.txt); its exit status.
+    int kjoer(std::initializer_list<std::string> keyins, bool tekstvindu = false)
     {
-        std::string k = "env -u MDLHOST_ECHO '" MDLHOST_PROGRAM "' -q -c '" + path("host.cfg") + "'";
+        std::string k = "env -u MDLHOST_ECHO '" MDLHOST_PROGRAM "'" + std::string(tekstvindu ? "" : " -q") + " -c '" +
+                        path("host.cfg") + "'";
         for (const std::string &s : keyins)
             k += " -k '" + s + "'";
         k += " >'" + path("out.txt") + "' 2>'" + path("err.txt") + "'";
@@ -112,6 +120,22 @@ class GGBatchTest : public frametest::FrameTest {
         writeFile(navn, "Type: IMPORT\nTemafil: " + path("tema.tem") + "\nSeedfil: " + path("seed.dgn") +
                             "\nZERA-dir: " + path("zer") + "/\nDGN-dir: " + path("dgn") + "/\n" + filer);
         return "mdl load zvzera MS_INITAPPS -i" + path(navn) + " -i" + path(navn + ".rep");
+    }
+    // What a command prints on its standard output.
+    static std::string utdata(const std::string &kommando)
+    {
+        std::string ut;
+        if (FILE *p = popen(kommando.c_str(), "r")) {
+            char buf[4096];
+            for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+                ut.append(buf, n);
+            pclose(p);
+        }
+        return ut;
+    }
+    static bool finnes(const char *verktoy)
+    {
+        return std::system(("command -v " + std::string(verktoy) + " >/dev/null 2>&1").c_str()) == 0;
     }
     long rader(const char *kart)
     {
@@ -152,6 +176,123 @@ TEST_F(GGBatchTest, EachFileGoesIntoMapsOfItsNameWithItsRowsAndIsRegisteredOnce)
     EXPECT_EQ(tall("select count(*) from objekt"), 4);
     EXPECT_EQ(tall("select count(*) from maps"), 3);
     EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+}
+
+// A GIS tool reads each map file with its features in the ZERA file's CRS,
+// and the database's own client reads the project's rows.
+TEST_F(GGBatchTest, GisToolsReadTheMapFilesAndTheProjectsRows)
+{
+    for (const char *verktoy : {"ogrinfo", "sqlite3"})
+        if (!finnes(verktoy))
+            GTEST_SKIP() << verktoy << " is not installed";
+    ASSERT_EQ(kjoer({jobb("j.job", "Filnavn: * a.zer\nFilnavn: * b.zer\n")}), 0) << lesAlt(path("err.txt"));
+    struct Case {
+        const char *kart;
+        int elementer;
+    } cases[] = {{"a.veg", 1}, {"a.byg", 1}, {"b.veg", 2}};
+    for (const Case &c : cases) {
+        std::string ut = utdata("ogrinfo -ro -so '" + path(std::string("kart/") + c.kart) + "' model_1 2>&1");
+        EXPECT_NE(ut.find("Feature Count: " + std::to_string(c.elementer) + "\n"), std::string::npos)
+            << c.kart << "\n" << ut;
+        EXPECT_NE(ut.find("ID[\"EPSG\",25832]]"), std::string::npos) << c.kart << "\n" << ut;
+    }
+    EXPECT_EQ(utdata("sqlite3 '" + path("prosjekt.db") +
+                     "' 'select m.mapname, count(*) from objekt o join maps m on o.mapid = m.mslink "
+                     "group by m.mapname order by 1'"),
+              "a.byg|1\na.veg|1\nb.veg|2\n");
+    EXPECT_EQ(utdata("sqlite3 '" + path("prosjekt.db") + "' 'select count(*) from zera_import'"), "2\n");
+}
+
+// A project without categories takes no file: the report and the text
+// window say so, and nothing is registered.
+TEST_F(GGBatchTest, AProjectWithoutCategoriesImportsNothingAndSaysSo)
+{
+    sql({"delete from ugcategory", "delete from category"});
+    ASSERT_EQ(kjoer({jobb("j.job", "Filnavn: * a.zer\nFilnavn: * b.zer\n")}, true), 0) << lesAlt(path("err.txt"));
+    std::string rapport = lesAlt(path("j.job.rep")), tekst = lesAlt(path("out.txt"));
+    const char *feil = "Prosjektet har ingen kategorier; ingenting er importert.";
+    EXPECT_NE(rapport.find(feil), std::string::npos) << rapport;
+    EXPECT_NE(tekst.find(feil), std::string::npos) << tekst;
+    EXPECT_NE(rapport.find("0 ZERA-filer er importert"), std::string::npos) << rapport;
+    EXPECT_EQ(tall("select count(*) from zera_import"), 0);
+    EXPECT_EQ(tall("select count(*) from maps"), 0);
+    EXPECT_EQ(tall("select count(*) from objekt"), 0);
+    EXPECT_TRUE(fs::is_empty(path("kart")));
+}
+
+// Without a seed no new map file can be made: each such map is named once
+// in the report and the text window and is not registered; a map file on
+// disk that the project does not know yet is registered and takes its
+// objects, and a file after a failed one is imported.
+TEST_F(GGBatchTest, WithoutASeedOnlyMapsOnDiskAreTakenAndTheOthersAreNamed)
+{
+    DPoint3d origo{0, 0, 0};
+    ASSERT_EQ(mdlhost_dgnCreateFile(path("dgn/arbeid.dgn").c_str(), 1, 1000.0, "m", &origo), 0);
+    ASSERT_EQ(mdlhost_dgnCreateFile(path("kart/a.veg").c_str(), 1, 1000.0, "m", &origo), 0);
+    fs::remove(path("seed.dgn"));
+    // b.zer's own design needs the seed; a.zer goes into the open design.
+    ASSERT_EQ(kjoer({"design open " + path("dgn/arbeid.dgn"),
+                     jobb("j.job", "Filnavn: * b.zer\nFilnavn: arbeid.dgn a.zer\n")},
+                    true),
+              0)
+        << lesAlt(path("err.txt"));
+    std::string rapport = lesAlt(path("j.job.rep")), tekst = lesAlt(path("out.txt"));
+    EXPECT_NE(rapport.find("Seedfil: " + path("seed.dgn") + " kan ikke kopieres"), std::string::npos) << rapport;
+    std::string feil = "Feil ved opprettelse/referering av tegning: " + path("kart/a.byg") + "\n";
+    EXPECT_NE(rapport.find(feil), std::string::npos) << rapport;
+    EXPECT_EQ(rapport.find(feil), rapport.rfind(feil)) << "once per map\n" << rapport;
+    EXPECT_NE(tekst.find(feil), std::string::npos) << tekst;
+    EXPECT_NE(rapport.find("1 ZERA-filer er importert"), std::string::npos) << rapport;
+    EXPECT_FALSE(fs::exists(path("kart/a.byg")));
+    EXPECT_EQ(tall("select count(*) from maps"), 1);
+    EXPECT_EQ(tall("select count(*) from ugmap"), 1);
+    EXPECT_EQ(rader("a.veg"), 1);
+    EXPECT_EQ(tall("select count(*) from objekt"), 1) << "a.byg's object is left out";
+    EXPECT_EQ(tall("select count(*) from zera_import"), 1);
+    EXPECT_EQ(tall("select count(*) from zera_import where filnavn like '%a.zer'"), 1);
+}
+
+// Map files that cannot be made or opened where the folder is writable (a
+// folder stands at one's path, a file that is no design at the other's),
+// then a map folder that is a file: each map is named in the report and
+// the text window and is not registered, and the other maps and files are
+// imported.
+TEST_F(GGBatchTest, AMapFileThatCannotBeMadeIsNamedAndNotRegistered)
+{
+    fs::create_directories(path("kart/a.veg"));
+    writeFile("kart/a.byg", "ikke en tegning\n");
+    ASSERT_EQ(kjoer({jobb("j.job", "Filnavn: * a.zer\nFilnavn: * b.zer\n")}, true), 0) << lesAlt(path("err.txt"));
+    std::string rapport = lesAlt(path("j.job.rep")), tekst = lesAlt(path("out.txt"));
+    std::string feil;
+    for (const char *kart : {"kart/a.veg", "kart/a.byg"}) {
+        feil = "Feil ved opprettelse/referering av tegning: " + path(kart) + "\n";
+        EXPECT_NE(rapport.find(feil), std::string::npos) << rapport;
+        EXPECT_NE(tekst.find(feil), std::string::npos) << tekst;
+    }
+    EXPECT_NE(rapport.find("2 ZERA-filer er importert"), std::string::npos) << rapport;
+    EXPECT_EQ(tall("select count(*) from maps where mapname like 'a.%'"), 0) << rapport;
+    EXPECT_EQ(tall("select count(*) from maps"), 1);
+    EXPECT_EQ(tall("select count(*) from ugmap"), 1);
+    EXPECT_EQ(rader("b.veg"), 2);
+    EXPECT_EQ(tall("select count(*) from objekt"), 2);
+    EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+
+    // Map files into a folder whose path is a file.
+    writeFile("kartfil", "ikke en mappe\n");
+    konfigurasjon("kartfil");
+    writeFile("zer/c.zer", zera(kurve(1, "7001", 40) + kurve(2, "3001", 50)));
+    ASSERT_EQ(kjoer({jobb("j2.job", "Filnavn: * c.zer\n")}, true), 0) << lesAlt(path("err.txt"));
+    rapport = lesAlt(path("j2.job.rep"));
+    tekst = lesAlt(path("out.txt"));
+    for (const char *kart : {"kartfil/c.veg", "kartfil/c.byg"}) {
+        feil = "Feil ved opprettelse/referering av tegning: " + path(kart) + "\n";
+        EXPECT_NE(rapport.find(feil), std::string::npos) << rapport;
+        EXPECT_NE(tekst.find(feil), std::string::npos) << tekst;
+    }
+    EXPECT_EQ(tall("select count(*) from maps"), 1);
+    EXPECT_EQ(tall("select count(*) from ugmap"), 1);
+    EXPECT_EQ(tall("select count(*) from objekt"), 2);
+    EXPECT_EQ(tall("select count(*) from zera_import"), 3);
 }
 
 TEST_F(GGBatchTest, AFailedStatementIsNamedAndTheNextFileIsImported)
