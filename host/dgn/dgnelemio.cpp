@@ -272,7 +272,8 @@ bool hooksWanted() { return mdlhost::anyHook(MDLHOST_HOOK_ELEMENTTOFILE); }
 // earlier one may have changed hooks or unloaded an application.
 void askHooks(int action, DgnModelRefP model, MSElementDescr *dscr, HookVerdict &v)
 {
-    if (!hooksWanted())
+    // Without an open model the write fails on its own: nothing to ask.
+    if (model == MDLHOST_NO_MODEL || !hooksWanted())
         return;
     std::vector<int> processes;
     for (MdlDesc *d : mdlhost::applications())

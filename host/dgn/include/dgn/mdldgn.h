@@ -490,8 +490,8 @@ MDLHOST_API int mdlhost_dgnUndelete(DgnModelRefP model, uint32_t pos);
    meanwhile, a delete 0 when the element is gone; else they fail with
    DGNERR_REFUSED.  The writes the host makes for itself (undo, compress,
    the mdlhost_dgn*InModel writes of work files and cell libraries) ask no
-   hook.  Writes of a hook's replacement keep its ids: the caller's element
-   of mdlElement_add and mdlElement_rewrite gets the written element's id. */
+   hook.  The caller's element of mdlElement_add and mdlElement_rewrite gets
+   the id of the element written, a hook's replacement too. */
 #define ELEMENTTOFILE_ADD 1
 #define ELEMENTTOFILE_DELETE 2
 #define ELEMENTTOFILE_REWRITE 3
