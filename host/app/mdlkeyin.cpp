@@ -2,7 +2,7 @@
 //
 //   keyins      the host's own keyins (exit, design open/close, view fit,
 //               fence, lock fence, point, reset, select, undo, answer,
-//               type, %, browse, gis create/open/close, mdl
+//               type, %, browse, gis create/open/close/feature/current, mdl
 //               load/unload/command/keyin), else the command tables
 //   queue       keyins and commands queued by applications
 //   loop        pending unloads, timers, queued input
@@ -607,11 +607,65 @@ int lockKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *w
     return MDLHOST_KEYIN_OK;
 }
 
+// The index of the open project's feature with that code: the code as
+// given, else the one code equal to it with case folded; -1 when none.
+int featureIndexOf(const std::string &code)
+{
+    std::u16string wide = mdlhost::utf8ToUtf16(mdlhost::latin1ToUtf8(code));
+    int index = -1;
+    if (mdlMapFeature_indexFromCode(wide.c_str(), &index) == 0)
+        return index;
+    GeoProject *p = geoProject_getActive();
+    int found = -1;
+    for (int i = 0; i < geoProject_getFeatureCount(p); i++) {
+        const char16_t *c = geoFeature_getCode(geoProject_getFeature(p, i));
+        std::string latin1 = mdlhost::utf8ToLatin1(mdlhost::utf16ToUtf8(c, std::char_traits<char16_t>::length(c)));
+        if (sameName(latin1, code)) {
+            if (found >= 0)
+                return -1; // two codes differ only in case: the user must say which
+            found = i;
+        }
+    }
+    return found;
+}
+
+// "gis feature CODE|none" sets or clears the project's active feature (the
+// applications' map system function 4 hears of it); "gis current
+// CODE|none" the current feature that new elements are linked to.
+int gisFeatureKeyin(bool active, const std::string &code, std::string *why)
+{
+    if (geoProject_getActive() == nullptr) {
+        *why = "no project is open";
+        return MDLHOST_KEYIN_FAILED;
+    }
+    if (sameName(code, "none")) {
+        if (active)
+            mdlhost_gisSetActiveFeature(-1);
+        else
+            mdlMapFeature_clearCurrent();
+        return MDLHOST_KEYIN_OK;
+    }
+    int index = featureIndexOf(code);
+    if (index < 0) {
+        *why = "the project has no feature " + code;
+        return MDLHOST_KEYIN_FAILED;
+    }
+    if ((active ? mdlhost_gisSetActiveFeature(index) : mdlMapFeature_setCurrent(index)) != 0) {
+        *why = "the feature " + code + " could not be set";
+        return MDLHOST_KEYIN_FAILED;
+    }
+    return MDLHOST_KEYIN_OK;
+}
+
 // "gis create NAME" makes an empty GIS project (its catalogue tables),
-// "gis open NAME" opens one, "gis close" closes it.
+// "gis open NAME" opens one, "gis close" closes it; "gis feature" and "gis
+// current" as above.
 int gisKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *why)
 {
     std::string name = w.size() >= 3 ? restAfter(keyin, w[1].end) : "";
+    bool feature = sameName(w[1].text, "feature"), current = sameName(w[1].text, "current");
+    if ((feature || current) && !name.empty())
+        return gisFeatureKeyin(feature, name, why);
     int rc = -1;
     if (sameName(w[1].text, "close"))
         rc = mdlMapProject_close();
@@ -620,7 +674,7 @@ int gisKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *wh
     else if (sameName(w[1].text, "open") && !name.empty())
         rc = mdlMapProject_open(name.c_str());
     else {
-        *why = "gis create NAME, gis open NAME or gis close";
+        *why = "gis create NAME, gis open NAME, gis close, gis feature CODE|none or gis current CODE|none";
         return MDLHOST_KEYIN_FAILED;
     }
     if (rc != 0) {

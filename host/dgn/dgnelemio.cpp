@@ -1,10 +1,14 @@
 // Elements in the file: add, read, rewrite, delete and undelete, unique ids,
-// compress, and the feature rows GIS tools read, kept in step with them.
+// compress, the feature rows GIS tools read, kept in step with them, and
+// the applications' element-to-file hooks asked before each write.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "base/base_host.h"
 #include "base/text_host.h"
 #include "dgn/dgndescr_host.h"
 #include "dgn/mdlcell.h"
@@ -223,6 +227,110 @@ void markRead(MSElementDescr *tree, DgnModelRefP handle, uint32_t pos)
     });
 }
 
+// --- element-to-file hooks ---------------------------------------------------------
+
+// Process numbers of the applications whose hook runs now: their own
+// writes meanwhile do not ask it again (a hook that adds the element
+// itself would otherwise see it for ever).
+std::vector<int> hooksRunning;
+
+// One asking of the hooks: the model written and the first position the
+// hooks wrote there while they ran (nested askings count for every one).
+struct HookFrame {
+    DgnModelRefP model;
+    uint32_t first;
+};
+std::vector<HookFrame> hookFrames;
+
+void noteHookWrite(DgnModelRefP model, uint32_t pos)
+{
+    for (HookFrame &f : hookFrames)
+        if (f.first == 0 && f.model == model)
+            f.first = pos;
+}
+
+// What the hooks decided about one write.
+struct HookVerdict {
+    bool done = false;                     // a hook took the write over
+    uint32_t written = 0;                  // then: the first position the hooks wrote
+    MSElementDescr *replacement = nullptr; // the host's: written instead
+    HookVerdict() = default;
+    HookVerdict(const HookVerdict &) = delete;
+    HookVerdict &operator=(const HookVerdict &) = delete;
+    ~HookVerdict()
+    {
+        if (replacement != nullptr)
+            mdlElmdscr_freeAll(&replacement);
+    }
+    MSElementDescr *pick(MSElementDescr *given) const { return replacement ? replacement : given; }
+};
+
+bool hooksWanted() { return mdlhost::anyHook(MDLHOST_HOOK_ELEMENTTOFILE); }
+
+// Asks every application's hook, in load order, about writing dscr to
+// model (a real handle).  Each is looked up again just before its call: an
+// earlier one may have changed hooks or unloaded an application.
+void askHooks(int action, DgnModelRefP model, MSElementDescr *dscr, HookVerdict &v)
+{
+    // Without an open model the write fails on its own: nothing to ask.
+    if (model == MDLHOST_NO_MODEL || !hooksWanted())
+        return;
+    std::vector<int> processes;
+    for (MdlDesc *d : mdlhost::applications())
+        processes.push_back(d->processNumber);
+    hookFrames.push_back({model, 0});
+    const size_t frame = hookFrames.size() - 1;
+    for (int pn : processes) {
+        if (std::find(hooksRunning.begin(), hooksRunning.end(), pn) != hooksRunning.end())
+            continue;
+        MdlDesc *desc = mdlSystem_getMdlDescFromProcessNumber(pn);
+        MdlFunctionP hook = mdlhost_getFunction(desc, MDLHOST_HOOK_ELEMENTTOFILE);
+        if (hook == nullptr)
+            continue;
+        MSElementDescr *seen = v.pick(dscr);
+        MSElementDescr *out = nullptr;
+        hooksRunning.push_back(pn);
+        int result = dlmSystem_callAnyFunction(desc, hook, "IIPP", action, int(model), seen, &out);
+        hooksRunning.pop_back();
+        if (result == ELEMENTTOFILE_DONE) {
+            v.done = true;
+            break;
+        }
+        // The slot is the host's only with WRITEOUT; a hook that handed back
+        // what it was given changed nothing.
+        if (result != ELEMENTTOFILE_WRITEOUT || out == nullptr || out == seen || out == dscr)
+            continue;
+        if (action == ELEMENTTOFILE_DELETE) {
+            mdlElmdscr_freeAll(&out);
+            continue;
+        }
+        if (v.replacement != nullptr)
+            mdlElmdscr_freeAll(&v.replacement);
+        v.replacement = out;
+    }
+    v.written = hookFrames[frame].first;
+    hookFrames.pop_back();
+}
+
+// The result of an add or rewrite that a hook took over.
+uint32_t takenOver(const HookVerdict &v)
+{
+    if (v.written == 0) {
+        mdlErrno = DGNERR_REFUSED;
+        return 0;
+    }
+    mdlErrno = 0;
+    return v.written;
+}
+
+// The handle hooks are given for handle (0: the active model's); 0 when
+// the model is not open (the write then fails on its own).
+DgnModelRefP hookModel(DgnModelRefP handle)
+{
+    Model *m = findModel(handle);
+    return m != nullptr ? m->handle : MDLHOST_NO_MODEL;
+}
+
 // --- writes -----------------------------------------------------------------------
 
 uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
@@ -303,6 +411,7 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     setCurrentPosition(m->handle, pos);
     noteTagTarget(m->handle, dscr->el);
     undoNoteAdd(m->handle, dscr->el.ehdr.uniqueId);
+    noteHookWrite(m->handle, pos);
     return pos;
 }
 
@@ -419,6 +528,7 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
     setCurrentPosition(m->handle, newPos);
     if (!before.empty())
         undoNoteRewrite(m->handle, row.uid, std::move(before));
+    noteHookWrite(m->handle, newPos);
     return newPos;
 }
 
@@ -548,17 +658,31 @@ uint32_t mdlElement_add(MSElement *el)
         return 0;
     }
     // One node kept for single elements: a node is large to make each time.
+    // An add from inside a hook makes its own, as the outer add still
+    // holds the kept one.
     static MSElementDescr *scratch = allocDescrNode();
-    if (scratch == nullptr) {
+    static bool scratchBusy = false;
+    std::unique_ptr<MSElementDescr, void (*)(MSElementDescr *)> own(nullptr, freeDescrNode);
+    if (scratchBusy)
+        own.reset(allocDescrNode());
+    MSElementDescr *node = scratchBusy ? own.get() : scratch;
+    if (node == nullptr) {
         mdlErrno = DGNERR_IO;
         return 0;
     }
-    memset(&scratch->h, 0, sizeof scratch->h);
-    memcpy(&scratch->el, el, elementBytes(el));
-    filterAdd(scratch);
-    uint32_t pos = addTree(MDLHOST_NO_MODEL, scratch);
-    if (pos != 0)
-        el->ehdr.uniqueId = scratch->el.ehdr.uniqueId;
+    memset(&node->h, 0, sizeof node->h);
+    memcpy(&node->el, el, elementBytes(el));
+    filterAdd(node);
+    const bool wasBusy = scratchBusy;
+    scratchBusy = true;
+    HookVerdict v;
+    askHooks(ELEMENTTOFILE_ADD, hookModel(MDLHOST_NO_MODEL), node, v);
+    uint32_t pos = 0;
+    if (v.done)
+        pos = takenOver(v);
+    else if ((pos = addTree(MDLHOST_NO_MODEL, v.pick(node))) != 0)
+        el->ehdr.uniqueId = v.pick(node)->el.ehdr.uniqueId;
+    scratchBusy = wasBusy;
     return pos;
 }
 
@@ -664,11 +788,15 @@ uint32_t addChain(DgnModelRefP model, MSElementDescr *dscr)
 
 } // namespace
 
+// A chain of siblings (tags of one element) is one write to the hooks.
 uint32_t mdlElmdscr_add(MSElementDescr *dscr)
 {
     for (MSElementDescr *d = dscr; d != nullptr; d = d->h.next)
         filterAdd(d);
-    return addChain(MDLHOST_NO_MODEL, dscr);
+    HookVerdict v;
+    if (dscr != nullptr)
+        askHooks(ELEMENTTOFILE_ADD, hookModel(MDLHOST_NO_MODEL), dscr, v);
+    return v.done ? takenOver(v) : addChain(MDLHOST_NO_MODEL, v.pick(dscr));
 }
 
 uint32_t mdlhost_dgnAddToModel(DgnModelRefP model, MSElementDescr *dscr) { return addChain(model, dscr); }
@@ -734,9 +862,15 @@ uint32_t mdlElement_rewrite(MSElement *newEl, MSElement *, uint32_t pos)
         return 0;
     }
     memcpy(&node->el, newEl, elementBytes(newEl));
-    uint32_t at = rewriteTree(MDLHOST_NO_MODEL, node, pos, true);
-    if (at != 0)
-        newEl->ehdr.uniqueId = node->el.ehdr.uniqueId;
+    node->h.dgnModelRef = hookModel(MDLHOST_NO_MODEL);
+    node->h.filePos = pos;
+    HookVerdict v;
+    askHooks(ELEMENTTOFILE_REWRITE, node->h.dgnModelRef, node, v);
+    uint32_t at = 0;
+    if (v.done)
+        at = takenOver(v);
+    else if ((at = rewriteTree(MDLHOST_NO_MODEL, v.pick(node), pos, true)) != 0)
+        newEl->ehdr.uniqueId = v.pick(node)->el.ehdr.uniqueId;
     freeDescrNode(node);
     return at;
 }
@@ -754,7 +888,16 @@ uint32_t mdlElmdscr_rewrite(MSElementDescr *newDscr, MSElementDescr *oldDscr, ui
     DgnModelRefP model = oldDscr && oldDscr->h.dgnModelRef ? oldDscr->h.dgnModelRef : newDscr->h.dgnModelRef;
     if (model != MDLHOST_NO_MODEL && findModel(model) == nullptr)
         model = MDLHOST_NO_MODEL;
-    return inTagLayout(model, newDscr, [&] { return rewriteTree(model, newDscr, pos, false); });
+    HookVerdict v;
+    if (hooksWanted()) {
+        newDscr->h.dgnModelRef = hookModel(model);
+        newDscr->h.filePos = pos;
+        askHooks(ELEMENTTOFILE_REWRITE, newDscr->h.dgnModelRef, newDscr, v);
+    }
+    if (v.done)
+        return takenOver(v);
+    MSElementDescr *write = v.pick(newDscr);
+    return inTagLayout(model, write, [&] { return rewriteTree(model, write, pos, false); });
 }
 
 uint32_t mdlhost_dgnRewriteInModel(DgnModelRefP model, MSElementDescr *dscr, uint32_t pos)
@@ -762,7 +905,33 @@ uint32_t mdlhost_dgnRewriteInModel(DgnModelRefP model, MSElementDescr *dscr, uin
     return inTagLayout(model, dscr, [&] { return rewriteTree(model, dscr, pos, false); });
 }
 
-int mdlElement_undoableDelete(MSElement *, uint32_t pos, int) { return setDeleted(MDLHOST_NO_MODEL, pos, true); }
+namespace {
+
+// A delete the hooks are asked about first, with the element as stored.
+int deleteAsked(DgnModelRefP handle, uint32_t pos)
+{
+    Model *m = hooksWanted() ? findModel(handle) : nullptr;
+    if (m == nullptr)
+        return setDeleted(handle, pos, true);
+    RowRead row;
+    std::unique_ptr<MSElementDescr, void (*)(MSElementDescr *)> tree(readTree(*m, pos, false, &row), freeTree);
+    if (!tree) // nothing there, or a record that no longer holds together
+        return setDeleted(handle, pos, true);
+    const DgnModelRefP model = m->handle;
+    markRead(tree.get(), model, pos);
+    HookVerdict v;
+    askHooks(ELEMENTTOFILE_DELETE, model, tree.get(), v);
+    if (!v.done)
+        return setDeleted(handle, pos, true);
+    // Taken over: done when the element is gone (a hook deleted it).
+    m = findModel(handle);
+    bool there = m != nullptr && readRow(*m, pos, false, [](const uint8_t *, size_t) { return 0; }).error == 0;
+    return mdlErrno = there ? DGNERR_REFUSED : 0;
+}
+
+} // namespace
+
+int mdlElement_undoableDelete(MSElement *, uint32_t pos, int) { return deleteAsked(MDLHOST_NO_MODEL, pos); }
 
 int mdlElmdscr_undoableDelete(MSElementDescr *dscr, uint32_t pos, int)
 {
@@ -773,7 +942,7 @@ int mdlElmdscr_undoableDelete(MSElementDescr *dscr, uint32_t pos, int)
         if (dscr->h.dgnModelRef != MDLHOST_NO_MODEL && findModel(dscr->h.dgnModelRef) != nullptr)
             model = dscr->h.dgnModelRef;
     }
-    return setDeleted(model, pos, true);
+    return deleteAsked(model, pos);
 }
 
 int mdlhost_dgnDeleteInModel(DgnModelRefP model, uint32_t pos) { return setDeleted(model, pos, true); }

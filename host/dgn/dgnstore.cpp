@@ -479,6 +479,7 @@ const char *mdlhost_dgnErrorText(int error)
     case DGNERR_IO: return "design file error";
     case DGNERR_EXISTS: return "the name exists";
     case DGNERR_BADARG: return "a missing, empty or too long argument";
+    case DGNERR_REFUSED: return "an application took the write over and wrote nothing";
     default: return "unknown design file error";
     }
 }

@@ -193,6 +193,51 @@ TEST_P(GisTest, SystemFunctionsArePerApplicationAndRunWithTheirOwnerCurrent)
     mdlhost_setCurrMdlDesc(was);
 }
 
+// The user's keyins for the active feature reach every application's map
+// system function 4, as a choice in the feature dialog would; the current
+// feature is set apart.
+TEST_P(GisTest, FeatureKeyinsSetTheActiveAndTheCurrentFeature)
+{
+    MdlDesc *a = mdlhost_registerApplication("GGVERKTOY", nullptr);
+    ASSERT_NE(a, nullptr);
+    MdlDesc *was = mdlhost_setCurrMdlDesc(a);
+    ASSERT_EQ(mdlMapSystem_setFunction(4, reinterpret_cast<GeoSystemFunction>(featureA)), 0);
+    mdlhost_setCurrMdlDesc(nullptr);
+    GeoProject *p = geoProject_getActive();
+    const GeoControlBlock *b = mdlhost_gisControlBlock();
+
+    struct Case {
+        const char *keyin;
+        bool ok;
+        int active, current;   // afterwards
+        const char *heard;     // what function 4 heard, "" nothing
+    };
+    const Case cases[] = {
+        {"gis feature 2001L", true, 0, -1, "4:GGVERKTOY:0"},
+        {"gis feature 2001L", true, 0, -1, ""}, // no change, no call
+        {"GIS FEATURE udefp", true, 1, -1, "4:GGVERKTOY:1"}, // the code with case folded
+        {"gis feature 9999X", false, 1, -1, ""},
+        {"gis current 2001L", true, 1, 0, ""},
+        {"gis current 9999X", false, 1, 0, ""},
+        {"gis feature none", true, -1, 0, "4:GGVERKTOY:-1"},
+        {"gis current none", true, -1, -1, ""},
+        {"gis feature", false, -1, -1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keyin);
+        seen.calls.clear();
+        EXPECT_EQ(mdlhost_keyin(c.keyin) == MDLHOST_KEYIN_OK, c.ok);
+        EXPECT_EQ(geoProject_getActiveFeatureIndex(p), c.active);
+        EXPECT_EQ(b->currentFeature, c.current);
+        EXPECT_EQ(seen.calls, *c.heard ? std::vector<std::string>{c.heard} : std::vector<std::string>{});
+    }
+    mdlMapProject_close();
+    EXPECT_NE(mdlhost_keyin("gis feature 2001L"), MDLHOST_KEYIN_OK);
+    EXPECT_NE(mdlhost_keyin("gis current none"), MDLHOST_KEYIN_OK);
+    mdlhost_unregisterApplication(a);
+    mdlhost_setCurrMdlDesc(was);
+}
+
 TEST_P(GisTest, FeatureLinksReadBackFromElements)
 {
     MSElement el{};

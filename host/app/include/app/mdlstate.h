@@ -63,9 +63,10 @@ MDLHOST_API int mdlState_startFenceCommand(MdlFenceStateFunc content, MdlFenceSt
    delivered it) and its view; -1 before the first one.  A primitive
    command's data-point function reads it here. */
 MDLHOST_API int mdlState_getDataPoint(DPoint3d *point, int *view);
+/* The platform's numbers, which the applications pass as they are. */
 #define MDLSTATE_DATAPOINT 1
 #define MDLSTATE_RESET 2
-#define MDLSTATE_END 3
+#define MDLSTATE_END 5
 MDLHOST_API int mdlState_setFunction(int type, MdlStateFunc fn);
 /* Ends the running command (its end function runs) and starts it again: a
    modify command by its restart function, any other command that an

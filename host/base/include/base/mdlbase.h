@@ -107,7 +107,9 @@ MDLHOST_API int dlmSystem_vcallAnyFunction(MdlDesc *desc, MdlFunctionP fn, const
      NEWDESIGNFILE  int fn(char *fileName, int state): state 0 before the
                     active design file is closed, 1 after a new one is open
      UNLOAD         int fn(int reason): non-zero refuses a reason >= 0
-     ELEMENTTOFILE  kept for the design-file layer
+     ELEMENTTOFILE  int fn(int action, DgnModelRefP model, MSElementDescr
+                    *dscr, MSElementDescr **out): the design-file layer asks
+                    it before every add, rewrite and delete (dgn/mdldgn.h)
    Other kinds (the view update of dgn/mdlscan.h) are kept too. */
 #define MDLHOST_HOOK_NEWDESIGNFILE 1
 #define MDLHOST_HOOK_UNLOAD 2

@@ -33,6 +33,9 @@ bool applicationCodeRunning();
 // load order, looking each up again just before its call (an earlier hook
 // may unload an application or change hooks).  Returns how many ran.
 int forEachHook(int kind, const std::function<void(MdlDesc *, MdlFunctionP)> &call);
+// True when any application has a hook of kind: writes that would ask
+// hooks skip the asking (and what it costs) without one.
+bool anyHook(int kind);
 
 // One entry of the input queue.
 struct QueuedInput {

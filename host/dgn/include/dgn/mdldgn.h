@@ -263,6 +263,7 @@ struct MSElementDescr {
 #define DGNERR_IO (-116)         /* any other file or database error */
 #define DGNERR_EXISTS (-117)     /* a level or model of that name exists */
 #define DGNERR_BADARG (-118)     /* a missing, empty or too long argument */
+#define DGNERR_REFUSED (-119)    /* an element-to-file hook took the write over and wrote nothing */
 /* The text of a design-file error, for messages. */
 MDLHOST_API const char *mdlhost_dgnErrorText(int error);
 /* Tests: the next n writes to any design file fail with error (for example
@@ -463,6 +464,41 @@ MDLHOST_API uint32_t mdlElmdscr_rewrite(MSElementDescr *newDscr, MSElementDescr 
 MDLHOST_API int mdlElement_undoableDelete(MSElement *el, uint32_t pos, int display);
 MDLHOST_API int mdlElmdscr_undoableDelete(MSElementDescr *dscr, uint32_t pos, int display);
 MDLHOST_API int mdlhost_dgnUndelete(DgnModelRefP model, uint32_t pos);
+
+/* --- the element-to-file hook ------------------------------------------------
+   Each application may set one (mdlSystem_setFunction with
+   MDLHOST_HOOK_ELEMENTTOFILE, an ElementToFileFunc cast to MdlFunctionP).
+   Before mdlElement_add and mdlElmdscr_add (action ELEMENTTOFILE_ADD), the
+   rewrites (ELEMENTTOFILE_REWRITE) and the undoable deletes
+   (ELEMENTTOFILE_DELETE) write, every application's hook is called in load
+   order with its owner current: the action, the model written (the active
+   model's handle, never 0), the descriptor about to be written (a delete:
+   the element as stored; h.filePos is the element's position, 0 for an
+   add) and an out slot that is null.  The descriptor may be changed in
+   place.  Results:
+     ELEMENTTOFILE_WRITE     the host goes on: the next hook, then the write
+     ELEMENTTOFILE_DONE      the hook wrote (or dropped) the element itself:
+                             the host writes nothing and asks no later hook
+     ELEMENTTOFILE_WRITEOUT  the host writes *out instead, and frees it;
+                             later hooks see *out.  A null *out, or a
+                             delete (*out freed), counts as WRITE.
+   Any other result counts as WRITE; *out is the host's only with WRITEOUT.
+   While a hook runs, the writes it makes do not call that same hook again
+   (other applications' hooks are asked); it may set, clear or replace any
+   hook, its own included.  After DONE an add or rewrite returns the
+   position of the first element the hooks added or rewrote in that model
+   meanwhile, a delete 0 when the element is gone; else they fail with
+   DGNERR_REFUSED.  The writes the host makes for itself (undo, compress,
+   the mdlhost_dgn*InModel writes of work files and cell libraries) ask no
+   hook.  The caller's element of mdlElement_add and mdlElement_rewrite gets
+   the id of the element written, a hook's replacement too. */
+#define ELEMENTTOFILE_ADD 1
+#define ELEMENTTOFILE_DELETE 2
+#define ELEMENTTOFILE_REWRITE 3
+#define ELEMENTTOFILE_WRITE 0
+#define ELEMENTTOFILE_DONE 1
+#define ELEMENTTOFILE_WRITEOUT 2
+typedef int (*ElementToFileFunc)(int action, DgnModelRefP model, MSElementDescr *dscr, MSElementDescr **out);
 /* which FILEPOS_CURRENT: the position of the element last read, added or
    rewritten by these calls (or the one a scan, fence or locate hands its
    function), and its model in *model.  FILEPOS_EOF: the end position of
