@@ -2,7 +2,8 @@
 // data point, plotting them to plot files through the host's plotter, and
 // exporting their form data into a spreadsheet workbook.
 //
-//   placement  preview_startPlacement -> preview_placeAtPoint: page frames
+//   placement  preview_startPlacement: the dynamics draw the job's page
+//              frames at the cursor; preview_placeAtPoint: page frames
 //              from the point, corner crosses, each page fitted inside its
 //              margins; when plotting each frame is recorded
 //   plotting   plotPlaced: each recorded frame becomes the fence, is
@@ -129,6 +130,48 @@ DPoint3d apply(const Transform &t, const DPoint3d &p)
             t.form3d[2][0] * p.x + t.form3d[2][1] * p.y + t.form3d[2][2] * p.z + t.form3d[2][3]};
 }
 
+// The paper of a page in design units: its millimetres as master units,
+// turned for an always-turned orientation.
+bool pageSize(double &width, double &height)
+{
+    const zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    if (d == nullptr)
+        return false;
+    width = uor(d->paperWidth), height = uor(d->paperHeight);
+    if (d->orientation == 0)
+        std::swap(width, height);
+    return true;
+}
+
+// The closed paper rectangle that hangs from origin: (0, -height) to
+// (width, 0) about it.
+void paperFrame(const DPoint3d &origin, double width, double height, DPoint3d rect[PLOT_FENCE_POINTS])
+{
+    rect[0] = {origin.x, origin.y - height, origin.z};
+    rect[1] = {origin.x + width, origin.y - height, origin.z};
+    rect[2] = {origin.x + width, origin.y, origin.z};
+    rect[3] = {origin.x, origin.y, origin.z};
+    rect[4] = rect[0];
+}
+
+// Calls fn(page, origin) for the pages first to last laid out from the
+// point (view coordinates): along a row to the right, rows downwards.
+template <class Fn> void forEachFrame(int first, int last, double width, double height, Fn fn)
+{
+    const int perRow = 1;
+    DPoint3d origin{0, 0, 0};
+    for (int page = first, inRow = 0; page <= last; page++) {
+        fn(page, origin);
+        if (++inRow < perRow) {
+            origin.x += width;
+        } else {
+            inRow = 0;
+            origin.x = 0;
+            origin.y -= height;
+        }
+    }
+}
+
 // Places one page in the rectangle that hangs from origin (view
 // coordinates; toDesign takes them into the design).
 void placePage(int page, const DPoint3d &origin, double width, double height, const Transform &toDesign, int view)
@@ -138,11 +181,8 @@ void placePage(int page, const DPoint3d &origin, double width, double height, co
     const char *name = preview_pageName(page);
     if (g == nullptr || d == nullptr || name == nullptr)
         return;
-    DPoint3d rect[PLOT_FENCE_POINTS] = {{origin.x, origin.y - height, origin.z},
-                                        {origin.x + width, origin.y - height, origin.z},
-                                        {origin.x + width, origin.y, origin.z},
-                                        {origin.x, origin.y, origin.z},
-                                        {origin.x, origin.y - height, origin.z}};
+    DPoint3d rect[PLOT_FENCE_POINTS];
+    paperFrame(origin, width, height, rect);
     DPoint3d corners[PLOT_FENCE_POINTS];
     for (int i = 0; i < PLOT_FENCE_POINTS; i++)
         corners[i] = apply(toDesign, rect[i]);
@@ -350,6 +390,30 @@ int placementReset(void)
     return 0;
 }
 
+// The dynamics show the job's page frames where the data point would put
+// them, so the user sees where the pages go before placing them.
+int placementDynamics(void)
+{
+    DPoint3d point{};
+    int view = 0, first = 0, last = -1;
+    double width = 0, height = 0;
+    if (mdlState_getCursorPoint(&point, &view) != 0 || !preview_jobPages(&first, &last) || !pageSize(width, height))
+        return 0;
+    // More frames than the screen keeps would only be drawn to be dropped.
+    last = std::min(last, first + MDLHOST_TRANSIENT_MAX - 1);
+    const Transform toDesign = viewTransform(point, view);
+    forEachFrame(first, last, width, height, [&](int, const DPoint3d &origin) {
+        DPoint3d rect[PLOT_FENCE_POINTS];
+        paperFrame(origin, width, height, rect);
+        for (DPoint3d &p : rect)
+            p = apply(toDesign, p);
+        MSElement el;
+        if (mdlLineString_create(&el, nullptr, rect, PLOT_FENCE_POINTS) == 0)
+            mdlElement_display(&el, MDLHOST_DRAW_DYNAMICS);
+    });
+    return 0;
+}
+
 } // namespace
 
 void preview_startPlacement(int plotting)
@@ -360,6 +424,7 @@ void preview_startPlacement(int plotting)
     mdlState_startPrimitive(PLACEMENT_STATE, LANG_PROMPT);
     mdlState_setFunction(MDLSTATE_DATAPOINT, placementDataPoint);
     mdlState_setFunction(MDLSTATE_RESET, placementReset);
+    mdlState_setFunction(MDLSTATE_DYNAMICS, placementDynamics);
 }
 
 int preview_placeAtPoint(const DPoint3d *point, int view)
@@ -371,24 +436,14 @@ int preview_placeAtPoint(const DPoint3d *point, int view)
         mdlState_startDefaultCommand();
         return ZVLIB_FAILURE;
     }
-    double width = uor(d->paperWidth), height = uor(d->paperHeight);
-    if (d->orientation == 0)
-        std::swap(width, height);
+    double width = 0, height = 0;
+    pageSize(width, height);
     if (placing.plotting)
         placing.records.clear();
-    const int perRow = 1;
     const Transform toDesign = viewTransform(*point, view);
-    DPoint3d origin{0, 0, 0};
-    for (int page = first, inRow = 0; page <= last; page++) {
+    forEachFrame(first, last, width, height, [&](int page, const DPoint3d &origin) {
         placePage(page, origin, width, height, toDesign, view);
-        if (++inRow < perRow) {
-            origin.x += width;
-        } else {
-            inRow = 0;
-            origin.x = 0;
-            origin.y -= height;
-        }
-    }
+    });
     zvlib::copyText(g->pageName, sizeof g->pageName, preview_pageName(g->previewCurrentPage));
     if (placing.plotting)
         plotPlaced();

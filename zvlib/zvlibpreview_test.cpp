@@ -458,6 +458,74 @@ TEST_F(ZvlibPreviewTest, PlacementPutsEveryPageInItsFrameWithCornerCrosses)
     freeAll(all);
 }
 
+// The closed frames the placement's dynamics show, in master units.
+std::vector<std::vector<DPoint3d>> shownFrames()
+{
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    std::vector<std::vector<DPoint3d>> frames;
+    MSElement el;
+    for (int i = 0; i < mdlhost_transientCount(); i++) {
+        if (mdlhost_transientElement(i, &el) != 0 || mdlElement_getType(&el) != 4)
+            return {};
+        DPoint3d pts[8];
+        int n = 0;
+        if (mdlLinear_extract(pts, &n, &el, MDLHOST_NO_MODEL) != 0)
+            return {};
+        std::vector<DPoint3d> f;
+        for (int j = 0; j < n; j++)
+            f.push_back({pts[j].x / k, pts[j].y / k, pts[j].z / k});
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+TEST_F(ZvlibPreviewTest, PlacementDynamicsShowThePageFramesAtTheCursor)
+{
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1; // all pages, one per row
+    preview_startPlacement(0);
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    const int callsBefore = pageCalls;
+    for (double x : {500.0, 1000.0}) {
+        DPoint3d at{x * k, 1000 * k, 0};
+        ASSERT_EQ(mdlhost_cursorMove(&at, 0), 0);
+        // Only the frames of this position: three A4 portrait frames one
+        // below the other, each closed, hanging from the cursor.
+        std::vector<std::vector<DPoint3d>> frames = shownFrames();
+        ASSERT_EQ(frames.size(), 3u) << x;
+        for (int i = 0; i < 3; i++) {
+            const std::vector<DPoint3d> &f = frames[size_t(i)];
+            ASSERT_EQ(f.size(), 5u);
+            const double top = 1000 - 297 * i;
+            const DPoint3d want[5] = {{x, top - 297, 0}, {x + 210, top - 297, 0}, {x + 210, top, 0}, {x, top, 0},
+                                      {x, top - 297, 0}};
+            for (int j = 0; j < 5; j++) {
+                EXPECT_NEAR(f[size_t(j)].x, want[j].x, 1e-9) << x << " page " << i << " corner " << j;
+                EXPECT_NEAR(f[size_t(j)].y, want[j].y, 1e-9) << x << " page " << i << " corner " << j;
+            }
+        }
+    }
+    EXPECT_EQ(pageCalls, callsBefore) << "the frames alone follow the cursor";
+
+    // Always turned: the frames lie on their side.  The current page only.
+    zvlibPrintSet_getDataP()->orientation = 0;
+    job()[2] = 0;
+    DPoint3d at{0, 0, 0};
+    ASSERT_EQ(mdlhost_cursorMove(&at, 0), 0);
+    std::vector<std::vector<DPoint3d>> frames = shownFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NEAR(frames[0][2].x, 297, 1e-9);
+    EXPECT_NEAR(frames[0][0].y, -210, 1e-9);
+
+    // The data point places the page and ends the command: the frames go.
+    ASSERT_EQ(mdlhost_dataPoint(&at, 0, 0, nullptr), 0);
+    EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+    EXPECT_EQ(mdlhost_transientCount(), 0);
+    ASSERT_EQ(mdlhost_cursorMove(&at, 0), 0);
+    EXPECT_EQ(mdlhost_transientCount(), 0);
+}
+
 // A reset ends the placement without placing anything.
 TEST_F(ZvlibPreviewTest, AResetEndsThePlacement)
 {
