@@ -46,6 +46,7 @@ constexpr int MSG_NO_PROGRAM = 23;
 constexpr int MSG_NOT_STARTED = 24;
 constexpr int MSG_NO_CONNECTION = 25;
 constexpr int MSG_NO_EXTERNAL = 26;
+constexpr int MSG_NOT_PLOTTED = 27;
 constexpr int LANG_PROMPT = 35;
 constexpr int LANG_WORKBOOK_TITLE = 36;
 constexpr int WORKBOOK_FILE_DIALOG = -20004;
@@ -235,40 +236,58 @@ void deletePlaced(uint32_t pos)
     mdlElmdscr_freeAll(&dscr);
 }
 
+// Plots one placed page; false when it was not plotted.  target gets where
+// the plot went (its file, else the system printer).
+bool plotOne(MdlPlotDescr *plot, const zvlibPrinterSetupData *d, const Placement &rec, char *target,
+             size_t targetSize)
+{
+    target[0] = '\0';
+    if (plot == nullptr || d == nullptr)
+        return false;
+    mdlCurrTrans_begin();
+    mdlCurrTrans_identity();
+    int rc = mdlFence_fromPoints(rec.corners, PLOT_FENCE_POINTS, placing.records[0].view);
+    mdlCurrTrans_end();
+    char file[MDLHOST_MAXFILELENGTH] = "";
+    const char *setting = nullptr;
+    if (mdlPlot_printsToSystemPrinter(plot))
+        file[0] = '\0';
+    else if (mdlPlot_hasOutputNameSetting(plot, &setting) && setting != nullptr && setting[0] != '\0')
+        zvlib::copyText(file, sizeof file, setting);
+    else
+        preview_plotFileName(file, sizeof file, rec.name, mdlPlot_getFileExtension(plot));
+    const char *printer = mdlPlot_getSystemPrinterName(plot);
+    zvlib::copyText(target, targetSize, file[0] != '\0' ? file : printer != nullptr ? printer : "");
+    if (rc != 0 || mdlPlot_setFence(plot) != 0)
+        return false;
+    mdlPlot_setCopies(plot, std::max(d->copies, 1));
+    mdlPlot_maximize(plot);
+    mdlPlot_setOutputName(plot, file);
+    return mdlPlot_plot(plot) == 0;
+}
+
 void plotPlaced()
 {
     const zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
     MdlPlotDescr *plot = plotDescr();
+    int placed = 0, failed = 0;
+    char firstPage[PAGENAME_LEN] = "", firstTarget[MDLHOST_MAXFILELENGTH] = "";
     for (Placement &rec : placing.records) {
         if (rec.filePos == 0)
             continue;
-        if (plot == nullptr || d == nullptr) {
-            deletePlaced(rec.filePos);
-            continue;
-        }
-        mdlCurrTrans_begin();
-        mdlCurrTrans_identity();
-        int rc = mdlFence_fromPoints(rec.corners, PLOT_FENCE_POINTS, placing.records[0].view);
-        mdlCurrTrans_end();
-        if (rc == 0) {
-            mdlPlot_setFence(plot);
-            mdlPlot_setCopies(plot, std::max(d->copies, 1));
-            mdlPlot_maximize(plot);
-            char file[MDLHOST_MAXFILELENGTH] = "";
-            const char *setting = nullptr;
-            if (mdlPlot_printsToSystemPrinter(plot))
-                file[0] = '\0';
-            else if (mdlPlot_hasOutputNameSetting(plot, &setting) && setting != nullptr && setting[0] != '\0')
-                zvlib::copyText(file, sizeof file, setting);
-            else
-                preview_plotFileName(file, sizeof file, rec.name, mdlPlot_getFileExtension(plot));
-            mdlPlot_setOutputName(plot, file);
-            mdlPlot_plot(plot);
+        placed++;
+        char target[MDLHOST_MAXFILELENGTH];
+        if (!plotOne(plot, d, rec, target, sizeof target) && failed++ == 0) {
+            zvlib::copyText(firstPage, sizeof firstPage, rec.name);
+            zvlib::copyText(firstTarget, sizeof firstTarget, target);
         }
         deletePlaced(rec.filePos);
     }
     freePlot();
     mdlFence_clear();
+    // A page that was not plotted must not pass for plotted.
+    if (failed > 0)
+        zvlibError_rscMsgBoxPrintf(BOX_ERROR, MSG_LIST, MSG_NOT_PLOTTED, failed, placed, firstPage, firstTarget);
 }
 
 // ---- the spreadsheet ------------------------------------------------------------------
@@ -317,7 +336,7 @@ bool connectSpreadsheet()
         return false;
     }
     for (int i = 0; i < CONNECT_TRIES; i++) {
-        usleep(useconds_t(CONNECT_WAIT_TICKS) * 1000000u / 60u);
+        zvlibUtil_waitTicks(CONNECT_WAIT_TICKS);
         if (zvlibWin32_DdeInitialize("Excel", "system") == 0)
             return true;
     }

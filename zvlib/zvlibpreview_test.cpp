@@ -74,9 +74,12 @@ class ZvlibPreviewTest : public zvlibtest::DgnAppTest {
         if (MSDialog *db = mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr))
             mdlWindow_close(db);
         zvlibWin32_DdeDisconnect();
+        zvlibUtil_setTickWait(nullptr);
+        mdlhost_ddeSetServiceAvailable("Excel", 1);
+        mdlhost_useRealClock();
         mdlFence_clear();
         DgnAppTest::TearDown();
-        for (const char *v : {"MDLHOST_USERPREF", "MS_PLTFILES", "MS_TMP", "ZV_DIR"})
+        for (const char *v : {"MDLHOST_USERPREF", "MS_PLTFILES", "MS_TMP", "ZV_DIR", "MDLHOST_DRIVE_C", "_MSDRAFT"})
             mdlSystem_defineCfgVar(v, nullptr);
     }
     MSDialog *open(char **names, int count)
@@ -85,6 +88,51 @@ class ZvlibPreviewTest : public zvlibtest::DgnAppTest {
         return mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr);
     }
     int32_t *job() { return zvlibMain_getGlobalDataP()->dialogData->printJob; }
+    // A workbook template made by the spreadsheet: sheet "Mal" with the
+    // placeholders of the pages' form data.
+    void makeTemplate(const std::string &tpl)
+    {
+        ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
+        for (const std::string &c :
+             std::vector<std::string>{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
+                                      "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]",
+                                      "[SAVE.AS(\"" + tpl + "\")]"})
+            ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
+        zvlibWin32_DdeDisconnect();
+    }
+    // The spreadsheet program where the export looks for it on drive C: a
+    // script that ends at once, runnable or not.
+    void installSpreadsheetProgram(bool runnable)
+    {
+        mdlSystem_defineCfgVar("MDLHOST_DRIVE_C", path("c").c_str());
+        const std::string dir = path("c/Program Files/Microsoft Office/Office");
+        fs::create_directories(dir);
+        const std::string program = dir + "/excel.exe";
+        std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(program, runnable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // The text of the last box, its lines joined by '\n'.
+    static std::string boxText()
+    {
+        const ZvlibBoxInfo *b = zvlibError_lastBox();
+        std::string text;
+        for (int i = 0; b != nullptr && i < b->lineCount; i++)
+            text += (i > 0 ? "\n" : "") + std::string(b->lines[i]);
+        return text;
+    }
+    // The first line of a library message, before its first argument.
+    std::string messageHead(int entry)
+    {
+        std::string m = mdlhost_messageListEntry(app_, 20005, entry);
+        return m.substr(0, m.find_first_of("%\n"));
+    }
+    static std::vector<std::string> ddeLog()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < mdlhost_ddeCommandCount(); i++)
+            out.push_back(mdlhost_ddeCommand(i));
+        return out;
+    }
     // Top-level elements of the active model by type.
     std::vector<MSElementDescr *> elements()
     {
@@ -648,14 +696,8 @@ TEST_F(ZvlibPreviewTest, PlottingWritesAPlotFileOfThePageAndLeavesNoElement)
 
 TEST_F(ZvlibPreviewTest, SpreadsheetExportFillsASheetPerPage)
 {
-    // The template: sheet "Mal" with placeholders, made by the spreadsheet.
     std::string tpl = path("mal.xlt");
-    ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
-    for (const std::string &c : std::vector<std::string>{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
-                          "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]",
-                          "[SAVE.AS(\"" + tpl + "\")]"})
-        ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
-    zvlibWin32_DdeDisconnect();
+    makeTemplate(tpl);
 
     MSDialog *db = open(names3, 3);
     ASSERT_NE(db, nullptr);
@@ -686,6 +728,142 @@ TEST_F(ZvlibPreviewTest, SpreadsheetExportWithoutTemplateWritesNothing)
         text += zvlibError_lastBox()->lines[i];
     EXPECT_NE(text.find("none.xlt"), std::string::npos);
     EXPECT_FALSE(fs::exists(path("ut.xls")));
+}
+
+// The spreadsheet program starting up: it answers from the third try to
+// connect on, and the workbook is already the template's copy while the
+// export waits for it.
+struct StartingSpreadsheet {
+    static inline std::vector<long> waits;
+    static inline std::string workbook, workbookWhileWaiting;
+    static void wait(long ticks)
+    {
+        waits.push_back(ticks);
+        if (waits.size() == 1)
+            workbookWhileWaiting = readAll(workbook);
+        if (waits.size() == 2)
+            mdlhost_ddeSetServiceAvailable("Excel", 1);
+    }
+};
+
+TEST_F(ZvlibPreviewTest, SpreadsheetExportStartsTheProgramAndSendsTheCommandsInOrder)
+{
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl);
+    installSpreadsheetProgram(true);
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 2, job()[3] = 1, job()[4] = 2; // pages 2 and 3
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    const std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    ASSERT_EQ(mdlhost_ddeSetServiceAvailable("Excel", 0), 0);
+    StartingSpreadsheet::waits.clear();
+    StartingSpreadsheet::workbook = out;
+    zvlibUtil_setTickWait(StartingSpreadsheet::wait);
+    mdlhost_ddeClearCommandLog();
+    mdlhost_clearMessageFields();
+    preview_exportToExcel();
+
+    EXPECT_EQ(StartingSpreadsheet::waits, (std::vector<long>{120, 120}));
+    EXPECT_EQ(StartingSpreadsheet::workbookWhileWaiting, readAll(tpl)) << "a byte copy of the template";
+    std::vector<std::string> want = {"[open(\"" + out + "\")]", "[OPTIONS.GENERAL(2)]",
+                                     "[OPTIONS.VIEW(,,,,,,,,,,,,,,FALSE)]"};
+    for (const char *page : {"P2", "P3"}) {
+        for (const std::string &c :
+             {std::string("[WORKBOOK.COPY(\"Mal\",\"ut.xls\")]"), std::string("[WORKBOOK.ACTIVATE(\"Mal (2)\")]"),
+              "[WORKBOOK.NAME(\"Mal (2)\",\"" + std::string(page) + "\")]", std::string("[SELECT(\"R100C1\")]"),
+              std::string("[FORMULA(\"%01%kost\")]"), std::string("[FORMULA.REPLACE(\"%01%kost\",\"12,500000\")]"),
+              std::string("[FORMULA(\"%01%side\")]"),
+              "[FORMULA.REPLACE(\"%01%side\",\"" + std::string(page) + "\")]",
+              std::string("[FORMULA.REPLACE(\"%*\",\"\")]"), std::string("[CLEAR(1)]"), std::string("[SELECT(\"R1C1\")]")})
+            want.push_back(c);
+    }
+    for (const char *c : {"[WORKBOOK.MOVE(\"Mal\",\"ut.xls\")]", "[WORKBOOK.ACTIVATE(\"P2\")]", "[OPTIONS.GENERAL(1)]",
+                          "[OPTIONS.VIEW(,,,,,,,,,,,,,,TRUE)]", "[SAVE()]"})
+        want.push_back(c);
+    EXPECT_EQ(ddeLog(), want);
+    // The status field named each page, then the end.
+    std::vector<std::string> status;
+    for (int i = 0; i < mdlhost_messageFieldHistoryCount(0); i++)
+        status.push_back(mdlhost_messageFieldHistory(0, i));
+    EXPECT_EQ(status, (std::vector<std::string>{"Skriver ut P2 ...", "Skriver ut P3 ...", "Ferdig."}));
+    sheettest::Workbook book = sheettest::readWithOgr(out);
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.at("P2", 1, 1), "P2");
+    EXPECT_EQ(book.at("P3", 2, 2), "12.5");
+}
+
+TEST_F(ZvlibPreviewTest, SpreadsheetExportThatCannotReachTheProgramStopsWithItsBox)
+{
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl);
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    const std::string program = "C:\\Program Files\\Microsoft Office\\Office\\excel.exe";
+    struct Case {
+        const char *why;
+        bool draft, installed, runnable;
+        int entry;
+        long ticks; // waited on the host clock
+    } cases[] = {
+        {"no external programs here", true, true, true, 26, 0},
+        {"no program", false, false, false, 23, 0},
+        {"a program that does not start", false, true, false, 24, 0},
+        {"a program that never answers", false, true, true, 25, 10 * 120},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(path("c"));
+        mdlSystem_defineCfgVar("MDLHOST_DRIVE_C", path("c").c_str());
+        if (c.installed)
+            installSpreadsheetProgram(c.runnable);
+        mdlSystem_defineCfgVar("_MSDRAFT", c.draft ? "1" : nullptr);
+        ASSERT_EQ(mdlhost_ddeSetServiceAvailable("Excel", 0), 0);
+        mdlhost_setFakeClock(1000);
+        mdlhost_ddeClearCommandLog();
+        zvlibError_msgBoxPrintf(1, "before");
+        mdlhost_scriptFileDialog(path("ut.xls").c_str());
+        preview_exportToExcel();
+        EXPECT_EQ(boxText().rfind(messageHead(c.entry), 0), 0u) << boxText();
+        if (c.entry == 23) {
+            EXPECT_NE(boxText().find(program), std::string::npos) << boxText();
+        }
+        EXPECT_EQ(mdlSystem_getTicks() - 1000, c.ticks);
+        EXPECT_TRUE(ddeLog().empty()) << ddeLog().front();
+    }
+}
+
+TEST_F(ZvlibPreviewTest, APlotThatFailsIsReportedAndItsPagesStillGo)
+{
+    std::ofstream(path("plotter.plt")) << "# test plotter\nformat = pdf\nfile_extension = .pdf\n";
+    const std::string folder = path("no/such/dir") + "/";
+    mdlSystem_defineCfgVar("MS_PLTFILES", folder.c_str());
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 6;
+    d->paperCode = 9;
+    zvlib::copyText(d->plotterFile, sizeof d->plotterFile, path("plotter.plt").c_str());
+    ASSERT_EQ(printSet_saveSettings(), 0);
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1; // all three pages
+    mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+    ASSERT_EQ(preview_plotPages(), 0);
+    zvlibError_msgBoxPrintf(1, "before");
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    DPoint3d at{0, 1000 * k, 0};
+    ASSERT_EQ(preview_placeAtPoint(&at, 0), 0);
+
+    // One box names how many failed, the first page and where it went.
+    const std::string text = boxText();
+    EXPECT_EQ(text.rfind("3 av 3 sider ble ikke plottet.", 0), 0u) << text;
+    EXPECT_NE(text.find("P1"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder + "design_P1.pdf"), std::string::npos) << text;
+    std::vector<MSElementDescr *> left = elements();
+    EXPECT_TRUE(left.empty());
+    freeAll(left);
+    EXPECT_FALSE(mdlFence_isDefined());
 }
 
 } // namespace
