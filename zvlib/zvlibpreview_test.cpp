@@ -45,11 +45,21 @@ int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
     }
     if (strcmp(name, "blank") == 0)
         return 0;
-    if (strcmp(name, "wide") == 0) {
+    if (strcmp(name, "wide") == 0 || strcmp(name, "widetext") == 0) {
         const DPoint3d wide[3] = {{0, 0, 0}, {300, 200, 0}, {300, 0, 0}};
         MSElement el;
         mdlLineString_create(&el, nullptr, wide, 3);
-        return mdlElmdscr_new(dscr, nullptr, &el);
+        int rc = mdlElmdscr_new(dscr, nullptr, &el);
+        if (rc == 0 && strcmp(name, "widetext") == 0) {
+            // A text along the page's width.
+            const DPoint3d origin{20, 20, 0};
+            const TextSizeParam size{10, 10};
+            TextParam params{};
+            params.justification = TEXT_JUST_LEFT_BOTTOM;
+            if (mdlText_create(&el, nullptr, "Tekst", &origin, nullptr, &size, &params) == 0)
+                rc = mdlElmdscr_appendElement(*dscr, &el);
+        }
+        return rc;
     }
     const DPoint3d path[8] = {{0, 0, 0},     {200, 0, 0},   {200, 280, 0}, {0, 280, 0},
                               {0, 0, 0},     {200, 280, 0}, {200, 0, 0},   {0, 280, 0}};
@@ -290,6 +300,75 @@ TEST_F(ZvlibPreviewTest, PrintingARangePrintsEachPageOfItOnce)
     EXPECT_FALSE(preview_jobPages(&first, &last));
 }
 
+std::vector<std::string> statusHistory()
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < mdlhost_messageFieldHistoryCount(0); i++)
+        out.push_back(mdlhost_messageFieldHistory(0, i));
+    return out;
+}
+
+std::vector<int> userPrinted;
+int userPrint(int page)
+{
+    userPrinted.push_back(page);
+    return 0;
+}
+
+TEST_F(ZvlibPreviewTest, PrintingShowsEachPageThenTheHandOverUnlessTheApplicationPrintsItself)
+{
+    char *five[] = {const_cast<char *>("P1"), const_cast<char *>("P2"), const_cast<char *>("P3"),
+                    const_cast<char *>("P4"), const_cast<char *>("P5"), nullptr};
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 0;
+    d->fileOnly = 0;
+    zvlib::copyText(d->printer, sizeof d->printer, "touch %s.sent");
+    const std::string file = path("ut.ps"), sent = file + ".sent";
+    zvlib::copyText(d->outputFile, sizeof d->outputFile, file.c_str());
+    ASSERT_EQ(printSet_saveSettings(), 0);
+    MSDialog *db = open(five, 5);
+    ASSERT_NE(db, nullptr);
+    auto print = [&](int choice) {
+        job()[2] = choice, job()[3] = 1, job()[4] = 2;
+        fs::remove(sent);
+        pageCalls = 0;
+        userPrinted.clear();
+        mdlhost_clearMessageFields();
+        mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+        ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+    };
+    const std::vector<std::string> pages = {"Skriver ut P2 ...", "Skriver ut P3 ..."};
+    const std::string sending = "Sender utskriften til skriveren ...", done = "Ferdig.";
+
+    print(2);
+    EXPECT_EQ(statusHistory(), (std::vector<std::string>{pages[0], pages[1], sending, done}));
+    EXPECT_EQ(pageCalls, 2);
+    EXPECT_TRUE(fs::exists(sent));
+
+    // The application prints each page itself: the library neither builds
+    // the pages nor hands a file over.
+    zvlibPreview_setUserPrintFunction(userPrint);
+    print(2);
+    EXPECT_EQ(userPrinted, (std::vector<int>{1, 2}));
+    EXPECT_EQ(pageCalls, 0);
+    EXPECT_FALSE(fs::exists(sent));
+    EXPECT_EQ(statusHistory(), (std::vector<std::string>{pages[0], pages[1], done}));
+    print(0); // the current page
+    EXPECT_EQ(userPrinted, std::vector<int>{0});
+    EXPECT_FALSE(fs::exists(sent));
+
+    // Null gives the library's printing back; so does opening the preview.
+    zvlibPreview_setUserPrintFunction(nullptr);
+    print(2);
+    EXPECT_TRUE(userPrinted.empty());
+    EXPECT_TRUE(fs::exists(sent));
+    zvlibPreview_setUserPrintFunction(userPrint);
+    db = open(five, 5);
+    print(2);
+    EXPECT_TRUE(userPrinted.empty());
+    EXPECT_TRUE(fs::exists(sent));
+}
+
 TEST_F(ZvlibPreviewTest, APrintFileThatCannotBeWrittenIsNeitherHandedOverNorReportedDone)
 {
     zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
@@ -344,6 +423,43 @@ TEST_F(ZvlibPreviewTest, AWidePageIsPrintedTurnedAndTheShownPageStaysAsItWas)
     // Never turned: the same page is not turned.
     d->orientation = 1;
     EXPECT_FALSE(preview_pageTurns(shown));
+}
+
+// The angle of each "(Tekst)" drawn in a PostScript file.
+std::vector<std::string> textAngles(const std::string &ps)
+{
+    std::vector<std::string> angles;
+    for (size_t at = ps.find("(Tekst) "); at != std::string::npos; at = ps.find("(Tekst) ", at + 1)) {
+        std::string line = ps.substr(at, ps.find('\n', at) - at); // "(s) height angle _dtfX"
+        size_t a = line.find(' ', 8);
+        size_t b = line.find(' ', a + 1);
+        angles.push_back(line.substr(a + 1, b - a - 1) + line.substr(b));
+    }
+    return angles;
+}
+
+TEST_F(ZvlibPreviewTest, ATurnedPagesTextsComeOutAtNinetyDegrees)
+{
+    char *wide[] = {const_cast<char *>("widetext"), nullptr};
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 0;
+    d->fileOnly = 1;
+    zvlib::copyText(d->outputFile, sizeof d->outputFile, path("text.ps").c_str());
+    struct {
+        int orientation;
+        const char *want; // angle and procedure of the text
+    } cases[] = {{2, "90.00 _dtfl"}, {0, "90.00 _dtfl"}, {1, "0.00 _dtfl"}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        d->orientation = c.orientation;
+        ASSERT_EQ(printSet_saveSettings(), 0);
+        MSDialog *db = open(wide, 1);
+        ASSERT_NE(db, nullptr);
+        job()[2] = 0;
+        mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+        ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+        EXPECT_EQ(textAngles(readAll(path("text.ps"))), std::vector<std::string>{c.want});
+    }
 }
 
 int countPage(void *arg, int, MSElement *, int, int, const char *data, int length)
