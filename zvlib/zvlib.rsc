@@ -68,6 +68,9 @@ MessageList 20005
     # page not plotted and its plot file (or system printer).
     27 "%d av %d sider ble ikke plottet.\nF\370rste side: %s\nTil: %s"
     28 "Applikasjonsdata blir ikke tatt vare p\345 i DWG-modus (MS_DWGSAVEAPPLICATIONDATA er ikke definert)."
+    # The spreadsheet export: the template's path; the workbook's path.
+    29 "Regnearket kan ikke lese malen. Den m\345 v\346re en arbeidsbok i Office Open XML-format (.xlsx):\n%s"
+    30 "Arbeidsboken kan ikke lagres:\n%s"
 }
 
 # Language texts.

@@ -47,6 +47,8 @@ constexpr int MSG_NOT_STARTED = 24;
 constexpr int MSG_NO_CONNECTION = 25;
 constexpr int MSG_NO_EXTERNAL = 26;
 constexpr int MSG_NOT_PLOTTED = 27;
+constexpr int MSG_NOT_OPENED = 29;
+constexpr int MSG_NOT_SAVED = 30;
 constexpr int LANG_PROMPT = 35;
 constexpr int LANG_WORKBOOK_TITLE = 36;
 constexpr int WORKBOOK_FILE_DIALOG = -20004;
@@ -298,7 +300,8 @@ bool fileExists(const char *path)
     return mdlhost_mapPath(local, sizeof local, path)[0] != '\0' && access(local, F_OK) == 0;
 }
 
-// Sends "[NAME(args)]" with each text quoted; false when it does not fit.
+// Sends "[NAME(args)]" with each text quoted; false when it does not fit
+// or the spreadsheet refused it.
 bool send(const char *name, std::initializer_list<const char *> texts)
 {
     std::string command = std::string("[") + name + "(";
@@ -314,8 +317,7 @@ bool send(const char *name, std::initializer_list<const char *> texts)
     command += ")]";
     if (command.size() >= ZVLIB_DDE_COMMAND_LEN)
         return false;
-    zvlibWin32_DdeSendMessage(command.c_str());
-    return true;
+    return zvlibWin32_DdeSendMessage(command.c_str()) == 0;
 }
 
 bool connectSpreadsheet()
@@ -515,7 +517,13 @@ void preview_exportToExcel(void)
     std::string workbook = std::string(name) + ext;
     if (!connectSpreadsheet())
         return;
-    send("open", {path});
+    // No spreadsheet window shows its own error here: a template the
+    // spreadsheet cannot read would leave an unfilled copy without a word.
+    if (!send("open", {path})) {
+        zvlibError_rscMsgBoxPrintf(BOX_ERROR, MSG_LIST, MSG_NOT_OPENED, templatePath);
+        zvlibWin32_DdeDisconnect();
+        return;
+    }
     zvlibWin32_DdeSendMessage("[OPTIONS.GENERAL(2)]");
     zvlibWin32_DdeSendMessage("[OPTIONS.VIEW(,,,,,,,,,,,,,,FALSE)]");
     int first = 0, last = -1;
@@ -550,6 +558,8 @@ void preview_exportToExcel(void)
         send("WORKBOOK.ACTIVATE", {firstExported.c_str()});
     zvlibWin32_DdeSendMessage("[OPTIONS.GENERAL(1)]");
     zvlibWin32_DdeSendMessage("[OPTIONS.VIEW(,,,,,,,,,,,,,,TRUE)]");
-    zvlibWin32_DdeSendMessage("[SAVE()]");
+    const bool saved = zvlibWin32_DdeSendMessage("[SAVE()]") == 0;
     zvlibWin32_DdeDisconnect();
+    if (!saved)
+        zvlibError_rscMsgBoxPrintf(BOX_ERROR, MSG_LIST, MSG_NOT_SAVED, path);
 }

@@ -29,10 +29,13 @@ namespace {
 // Pages of the tests: a frame with both diagonals, 200 x 280 UOR, so the
 // page's lines cross at its centre.  Pages named "blank" give no drawing.
 int pageCalls = 0;
+std::string goneWhenFilled; // a folder page "vekk" takes away while its form data go out
 int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
 {
     (void)index, (void)flag;
     pageCalls++;
+    if (dscr == nullptr && strcmp(name, "vekk") == 0 && !goneWhenFilled.empty())
+        fs::remove_all(goneWhenFilled);
     if (dscr == nullptr) {
         // The spreadsheet export: the page's form data only.
         ZvlibFormData *form = zvlibMatList_createFormDataArray(4, 1);
@@ -949,6 +952,43 @@ TEST_F(ZvlibPreviewTest, SpreadsheetExportThatCannotReachTheProgramStopsWithItsB
         EXPECT_EQ(mdlSystem_getTicks() - 1000, c.ticks);
         EXPECT_TRUE(ddeLog().empty()) << ddeLog().front();
     }
+}
+
+TEST_F(ZvlibPreviewTest, AWorkbookTheSpreadsheetCannotOpenOrSaveIsReported)
+{
+    char *pages[] = {const_cast<char *>("P1"), const_cast<char *>("vekk"), nullptr};
+    MSDialog *db = open(pages, 2);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+
+    // A template that is no workbook of the spreadsheet's: the export stops
+    // after the open, with the template named, and the copy stays as made.
+    const std::string notBook = path("gammel.xlt");
+    std::ofstream(notBook) << "not a workbook";
+    zvlibPreview_setExcelTemplateNames(notBook.c_str(), "Mal");
+    const std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    mdlhost_ddeClearCommandLog();
+    preview_exportToExcel();
+    EXPECT_EQ(boxText().rfind(messageHead(29), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find(notBook), std::string::npos) << boxText();
+    EXPECT_EQ(ddeLog(), std::vector<std::string>{"[open(\"" + out + "\")]"});
+    EXPECT_EQ(readAll(out), "not a workbook");
+
+    // A workbook whose folder is gone by the time it is saved.
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl);
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    fs::create_directories(path("sub"));
+    const std::string lost = path("sub/ut.xls");
+    goneWhenFilled = path("sub");
+    mdlhost_scriptFileDialog(lost.c_str());
+    zvlibError_msgBoxPrintf(1, "before");
+    preview_exportToExcel();
+    goneWhenFilled.clear();
+    EXPECT_EQ(boxText().rfind(messageHead(30), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find(lost), std::string::npos) << boxText();
+    EXPECT_EQ(ddeLog().back(), "[SAVE()]");
 }
 
 TEST_F(ZvlibPreviewTest, APlotThatFailsIsReportedAndItsPagesStillGo)
