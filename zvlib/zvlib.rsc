@@ -64,7 +64,13 @@ MessageList 20005
     24 "Regnearkprogrammet kan ikke startes."
     25 "F\345r ikke kontakt med regnearkprogrammet."
     26 "Eksterne programmer kan ikke startes her."
+    # Plotting placed pages: pages not plotted, pages placed, the first
+    # page not plotted and its plot file (or system printer).
+    27 "%d av %d sider ble ikke plottet.\nF\370rste side: %s\nTil: %s"
     28 "Applikasjonsdata blir ikke tatt vare p\345 i DWG-modus (MS_DWGSAVEAPPLICATIONDATA er ikke definert)."
+    # The spreadsheet export: the template's path; the workbook's path.
+    29 "Regnearket kan ikke lese malen. Den m\345 v\346re en arbeidsbok i Office Open XML-format (.xlsx):\n%s"
+    30 "Arbeidsboken kan ikke lagres:\n%s"
 }
 
 # Language texts.

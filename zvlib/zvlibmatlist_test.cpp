@@ -301,6 +301,39 @@ TEST_F(ZvlibPageTemplateTest, APageCellIsFilledAndScaledToThePaper)
     EXPECT_EQ(none.get(), nullptr);
 }
 
+TEST_F(ZvlibPageTemplateTest, TheLogoCanBeAnotherCellOfAnotherLibrary)
+{
+    makeLibraries();
+    setA4();
+    // A square mark in a library of its own.
+    uint32_t level = dgntest::createLibrary(path("cell/merke.cel"), dgntest::kUorPerMaster, u"Merke");
+    DscrPtr mark;
+    dgntest::appendTop(mark, dgntest::makeLine({0, 0, 0}, {1000, 1000, 0}, level).get());
+    ASSERT_EQ(mdlhost_cellLibraryAddCell(path("cell/merke.cel").c_str(), u"MERKE", u"", mark.get()), 0);
+    // The cells that took the place of "%LOGO" on the page, by name.
+    auto logos = [&]() {
+        std::vector<std::u16string> names;
+        DscrPtr page;
+        EXPECT_EQ(zvlibMatList_generatePageElementDescr("A4", "side.cel", page.out(), fd_, 0), 0);
+        for (MSElementDescr *c = page.get() ? page.get()->h.firstElem : nullptr; c != nullptr; c = c->h.next) {
+            char16_t name[64] = u"";
+            if (mdlElement_getType(&c->el) == CELL_HEADER_ELM && mdlCell_extractName(name, 64, &c->el) == 0)
+                names.push_back(name);
+        }
+        return names;
+    };
+    ASSERT_EQ(zvlibMatList_insertLogoExt(fd_, "MERKE", "merke.cel"), 0);
+    EXPECT_EQ(logos(), (std::vector<std::u16string>{u"MERKE"}));
+    // Kept for the process until changed: the plain logo gives it back.
+    EXPECT_EQ(logos(), (std::vector<std::u16string>{u"MERKE"}));
+    ASSERT_EQ(zvlibMatList_insertLogo(fd_), 0);
+    EXPECT_EQ(logos(), (std::vector<std::u16string>{u"LOGO"}));
+    // A cell the library does not have gives no logo, and no stale one.
+    ASSERT_EQ(zvlibMatList_insertLogoExt(fd_, "MANGLER", "merke.cel"), 0);
+    EXPECT_TRUE(logos().empty());
+    ASSERT_EQ(zvlibMatList_insertLogo(fd_), 0);
+}
+
 TEST_F(ZvlibPageTemplateTest, MasterFileTextsOfOneLevelAreFilledInPlace)
 {
     uint32_t other = 2;

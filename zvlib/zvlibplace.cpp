@@ -2,7 +2,8 @@
 // data point, plotting them to plot files through the host's plotter, and
 // exporting their form data into a spreadsheet workbook.
 //
-//   placement  preview_startPlacement -> preview_placeAtPoint: page frames
+//   placement  preview_startPlacement: the dynamics draw the job's page
+//              frames at the cursor; preview_placeAtPoint: page frames
 //              from the point, corner crosses, each page fitted inside its
 //              margins; when plotting each frame is recorded
 //   plotting   plotPlaced: each recorded frame becomes the fence, is
@@ -45,6 +46,9 @@ constexpr int MSG_NO_PROGRAM = 23;
 constexpr int MSG_NOT_STARTED = 24;
 constexpr int MSG_NO_CONNECTION = 25;
 constexpr int MSG_NO_EXTERNAL = 26;
+constexpr int MSG_NOT_PLOTTED = 27;
+constexpr int MSG_NOT_OPENED = 29;
+constexpr int MSG_NOT_SAVED = 30;
 constexpr int LANG_PROMPT = 35;
 constexpr int LANG_WORKBOOK_TITLE = 36;
 constexpr int WORKBOOK_FILE_DIALOG = -20004;
@@ -129,6 +133,48 @@ DPoint3d apply(const Transform &t, const DPoint3d &p)
             t.form3d[2][0] * p.x + t.form3d[2][1] * p.y + t.form3d[2][2] * p.z + t.form3d[2][3]};
 }
 
+// The paper of a page in design units: its millimetres as master units,
+// turned for an always-turned orientation.
+bool pageSize(double &width, double &height)
+{
+    const zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    if (d == nullptr)
+        return false;
+    width = uor(d->paperWidth), height = uor(d->paperHeight);
+    if (d->orientation == 0)
+        std::swap(width, height);
+    return true;
+}
+
+// The closed paper rectangle that hangs from origin: (0, -height) to
+// (width, 0) about it.
+void paperFrame(const DPoint3d &origin, double width, double height, DPoint3d rect[PLOT_FENCE_POINTS])
+{
+    rect[0] = {origin.x, origin.y - height, origin.z};
+    rect[1] = {origin.x + width, origin.y - height, origin.z};
+    rect[2] = {origin.x + width, origin.y, origin.z};
+    rect[3] = {origin.x, origin.y, origin.z};
+    rect[4] = rect[0];
+}
+
+// Calls fn(page, origin) for the pages first to last laid out from the
+// point (view coordinates): along a row to the right, rows downwards.
+template <class Fn> void forEachFrame(int first, int last, double width, double height, Fn fn)
+{
+    const int perRow = 1;
+    DPoint3d origin{0, 0, 0};
+    for (int page = first, inRow = 0; page <= last; page++) {
+        fn(page, origin);
+        if (++inRow < perRow) {
+            origin.x += width;
+        } else {
+            inRow = 0;
+            origin.x = 0;
+            origin.y -= height;
+        }
+    }
+}
+
 // Places one page in the rectangle that hangs from origin (view
 // coordinates; toDesign takes them into the design).
 void placePage(int page, const DPoint3d &origin, double width, double height, const Transform &toDesign, int view)
@@ -138,11 +184,8 @@ void placePage(int page, const DPoint3d &origin, double width, double height, co
     const char *name = preview_pageName(page);
     if (g == nullptr || d == nullptr || name == nullptr)
         return;
-    DPoint3d rect[PLOT_FENCE_POINTS] = {{origin.x, origin.y - height, origin.z},
-                                        {origin.x + width, origin.y - height, origin.z},
-                                        {origin.x + width, origin.y, origin.z},
-                                        {origin.x, origin.y, origin.z},
-                                        {origin.x, origin.y - height, origin.z}};
+    DPoint3d rect[PLOT_FENCE_POINTS];
+    paperFrame(origin, width, height, rect);
     DPoint3d corners[PLOT_FENCE_POINTS];
     for (int i = 0; i < PLOT_FENCE_POINTS; i++)
         corners[i] = apply(toDesign, rect[i]);
@@ -195,40 +238,58 @@ void deletePlaced(uint32_t pos)
     mdlElmdscr_freeAll(&dscr);
 }
 
+// Plots one placed page; false when it was not plotted.  target gets where
+// the plot went (its file, else the system printer).
+bool plotOne(MdlPlotDescr *plot, const zvlibPrinterSetupData *d, const Placement &rec, char *target,
+             size_t targetSize)
+{
+    target[0] = '\0';
+    if (plot == nullptr || d == nullptr)
+        return false;
+    mdlCurrTrans_begin();
+    mdlCurrTrans_identity();
+    int rc = mdlFence_fromPoints(rec.corners, PLOT_FENCE_POINTS, placing.records[0].view);
+    mdlCurrTrans_end();
+    char file[MDLHOST_MAXFILELENGTH] = "";
+    const char *setting = nullptr;
+    if (mdlPlot_printsToSystemPrinter(plot))
+        file[0] = '\0';
+    else if (mdlPlot_hasOutputNameSetting(plot, &setting) && setting != nullptr && setting[0] != '\0')
+        zvlib::copyText(file, sizeof file, setting);
+    else
+        preview_plotFileName(file, sizeof file, rec.name, mdlPlot_getFileExtension(plot));
+    const char *printer = mdlPlot_getSystemPrinterName(plot);
+    zvlib::copyText(target, targetSize, file[0] != '\0' ? file : printer != nullptr ? printer : "");
+    if (rc != 0 || mdlPlot_setFence(plot) != 0)
+        return false;
+    mdlPlot_setCopies(plot, std::max(d->copies, 1));
+    mdlPlot_maximize(plot);
+    mdlPlot_setOutputName(plot, file);
+    return mdlPlot_plot(plot) == 0;
+}
+
 void plotPlaced()
 {
     const zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
     MdlPlotDescr *plot = plotDescr();
+    int placed = 0, failed = 0;
+    char firstPage[PAGENAME_LEN] = "", firstTarget[MDLHOST_MAXFILELENGTH] = "";
     for (Placement &rec : placing.records) {
         if (rec.filePos == 0)
             continue;
-        if (plot == nullptr || d == nullptr) {
-            deletePlaced(rec.filePos);
-            continue;
-        }
-        mdlCurrTrans_begin();
-        mdlCurrTrans_identity();
-        int rc = mdlFence_fromPoints(rec.corners, PLOT_FENCE_POINTS, placing.records[0].view);
-        mdlCurrTrans_end();
-        if (rc == 0) {
-            mdlPlot_setFence(plot);
-            mdlPlot_setCopies(plot, std::max(d->copies, 1));
-            mdlPlot_maximize(plot);
-            char file[MDLHOST_MAXFILELENGTH] = "";
-            const char *setting = nullptr;
-            if (mdlPlot_printsToSystemPrinter(plot))
-                file[0] = '\0';
-            else if (mdlPlot_hasOutputNameSetting(plot, &setting) && setting != nullptr && setting[0] != '\0')
-                zvlib::copyText(file, sizeof file, setting);
-            else
-                preview_plotFileName(file, sizeof file, rec.name, mdlPlot_getFileExtension(plot));
-            mdlPlot_setOutputName(plot, file);
-            mdlPlot_plot(plot);
+        placed++;
+        char target[MDLHOST_MAXFILELENGTH];
+        if (!plotOne(plot, d, rec, target, sizeof target) && failed++ == 0) {
+            zvlib::copyText(firstPage, sizeof firstPage, rec.name);
+            zvlib::copyText(firstTarget, sizeof firstTarget, target);
         }
         deletePlaced(rec.filePos);
     }
     freePlot();
     mdlFence_clear();
+    // A page that was not plotted must not pass for plotted.
+    if (failed > 0)
+        zvlibError_rscMsgBoxPrintf(BOX_ERROR, MSG_LIST, MSG_NOT_PLOTTED, failed, placed, firstPage, firstTarget);
 }
 
 // ---- the spreadsheet ------------------------------------------------------------------
@@ -239,7 +300,8 @@ bool fileExists(const char *path)
     return mdlhost_mapPath(local, sizeof local, path)[0] != '\0' && access(local, F_OK) == 0;
 }
 
-// Sends "[NAME(args)]" with each text quoted; false when it does not fit.
+// Sends "[NAME(args)]" with each text quoted; false when it does not fit
+// or the spreadsheet refused it.
 bool send(const char *name, std::initializer_list<const char *> texts)
 {
     std::string command = std::string("[") + name + "(";
@@ -255,8 +317,7 @@ bool send(const char *name, std::initializer_list<const char *> texts)
     command += ")]";
     if (command.size() >= ZVLIB_DDE_COMMAND_LEN)
         return false;
-    zvlibWin32_DdeSendMessage(command.c_str());
-    return true;
+    return zvlibWin32_DdeSendMessage(command.c_str()) == 0;
 }
 
 bool connectSpreadsheet()
@@ -277,7 +338,7 @@ bool connectSpreadsheet()
         return false;
     }
     for (int i = 0; i < CONNECT_TRIES; i++) {
-        usleep(useconds_t(CONNECT_WAIT_TICKS) * 1000000u / 60u);
+        zvlibUtil_waitTicks(CONNECT_WAIT_TICKS);
         if (zvlibWin32_DdeInitialize("Excel", "system") == 0)
             return true;
     }
@@ -350,6 +411,30 @@ int placementReset(void)
     return 0;
 }
 
+// The dynamics show the job's page frames where the data point would put
+// them, so the user sees where the pages go before placing them.
+int placementDynamics(void)
+{
+    DPoint3d point{};
+    int view = 0, first = 0, last = -1;
+    double width = 0, height = 0;
+    if (mdlState_getCursorPoint(&point, &view) != 0 || !preview_jobPages(&first, &last) || !pageSize(width, height))
+        return 0;
+    // More frames than the screen keeps would only be drawn to be dropped.
+    last = std::min(last, first + MDLHOST_TRANSIENT_MAX - 1);
+    const Transform toDesign = viewTransform(point, view);
+    forEachFrame(first, last, width, height, [&](int, const DPoint3d &origin) {
+        DPoint3d rect[PLOT_FENCE_POINTS];
+        paperFrame(origin, width, height, rect);
+        for (DPoint3d &p : rect)
+            p = apply(toDesign, p);
+        MSElement el;
+        if (mdlLineString_create(&el, nullptr, rect, PLOT_FENCE_POINTS) == 0)
+            mdlElement_display(&el, MDLHOST_DRAW_DYNAMICS);
+    });
+    return 0;
+}
+
 } // namespace
 
 void preview_startPlacement(int plotting)
@@ -360,6 +445,7 @@ void preview_startPlacement(int plotting)
     mdlState_startPrimitive(PLACEMENT_STATE, LANG_PROMPT);
     mdlState_setFunction(MDLSTATE_DATAPOINT, placementDataPoint);
     mdlState_setFunction(MDLSTATE_RESET, placementReset);
+    mdlState_setFunction(MDLSTATE_DYNAMICS, placementDynamics);
 }
 
 int preview_placeAtPoint(const DPoint3d *point, int view)
@@ -371,24 +457,14 @@ int preview_placeAtPoint(const DPoint3d *point, int view)
         mdlState_startDefaultCommand();
         return ZVLIB_FAILURE;
     }
-    double width = uor(d->paperWidth), height = uor(d->paperHeight);
-    if (d->orientation == 0)
-        std::swap(width, height);
+    double width = 0, height = 0;
+    pageSize(width, height);
     if (placing.plotting)
         placing.records.clear();
-    const int perRow = 1;
     const Transform toDesign = viewTransform(*point, view);
-    DPoint3d origin{0, 0, 0};
-    for (int page = first, inRow = 0; page <= last; page++) {
+    forEachFrame(first, last, width, height, [&](int page, const DPoint3d &origin) {
         placePage(page, origin, width, height, toDesign, view);
-        if (++inRow < perRow) {
-            origin.x += width;
-        } else {
-            inRow = 0;
-            origin.x = 0;
-            origin.y -= height;
-        }
-    }
+    });
     zvlib::copyText(g->pageName, sizeof g->pageName, preview_pageName(g->previewCurrentPage));
     if (placing.plotting)
         plotPlaced();
@@ -441,7 +517,13 @@ void preview_exportToExcel(void)
     std::string workbook = std::string(name) + ext;
     if (!connectSpreadsheet())
         return;
-    send("open", {path});
+    // No spreadsheet window shows its own error here: a template the
+    // spreadsheet cannot read would leave an unfilled copy without a word.
+    if (!send("open", {path})) {
+        zvlibError_rscMsgBoxPrintf(BOX_ERROR, MSG_LIST, MSG_NOT_OPENED, templatePath);
+        zvlibWin32_DdeDisconnect();
+        return;
+    }
     zvlibWin32_DdeSendMessage("[OPTIONS.GENERAL(2)]");
     zvlibWin32_DdeSendMessage("[OPTIONS.VIEW(,,,,,,,,,,,,,,FALSE)]");
     int first = 0, last = -1;
@@ -476,6 +558,8 @@ void preview_exportToExcel(void)
         send("WORKBOOK.ACTIVATE", {firstExported.c_str()});
     zvlibWin32_DdeSendMessage("[OPTIONS.GENERAL(1)]");
     zvlibWin32_DdeSendMessage("[OPTIONS.VIEW(,,,,,,,,,,,,,,TRUE)]");
-    zvlibWin32_DdeSendMessage("[SAVE()]");
+    const bool saved = zvlibWin32_DdeSendMessage("[SAVE()]") == 0;
     zvlibWin32_DdeDisconnect();
+    if (!saved)
+        zvlibError_rscMsgBoxPrintf(BOX_ERROR, MSG_LIST, MSG_NOT_SAVED, path);
 }

@@ -29,10 +29,13 @@ namespace {
 // Pages of the tests: a frame with both diagonals, 200 x 280 UOR, so the
 // page's lines cross at its centre.  Pages named "blank" give no drawing.
 int pageCalls = 0;
+std::string goneWhenFilled; // a folder page "vekk" takes away while its form data go out
 int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
 {
     (void)index, (void)flag;
     pageCalls++;
+    if (dscr == nullptr && strcmp(name, "vekk") == 0 && !goneWhenFilled.empty())
+        fs::remove_all(goneWhenFilled);
     if (dscr == nullptr) {
         // The spreadsheet export: the page's form data only.
         ZvlibFormData *form = zvlibMatList_createFormDataArray(4, 1);
@@ -45,11 +48,21 @@ int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
     }
     if (strcmp(name, "blank") == 0)
         return 0;
-    if (strcmp(name, "wide") == 0) {
+    if (strcmp(name, "wide") == 0 || strcmp(name, "widetext") == 0) {
         const DPoint3d wide[3] = {{0, 0, 0}, {300, 200, 0}, {300, 0, 0}};
         MSElement el;
         mdlLineString_create(&el, nullptr, wide, 3);
-        return mdlElmdscr_new(dscr, nullptr, &el);
+        int rc = mdlElmdscr_new(dscr, nullptr, &el);
+        if (rc == 0 && strcmp(name, "widetext") == 0) {
+            // A text along the page's width.
+            const DPoint3d origin{20, 20, 0};
+            const TextSizeParam size{10, 10};
+            TextParam params{};
+            params.justification = TEXT_JUST_LEFT_BOTTOM;
+            if (mdlText_create(&el, nullptr, "Tekst", &origin, nullptr, &size, &params) == 0)
+                rc = mdlElmdscr_appendElement(*dscr, &el);
+        }
+        return rc;
     }
     const DPoint3d path[8] = {{0, 0, 0},     {200, 0, 0},   {200, 280, 0}, {0, 280, 0},
                               {0, 0, 0},     {200, 280, 0}, {200, 0, 0},   {0, 280, 0}};
@@ -74,9 +87,12 @@ class ZvlibPreviewTest : public zvlibtest::DgnAppTest {
         if (MSDialog *db = mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr))
             mdlWindow_close(db);
         zvlibWin32_DdeDisconnect();
+        zvlibUtil_setTickWait(nullptr);
+        mdlhost_ddeSetServiceAvailable("Excel", 1);
+        mdlhost_useRealClock();
         mdlFence_clear();
         DgnAppTest::TearDown();
-        for (const char *v : {"MDLHOST_USERPREF", "MS_PLTFILES", "MS_TMP", "ZV_DIR"})
+        for (const char *v : {"MDLHOST_USERPREF", "MS_PLTFILES", "MS_TMP", "ZV_DIR", "MDLHOST_DRIVE_C", "_MSDRAFT"})
             mdlSystem_defineCfgVar(v, nullptr);
     }
     MSDialog *open(char **names, int count)
@@ -85,6 +101,51 @@ class ZvlibPreviewTest : public zvlibtest::DgnAppTest {
         return mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr);
     }
     int32_t *job() { return zvlibMain_getGlobalDataP()->dialogData->printJob; }
+    // A workbook template made by the spreadsheet: sheet "Mal" with the
+    // placeholders of the pages' form data.
+    void makeTemplate(const std::string &tpl)
+    {
+        ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
+        for (const std::string &c :
+             std::vector<std::string>{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
+                                      "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]",
+                                      "[SAVE.AS(\"" + tpl + "\")]"})
+            ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
+        zvlibWin32_DdeDisconnect();
+    }
+    // The spreadsheet program where the export looks for it on drive C: a
+    // script that ends at once, runnable or not.
+    void installSpreadsheetProgram(bool runnable)
+    {
+        mdlSystem_defineCfgVar("MDLHOST_DRIVE_C", path("c").c_str());
+        const std::string dir = path("c/Program Files/Microsoft Office/Office");
+        fs::create_directories(dir);
+        const std::string program = dir + "/excel.exe";
+        std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+        fs::permissions(program, runnable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // The text of the last box, its lines joined by '\n'.
+    static std::string boxText()
+    {
+        const ZvlibBoxInfo *b = zvlibError_lastBox();
+        std::string text;
+        for (int i = 0; b != nullptr && i < b->lineCount; i++)
+            text += (i > 0 ? "\n" : "") + std::string(b->lines[i]);
+        return text;
+    }
+    // The first line of a library message, before its first argument.
+    std::string messageHead(int entry)
+    {
+        std::string m = mdlhost_messageListEntry(app_, 20005, entry);
+        return m.substr(0, m.find_first_of("%\n"));
+    }
+    static std::vector<std::string> ddeLog()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < mdlhost_ddeCommandCount(); i++)
+            out.push_back(mdlhost_ddeCommand(i));
+        return out;
+    }
     // Top-level elements of the active model by type.
     std::vector<MSElementDescr *> elements()
     {
@@ -242,6 +303,75 @@ TEST_F(ZvlibPreviewTest, PrintingARangePrintsEachPageOfItOnce)
     EXPECT_FALSE(preview_jobPages(&first, &last));
 }
 
+std::vector<std::string> statusHistory()
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < mdlhost_messageFieldHistoryCount(0); i++)
+        out.push_back(mdlhost_messageFieldHistory(0, i));
+    return out;
+}
+
+std::vector<int> userPrinted;
+int userPrint(int page)
+{
+    userPrinted.push_back(page);
+    return 0;
+}
+
+TEST_F(ZvlibPreviewTest, PrintingShowsEachPageThenTheHandOverUnlessTheApplicationPrintsItself)
+{
+    char *five[] = {const_cast<char *>("P1"), const_cast<char *>("P2"), const_cast<char *>("P3"),
+                    const_cast<char *>("P4"), const_cast<char *>("P5"), nullptr};
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 0;
+    d->fileOnly = 0;
+    zvlib::copyText(d->printer, sizeof d->printer, "touch %s.sent");
+    const std::string file = path("ut.ps"), sent = file + ".sent";
+    zvlib::copyText(d->outputFile, sizeof d->outputFile, file.c_str());
+    ASSERT_EQ(printSet_saveSettings(), 0);
+    MSDialog *db = open(five, 5);
+    ASSERT_NE(db, nullptr);
+    auto print = [&](int choice) {
+        job()[2] = choice, job()[3] = 1, job()[4] = 2;
+        fs::remove(sent);
+        pageCalls = 0;
+        userPrinted.clear();
+        mdlhost_clearMessageFields();
+        mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+        ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+    };
+    const std::vector<std::string> pages = {"Skriver ut P2 ...", "Skriver ut P3 ..."};
+    const std::string sending = "Sender utskriften til skriveren ...", done = "Ferdig.";
+
+    print(2);
+    EXPECT_EQ(statusHistory(), (std::vector<std::string>{pages[0], pages[1], sending, done}));
+    EXPECT_EQ(pageCalls, 2);
+    EXPECT_TRUE(fs::exists(sent));
+
+    // The application prints each page itself: the library neither builds
+    // the pages nor hands a file over.
+    zvlibPreview_setUserPrintFunction(userPrint);
+    print(2);
+    EXPECT_EQ(userPrinted, (std::vector<int>{1, 2}));
+    EXPECT_EQ(pageCalls, 0);
+    EXPECT_FALSE(fs::exists(sent));
+    EXPECT_EQ(statusHistory(), (std::vector<std::string>{pages[0], pages[1], done}));
+    print(0); // the current page
+    EXPECT_EQ(userPrinted, std::vector<int>{0});
+    EXPECT_FALSE(fs::exists(sent));
+
+    // Null gives the library's printing back; so does opening the preview.
+    zvlibPreview_setUserPrintFunction(nullptr);
+    print(2);
+    EXPECT_TRUE(userPrinted.empty());
+    EXPECT_TRUE(fs::exists(sent));
+    zvlibPreview_setUserPrintFunction(userPrint);
+    db = open(five, 5);
+    print(2);
+    EXPECT_TRUE(userPrinted.empty());
+    EXPECT_TRUE(fs::exists(sent));
+}
+
 TEST_F(ZvlibPreviewTest, APrintFileThatCannotBeWrittenIsNeitherHandedOverNorReportedDone)
 {
     zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
@@ -296,6 +426,43 @@ TEST_F(ZvlibPreviewTest, AWidePageIsPrintedTurnedAndTheShownPageStaysAsItWas)
     // Never turned: the same page is not turned.
     d->orientation = 1;
     EXPECT_FALSE(preview_pageTurns(shown));
+}
+
+// The angle of each "(Tekst)" drawn in a PostScript file.
+std::vector<std::string> textAngles(const std::string &ps)
+{
+    std::vector<std::string> angles;
+    for (size_t at = ps.find("(Tekst) "); at != std::string::npos; at = ps.find("(Tekst) ", at + 1)) {
+        std::string line = ps.substr(at, ps.find('\n', at) - at); // "(s) height angle _dtfX"
+        size_t a = line.find(' ', 8);
+        size_t b = line.find(' ', a + 1);
+        angles.push_back(line.substr(a + 1, b - a - 1) + line.substr(b));
+    }
+    return angles;
+}
+
+TEST_F(ZvlibPreviewTest, ATurnedPagesTextsComeOutAtNinetyDegrees)
+{
+    char *wide[] = {const_cast<char *>("widetext"), nullptr};
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 0;
+    d->fileOnly = 1;
+    zvlib::copyText(d->outputFile, sizeof d->outputFile, path("text.ps").c_str());
+    struct {
+        int orientation;
+        const char *want; // angle and procedure of the text
+    } cases[] = {{2, "90.00 _dtfl"}, {0, "90.00 _dtfl"}, {1, "0.00 _dtfl"}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        d->orientation = c.orientation;
+        ASSERT_EQ(printSet_saveSettings(), 0);
+        MSDialog *db = open(wide, 1);
+        ASSERT_NE(db, nullptr);
+        job()[2] = 0;
+        mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+        ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+        EXPECT_EQ(textAngles(readAll(path("text.ps"))), std::vector<std::string>{c.want});
+    }
 }
 
 int countPage(void *arg, int, MSElement *, int, int, const char *data, int length)
@@ -458,6 +625,74 @@ TEST_F(ZvlibPreviewTest, PlacementPutsEveryPageInItsFrameWithCornerCrosses)
     freeAll(all);
 }
 
+// The closed frames the placement's dynamics show, in master units.
+std::vector<std::vector<DPoint3d>> shownFrames()
+{
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    std::vector<std::vector<DPoint3d>> frames;
+    MSElement el;
+    for (int i = 0; i < mdlhost_transientCount(); i++) {
+        if (mdlhost_transientElement(i, &el) != 0 || mdlElement_getType(&el) != 4)
+            return {};
+        DPoint3d pts[8];
+        int n = 0;
+        if (mdlLinear_extract(pts, &n, &el, MDLHOST_NO_MODEL) != 0)
+            return {};
+        std::vector<DPoint3d> f;
+        for (int j = 0; j < n; j++)
+            f.push_back({pts[j].x / k, pts[j].y / k, pts[j].z / k});
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+TEST_F(ZvlibPreviewTest, PlacementDynamicsShowThePageFramesAtTheCursor)
+{
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1; // all pages, one per row
+    preview_startPlacement(0);
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    const int callsBefore = pageCalls;
+    for (double x : {500.0, 1000.0}) {
+        DPoint3d at{x * k, 1000 * k, 0};
+        ASSERT_EQ(mdlhost_cursorMove(&at, 0), 0);
+        // Only the frames of this position: three A4 portrait frames one
+        // below the other, each closed, hanging from the cursor.
+        std::vector<std::vector<DPoint3d>> frames = shownFrames();
+        ASSERT_EQ(frames.size(), 3u) << x;
+        for (int i = 0; i < 3; i++) {
+            const std::vector<DPoint3d> &f = frames[size_t(i)];
+            ASSERT_EQ(f.size(), 5u);
+            const double top = 1000 - 297 * i;
+            const DPoint3d want[5] = {{x, top - 297, 0}, {x + 210, top - 297, 0}, {x + 210, top, 0}, {x, top, 0},
+                                      {x, top - 297, 0}};
+            for (int j = 0; j < 5; j++) {
+                EXPECT_NEAR(f[size_t(j)].x, want[j].x, 1e-9) << x << " page " << i << " corner " << j;
+                EXPECT_NEAR(f[size_t(j)].y, want[j].y, 1e-9) << x << " page " << i << " corner " << j;
+            }
+        }
+    }
+    EXPECT_EQ(pageCalls, callsBefore) << "the frames alone follow the cursor";
+
+    // Always turned: the frames lie on their side.  The current page only.
+    zvlibPrintSet_getDataP()->orientation = 0;
+    job()[2] = 0;
+    DPoint3d at{0, 0, 0};
+    ASSERT_EQ(mdlhost_cursorMove(&at, 0), 0);
+    std::vector<std::vector<DPoint3d>> frames = shownFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NEAR(frames[0][2].x, 297, 1e-9);
+    EXPECT_NEAR(frames[0][0].y, -210, 1e-9);
+
+    // The data point places the page and ends the command: the frames go.
+    ASSERT_EQ(mdlhost_dataPoint(&at, 0, 0, nullptr), 0);
+    EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+    EXPECT_EQ(mdlhost_transientCount(), 0);
+    ASSERT_EQ(mdlhost_cursorMove(&at, 0), 0);
+    EXPECT_EQ(mdlhost_transientCount(), 0);
+}
+
 // A reset ends the placement without placing anything.
 TEST_F(ZvlibPreviewTest, AResetEndsThePlacement)
 {
@@ -580,14 +815,8 @@ TEST_F(ZvlibPreviewTest, PlottingWritesAPlotFileOfThePageAndLeavesNoElement)
 
 TEST_F(ZvlibPreviewTest, SpreadsheetExportFillsASheetPerPage)
 {
-    // The template: sheet "Mal" with placeholders, made by the spreadsheet.
     std::string tpl = path("mal.xlt");
-    ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
-    for (const std::string &c : std::vector<std::string>{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
-                          "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]",
-                          "[SAVE.AS(\"" + tpl + "\")]"})
-        ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
-    zvlibWin32_DdeDisconnect();
+    makeTemplate(tpl);
 
     MSDialog *db = open(names3, 3);
     ASSERT_NE(db, nullptr);
@@ -618,6 +847,179 @@ TEST_F(ZvlibPreviewTest, SpreadsheetExportWithoutTemplateWritesNothing)
         text += zvlibError_lastBox()->lines[i];
     EXPECT_NE(text.find("none.xlt"), std::string::npos);
     EXPECT_FALSE(fs::exists(path("ut.xls")));
+}
+
+// The spreadsheet program starting up: it answers from the third try to
+// connect on, and the workbook is already the template's copy while the
+// export waits for it.
+struct StartingSpreadsheet {
+    static inline std::vector<long> waits;
+    static inline std::string workbook, workbookWhileWaiting;
+    static void wait(long ticks)
+    {
+        waits.push_back(ticks);
+        if (waits.size() == 1)
+            workbookWhileWaiting = readAll(workbook);
+        if (waits.size() == 2)
+            mdlhost_ddeSetServiceAvailable("Excel", 1);
+    }
+};
+
+TEST_F(ZvlibPreviewTest, SpreadsheetExportStartsTheProgramAndSendsTheCommandsInOrder)
+{
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl);
+    installSpreadsheetProgram(true);
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 2, job()[3] = 1, job()[4] = 2; // pages 2 and 3
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    const std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    ASSERT_EQ(mdlhost_ddeSetServiceAvailable("Excel", 0), 0);
+    StartingSpreadsheet::waits.clear();
+    StartingSpreadsheet::workbook = out;
+    zvlibUtil_setTickWait(StartingSpreadsheet::wait);
+    mdlhost_ddeClearCommandLog();
+    mdlhost_clearMessageFields();
+    preview_exportToExcel();
+
+    EXPECT_EQ(StartingSpreadsheet::waits, (std::vector<long>{120, 120}));
+    EXPECT_EQ(StartingSpreadsheet::workbookWhileWaiting, readAll(tpl)) << "a byte copy of the template";
+    std::vector<std::string> want = {"[open(\"" + out + "\")]", "[OPTIONS.GENERAL(2)]",
+                                     "[OPTIONS.VIEW(,,,,,,,,,,,,,,FALSE)]"};
+    for (const char *page : {"P2", "P3"}) {
+        for (const std::string &c :
+             {std::string("[WORKBOOK.COPY(\"Mal\",\"ut.xls\")]"), std::string("[WORKBOOK.ACTIVATE(\"Mal (2)\")]"),
+              "[WORKBOOK.NAME(\"Mal (2)\",\"" + std::string(page) + "\")]", std::string("[SELECT(\"R100C1\")]"),
+              std::string("[FORMULA(\"%01%kost\")]"), std::string("[FORMULA.REPLACE(\"%01%kost\",\"12,500000\")]"),
+              std::string("[FORMULA(\"%01%side\")]"),
+              "[FORMULA.REPLACE(\"%01%side\",\"" + std::string(page) + "\")]",
+              std::string("[FORMULA.REPLACE(\"%*\",\"\")]"), std::string("[CLEAR(1)]"), std::string("[SELECT(\"R1C1\")]")})
+            want.push_back(c);
+    }
+    for (const char *c : {"[WORKBOOK.MOVE(\"Mal\",\"ut.xls\")]", "[WORKBOOK.ACTIVATE(\"P2\")]", "[OPTIONS.GENERAL(1)]",
+                          "[OPTIONS.VIEW(,,,,,,,,,,,,,,TRUE)]", "[SAVE()]"})
+        want.push_back(c);
+    EXPECT_EQ(ddeLog(), want);
+    // The status field named each page, then the end.
+    std::vector<std::string> status;
+    for (int i = 0; i < mdlhost_messageFieldHistoryCount(0); i++)
+        status.push_back(mdlhost_messageFieldHistory(0, i));
+    EXPECT_EQ(status, (std::vector<std::string>{"Skriver ut P2 ...", "Skriver ut P3 ...", "Ferdig."}));
+    sheettest::Workbook book = sheettest::readWithOgr(out);
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.at("P2", 1, 1), "P2");
+    EXPECT_EQ(book.at("P3", 2, 2), "12.5");
+}
+
+TEST_F(ZvlibPreviewTest, SpreadsheetExportThatCannotReachTheProgramStopsWithItsBox)
+{
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl);
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    const std::string program = "C:\\Program Files\\Microsoft Office\\Office\\excel.exe";
+    struct Case {
+        const char *why;
+        bool draft, installed, runnable;
+        int entry;
+        long ticks; // waited on the host clock
+    } cases[] = {
+        {"no external programs here", true, true, true, 26, 0},
+        {"no program", false, false, false, 23, 0},
+        {"a program that does not start", false, true, false, 24, 0},
+        {"a program that never answers", false, true, true, 25, 10 * 120},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(path("c"));
+        mdlSystem_defineCfgVar("MDLHOST_DRIVE_C", path("c").c_str());
+        if (c.installed)
+            installSpreadsheetProgram(c.runnable);
+        mdlSystem_defineCfgVar("_MSDRAFT", c.draft ? "1" : nullptr);
+        ASSERT_EQ(mdlhost_ddeSetServiceAvailable("Excel", 0), 0);
+        mdlhost_setFakeClock(1000);
+        mdlhost_ddeClearCommandLog();
+        zvlibError_msgBoxPrintf(1, "before");
+        mdlhost_scriptFileDialog(path("ut.xls").c_str());
+        preview_exportToExcel();
+        EXPECT_EQ(boxText().rfind(messageHead(c.entry), 0), 0u) << boxText();
+        if (c.entry == 23) {
+            EXPECT_NE(boxText().find(program), std::string::npos) << boxText();
+        }
+        EXPECT_EQ(mdlSystem_getTicks() - 1000, c.ticks);
+        EXPECT_TRUE(ddeLog().empty()) << ddeLog().front();
+    }
+}
+
+TEST_F(ZvlibPreviewTest, AWorkbookTheSpreadsheetCannotOpenOrSaveIsReported)
+{
+    char *pages[] = {const_cast<char *>("P1"), const_cast<char *>("vekk"), nullptr};
+    MSDialog *db = open(pages, 2);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+
+    // A template that is no workbook of the spreadsheet's: the export stops
+    // after the open, with the template named, and the copy stays as made.
+    const std::string notBook = path("gammel.xlt");
+    std::ofstream(notBook) << "not a workbook";
+    zvlibPreview_setExcelTemplateNames(notBook.c_str(), "Mal");
+    const std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    mdlhost_ddeClearCommandLog();
+    preview_exportToExcel();
+    EXPECT_EQ(boxText().rfind(messageHead(29), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find(notBook), std::string::npos) << boxText();
+    EXPECT_EQ(ddeLog(), std::vector<std::string>{"[open(\"" + out + "\")]"});
+    EXPECT_EQ(readAll(out), "not a workbook");
+
+    // A workbook whose folder is gone by the time it is saved.
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl);
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    fs::create_directories(path("sub"));
+    const std::string lost = path("sub/ut.xls");
+    goneWhenFilled = path("sub");
+    mdlhost_scriptFileDialog(lost.c_str());
+    zvlibError_msgBoxPrintf(1, "before");
+    preview_exportToExcel();
+    goneWhenFilled.clear();
+    EXPECT_EQ(boxText().rfind(messageHead(30), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find(lost), std::string::npos) << boxText();
+    EXPECT_EQ(ddeLog().back(), "[SAVE()]");
+}
+
+TEST_F(ZvlibPreviewTest, APlotThatFailsIsReportedAndItsPagesStillGo)
+{
+    std::ofstream(path("plotter.plt")) << "# test plotter\nformat = pdf\nfile_extension = .pdf\n";
+    const std::string folder = path("no/such/dir") + "/";
+    mdlSystem_defineCfgVar("MS_PLTFILES", folder.c_str());
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->outputType = 6;
+    d->paperCode = 9;
+    zvlib::copyText(d->plotterFile, sizeof d->plotterFile, path("plotter.plt").c_str());
+    ASSERT_EQ(printSet_saveSettings(), 0);
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1; // all three pages
+    mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+    ASSERT_EQ(preview_plotPages(), 0);
+    zvlibError_msgBoxPrintf(1, "before");
+    const double k = *zvlibUtil_masterToUORP(1.0);
+    DPoint3d at{0, 1000 * k, 0};
+    ASSERT_EQ(preview_placeAtPoint(&at, 0), 0);
+
+    // One box names how many failed, the first page and where it went.
+    const std::string text = boxText();
+    EXPECT_EQ(text.rfind("3 av 3 sider ble ikke plottet.", 0), 0u) << text;
+    EXPECT_NE(text.find("P1"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder + "design_P1.pdf"), std::string::npos) << text;
+    std::vector<MSElementDescr *> left = elements();
+    EXPECT_TRUE(left.empty());
+    freeAll(left);
+    EXPECT_FALSE(mdlFence_isDefined());
 }
 
 } // namespace

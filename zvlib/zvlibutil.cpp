@@ -190,6 +190,25 @@ void zvlibUtil_updateHourGlass(void)
     step = (step + 1) % SPINNER_STEPS;
 }
 
+namespace {
+ZvlibTickWait tickWait = nullptr; // null: the host clock's
+} // namespace
+
+void zvlibUtil_waitTicks(long ticks)
+{
+    if (tickWait != nullptr)
+        tickWait(ticks);
+    else
+        mdlhost_waitTicks(ticks);
+}
+
+ZvlibTickWait zvlibUtil_setTickWait(ZvlibTickWait wait)
+{
+    ZvlibTickWait was = tickWait;
+    tickWait = wait;
+    return was;
+}
+
 int zvlibUtil_runningPowerDraft(void)
 {
     if (!cfgDefined("_MSDRAFT"))

@@ -66,6 +66,17 @@ ZVLIB_API void zvlibUtil_initHourGlass(void);
    the last step; otherwise does nothing. */
 ZVLIB_API void zvlibUtil_updateHourGlass(void);
 
+/* --- waiting (host ticks, 60 a second) ------------------------------------- */
+/* A wait of ticks host ticks. */
+typedef void (*ZvlibTickWait)(long ticks);
+/* Waits ticks through the wait in force: the host clock's
+   (mdlhost_waitTicks) unless replaced. */
+ZVLIB_API void zvlibUtil_waitTicks(long ticks);
+/* Replaces the wait for the whole process (tests: no real waiting, and
+   something to happen while the library waits); null gives the host
+   clock's back.  Returns the wait replaced, null for the host clock's. */
+ZVLIB_API ZvlibTickWait zvlibUtil_setTickWait(ZvlibTickWait wait);
+
 /* --- host questions -------------------------------------------------------- */
 /* 1 after box 17/20005/20 when _MSDRAFT is defined, else 0. */
 ZVLIB_API int zvlibUtil_runningPowerDraft(void);

@@ -1,7 +1,7 @@
 // Keyins, the input queue and one turn of the host loop.
 //
 //   keyins      the host's own keyins (exit, design open/close, view fit,
-//               fence, lock fence, point, reset, select, undo, answer,
+//               fence, lock fence, point, cursor, reset, select, undo, answer,
 //               type, %, browse, gis create/open/close/feature/current, mdl
 //               load/unload/command/keyin), else the command tables
 //   queue       keyins and commands queued by applications
@@ -452,6 +452,23 @@ int pointKeyin(std::string_view keyin, size_t at, std::string *why)
     return MDLHOST_KEYIN_OK;
 }
 
+// "cursor [view N] X,Y[,Z]": the cursor moves there, and the running
+// command's dynamics draw at it.
+int cursorKeyin(std::string_view keyin, size_t at, std::string *why)
+{
+    DPoint3d point{};
+    int view = 0;
+    {
+        MasterUnits units;
+        if (int rc = onePoint(mdlhost::splitBlankWords(restAfter(keyin, at)), point, view, why);
+            rc != MDLHOST_KEYIN_OK)
+            return rc;
+        mdlCurrTrans_transformPointArray(&point, &point, 1);
+    }
+    mdlhost_cursorMove(&point, view);
+    return MDLHOST_KEYIN_OK;
+}
+
 // "select point [view N] X,Y[,Z]" adds the element the point locates to the
 // selection set, "select position N" the element at position N of the
 // active model, "select clear" empties the set.
@@ -722,6 +739,8 @@ int mdlhost::runKeyin(const std::string &text, std::string *why)
         return lockKeyin(w, keyin, why);
     if (w.size() >= 2 && sameName(w[0].text, "point"))
         return pointKeyin(keyin, w[0].end, why);
+    if (w.size() >= 2 && sameName(w[0].text, "cursor"))
+        return cursorKeyin(keyin, w[0].end, why);
     if (w.size() == 1 && sameName(w[0].text, "reset")) {
         mdlhost_reset();
         return MDLHOST_KEYIN_OK;

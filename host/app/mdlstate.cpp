@@ -2,7 +2,7 @@
 //
 //   log       the command-state log
 //   commands  starting, ending and restarting commands
-//   input     data points and resets
+//   input     data points, resets and cursor moves
 //
 // Every start ends the running command (its end function runs) and resets
 // the locate; then, by command:
@@ -11,6 +11,7 @@
 //                       reset -> reset function, else restart function
 //   fence               data point -> data-point function, else mdlFence_process
 //                       reset -> reset function
+//   any command         cursor move -> erase the transient display, dynamics
 //   restart: end, then the restart function, else the starting command again
 #include "app/mdlapp.h"
 
@@ -54,6 +55,7 @@ struct Command {
     MdlStateFunc accept = nullptr; // modify: accept; fence: data point
     MdlStateFunc reset = nullptr;
     MdlStateFunc end = nullptr;
+    MdlStateFunc dynamics = nullptr;
 };
 Command current;
 bool restarting = false;
@@ -69,6 +71,7 @@ void endCurrent()
     Command ended = current;
     current = Command{};
     mdlhost_fenceCommandClear();
+    mdlhost_transientClear(); // its dynamics leave nothing on the screen
     if (ended.end != nullptr)
         call(ended.owner, ended.end);
     mdlhost_locateReset();
@@ -91,6 +94,7 @@ void mdlhost::forgetCommandState(const MdlDesc *desc)
     if (current.owner == desc && desc != nullptr) {
         current = Command{};
         mdlhost_fenceCommandClear();
+        mdlhost_transientClear();
     }
     mdlhost_locateForget(const_cast<MdlDesc *>(desc));
 }
@@ -145,6 +149,9 @@ int mdlState_setFunction(int type, MdlStateFunc fn)
     case MDLSTATE_END:
         current.end = fn;
         return 0;
+    case MDLSTATE_DYNAMICS:
+        current.dynamics = fn;
+        return 0;
     default:
         return -1;
     }
@@ -179,7 +186,37 @@ namespace {
 bool havePoint = false;
 DPoint3d lastPoint{};
 int lastView = 0;
+// The cursor's last position, likewise.
+bool haveCursor = false;
+DPoint3d cursorPoint{};
+int cursorView = 0;
 } // namespace
+
+int mdlState_getCursorPoint(DPoint3d *point, int *view)
+{
+    if (!haveCursor)
+        return -1;
+    if (point != nullptr)
+        *point = cursorPoint;
+    if (view != nullptr)
+        *view = cursorView;
+    return 0;
+}
+
+int mdlhost_cursorMove(const DPoint3d *point, int view)
+{
+    if (point == nullptr)
+        return -1;
+    haveCursor = true;
+    cursorPoint = *point;
+    cursorView = view;
+    // The frames drawn at the last position go before the new ones come.
+    mdlhost_transientClear();
+    Command c = current;
+    if (c.dynamics != nullptr)
+        call(c.owner, c.dynamics);
+    return 0;
+}
 
 int mdlState_getDataPoint(DPoint3d *point, int *view)
 {

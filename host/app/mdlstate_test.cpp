@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kModifyCommand = 0x7A000001;
 constexpr uint32_t kFenceCommand = 0x7A000002;
 constexpr uint32_t kQueueCommand = 0x7A000003;
+constexpr uint32_t kPrimitiveCommand = 0x7A000004;
 
 // What the application's functions did, in order, with the application
 // current while each ran.
@@ -79,6 +80,40 @@ int queueCommand(char *)
     note("queue command returns");
     return 0;
 }
+// A primitive command that draws a rubber line from the origin to the
+// cursor; its data point and reset end it.
+int viewHookCalls = 0;
+int viewHook(MSElement *, int, MdlViewDisplayData *, int, MSElementDescr *, DgnModelRefP)
+{
+    viewHookCalls++;
+    return 0;
+}
+int rubberLine()
+{
+    DPoint3d at{};
+    int view = -1;
+    if (mdlState_getCursorPoint(&at, &view) != 0)
+        return 0;
+    note("dynamics view " + std::to_string(view));
+    auto el = std::make_unique<MSElement>();
+    const DPoint3d pts[2] = {{0, 0, 0}, at};
+    if (mdlLine_create(el.get(), nullptr, pts) == 0)
+        mdlElement_display(el.get(), MDLHOST_DRAW_DYNAMICS);
+    return 0;
+}
+int primitiveDataPoint()
+{
+    note("data point");
+    mdlState_startDefaultCommand();
+    return 0;
+}
+int primitiveCommand(char *)
+{
+    mdlState_startPrimitive(7, 8);
+    mdlState_setFunction(MDLSTATE_DATAPOINT, primitiveDataPoint);
+    mdlState_setFunction(MDLSTATE_DYNAMICS, rubberLine);
+    return 0;
+}
 int exitCommand(char *unparsed)
 {
     note(std::string("exit [") + unparsed + "]");
@@ -102,6 +137,7 @@ class StateTest : public dgntest::DgnTest {
         static const MdlCommandNumber numbers[] = {{modifyCommand, kModifyCommand},
                                                    {fenceCommand, kFenceCommand},
                                                    {queueCommand, kQueueCommand},
+                                                   {primitiveCommand, kPrimitiveCommand},
                                                    {nullptr, 0}};
         static const MdlCommandName names[] = {{exitCommand, "StateExit"}, {nullptr, nullptr}};
         ASSERT_EQ(mdlSystem_registerCommandNumbers(numbers), 0);
@@ -235,6 +271,67 @@ TEST_F(StateTest, AFenceCommandsDataPointProcessesTheFenceUnlessItHasItsOwn)
     mdlFence_clear();
     run(kFenceCommand, "");
     EXPECT_EQ(mdlhost_keyin("point 500,500"), MDLHOST_KEYIN_FAILED);
+}
+
+// The line the dynamics drew last, as the transient display holds it.
+std::vector<DPoint3d> transientLine()
+{
+    auto el = std::make_unique<MSElement>();
+    if (mdlhost_transientCount() != 1 || mdlhost_transientElement(0, el.get()) != 0 ||
+        mdlElement_getType(el.get()) != 3)
+        return {};
+    DPoint3d pts[2];
+    int n = 0;
+    if (mdlLinear_extract(pts, &n, el.get(), MDLHOST_NO_MODEL) != 0 || n != 2)
+        return {};
+    return {pts[0], pts[1]};
+}
+
+TEST_F(StateTest, APrimitiveCommandsDynamicsDrawAtTheCursorUntilItMovesOrTheCommandEnds)
+{
+    MdlDesc *outer = mdlhost_setCurrMdlDesc(app);
+    mdlSystem_setFunction(MDLHOST_HOOK_VIEWUPDATE, reinterpret_cast<MdlFunctionP>(viewHook));
+    mdlhost_setCurrMdlDesc(outer);
+    viewHookCalls = 0;
+    // Without dynamics a move draws nothing, and erases what is there.
+    auto el = std::make_unique<MSElement>();
+    const DPoint3d stray[2] = {{0, 0, 0}, {1, 1, 0}};
+    ASSERT_EQ(mdlLine_create(el.get(), nullptr, stray), 0);
+    ASSERT_EQ(mdlElement_display(el.get(), MDLHOST_DRAW_DYNAMICS), 0);
+    EXPECT_EQ(mdlhost_transientCount(), 1);
+    EXPECT_EQ(mdlhost_keyin("cursor 10,20"), MDLHOST_KEYIN_OK);
+    EXPECT_EQ(mdlhost_transientCount(), 0);
+
+    run(kPrimitiveCommand);
+    EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_PRIMITIVE);
+    // Each move erases the last line and draws one to the new point, in
+    // the design's units (1000 UOR a metre), seen by no view hook.
+    EXPECT_EQ(mdlhost_keyin("cursor 10,20"), MDLHOST_KEYIN_OK);
+    std::vector<DPoint3d> line = transientLine();
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_DOUBLE_EQ(line[1].x, 10000);
+    EXPECT_DOUBLE_EQ(line[1].y, 20000);
+    EXPECT_EQ(mdlhost_keyin("cursor view 2 -5,7.5"), MDLHOST_KEYIN_OK);
+    line = transientLine();
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_DOUBLE_EQ(line[1].x, -5000);
+    EXPECT_DOUBLE_EQ(line[1].y, 7500);
+    DPoint3d at{};
+    int view = -1;
+    ASSERT_EQ(mdlState_getCursorPoint(&at, &view), 0);
+    EXPECT_EQ(view, 2);
+    EXPECT_EQ(viewHookCalls, 0);
+    EXPECT_EQ(mdlhost_keyin("cursor 10"), MDLHOST_KEYIN_FAILED);
+    EXPECT_EQ(mdlhost_cursorMove(nullptr, 0), -1);
+
+    // The data point ends the command, and its dynamics leave nothing.
+    EXPECT_EQ(mdlhost_keyin("point 500,500"), MDLHOST_KEYIN_OK);
+    EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+    EXPECT_EQ(mdlhost_transientCount(), 0);
+    EXPECT_EQ(mdlhost_keyin("cursor 1,1"), MDLHOST_KEYIN_OK);
+    EXPECT_EQ(mdlhost_transientCount(), 0);
+    EXPECT_EQ(joined(), "dynamics view 0\ndynamics view 2\ndata point\n");
+    EXPECT_EQ(viewHookCalls, 0);
 }
 
 TEST_F(StateTest, QueuedKeyinsRunAfterTheCommandThatSentThem)

@@ -1,5 +1,6 @@
 // The host clock (60 ticks a second, or a fake clock for tests) and timers.
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "app_int.h"
@@ -47,6 +48,17 @@ void mdlhost_advanceClock(long ticks)
 }
 
 void mdlhost_useRealClock(void) { fake = false; }
+
+void mdlhost_waitTicks(long ticks)
+{
+    if (ticks <= 0)
+        return;
+    if (fake) {
+        mdlhost_advanceClock(ticks);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long long>(ticks) * 1000 / 60));
+}
 
 int mdlSystem_setTimerFunction(int *timerHandle, long ticks, MdlFunctionP fn, void *arg, int repeat)
 {

@@ -99,6 +99,17 @@ TEST(Timers, RepeatCancelAndOrder)
     mdlhost_useRealClock();
 }
 
+TEST(Clock, AWaitOnTheFakeClockMovesItOnAtOnce)
+{
+    mdlhost_setFakeClock(500);
+    mdlhost_waitTicks(120);
+    EXPECT_EQ(mdlSystem_getTicks(), 620);
+    mdlhost_waitTicks(0);
+    mdlhost_waitTicks(-5);
+    EXPECT_EQ(mdlSystem_getTicks(), 620);
+    mdlhost_useRealClock();
+}
+
 TEST(Clock, RealTicksRunAtSixtyASecond)
 {
     mdlhost_useRealClock();

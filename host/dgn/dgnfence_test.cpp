@@ -248,7 +248,8 @@ TEST_F(FenceTest, ViewUpdateCallsTheHookForShownElementsAndComponents)
         ASSERT_EQ(mdlLine_create(part.get(), nullptr, pts), 0);
         ASSERT_EQ(mdlElmdscr_appendElement(chain, part.get()), 0);
     }
-    ASSERT_NE(mdlElmdscr_add(chain), 0u);
+    const uint32_t chainPos = mdlElmdscr_add(chain);
+    ASSERT_NE(chainPos, 0u);
     mdlElmdscr_freeAll(&chain);
     addLine({5000, 5000, 0}, {5100, 5000, 0}); // beyond the view
 
@@ -283,6 +284,24 @@ TEST_F(FenceTest, ViewUpdateCallsTheHookForShownElementsAndComponents)
     EXPECT_EQ(hookCalls[0].type, LINE_ELM);
     EXPECT_FALSE(hookCalls[0].component);
     EXPECT_EQ(mdlElement_display(nullptr, 0), DGNERR_BADARG);
+
+    // Drawn in dynamics, a chain goes to the transient display only: the
+    // header, then its components; no hook sees it.
+    hookCalls.clear();
+    mdlhost_transientClear();
+    MSElementDescr *shown = nullptr;
+    ASSERT_GT(mdlElmdscr_read(&shown, chainPos, MDLHOST_NO_MODEL, 0, nullptr), 0);
+    ASSERT_EQ(mdlElmdscr_display(shown, MDLHOST_NO_MODEL, MDLHOST_DRAW_DYNAMICS), 0);
+    mdlElmdscr_freeAll(&shown);
+    EXPECT_TRUE(hookCalls.empty());
+    ASSERT_EQ(mdlhost_transientCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(mdlhost_transientElement(i, line.get()), 0);
+        EXPECT_EQ(mdlElement_getType(line.get()), types[i + 1]) << i;
+    }
+    EXPECT_EQ(mdlhost_transientElement(3, line.get()), -1);
+    mdlhost_transientClear();
+    EXPECT_EQ(mdlhost_transientCount(), 0);
     mdlhost_unregisterApplication(app);
 }
 

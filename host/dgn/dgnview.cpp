@@ -1,5 +1,7 @@
 // Views: eight extents with open flags, fitting to the design, the redraw
 // that calls the applications' view-update hooks, and the view at a point.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -217,11 +219,59 @@ int mdlView_updateSingle(int view)
     return 0;
 }
 
+// --- the transient display ------------------------------------------------
+
+namespace {
+
+std::vector<std::vector<unsigned char>> transient;
+int transientDropped = 0;
+
+void drawTransient(const MSElementDescr *node)
+{
+    for (; node != nullptr; node = node->h.next) {
+        if (transient.size() < MDLHOST_TRANSIENT_MAX) {
+            const auto *bytes = reinterpret_cast<const unsigned char *>(&node->el);
+            // A size word the element does not hold is cut to the element.
+            transient.emplace_back(bytes, bytes + std::min(mdlhost::dgn::elementBytes(&node->el), sizeof node->el));
+        } else if (transientDropped < INT_MAX) {
+            transientDropped++;
+        }
+        if (node->h.isHeader)
+            drawTransient(node->h.firstElem);
+    }
+}
+
+} // namespace
+
+int mdlhost_transientCount(void) { return int(transient.size()); }
+
+int mdlhost_transientElement(int index, MSElement *el)
+{
+    if (el == nullptr || index < 0 || size_t(index) >= transient.size())
+        return -1;
+    const std::vector<unsigned char> &bytes = transient[size_t(index)];
+    memset(el, 0, sizeof *el);
+    memcpy(el, bytes.data(), std::min(bytes.size(), sizeof *el));
+    return 0;
+}
+
+int mdlhost_transientDropped(void) { return transientDropped; }
+
+void mdlhost_transientClear(void)
+{
+    transient.clear();
+    transientDropped = 0;
+}
+
 int mdlElmdscr_display(MSElementDescr *dscr, DgnModelRefP model, int drawMode)
 {
-    (void)drawMode; // every mode draws through the same hooks here
     if (dscr == nullptr)
         return fail(DGNERR_BADARG);
+    if (drawMode == MDLHOST_DRAW_DYNAMICS) {
+        drawTransient(dscr); // the same elements a normal draw gives the hooks
+        mdlErrno = 0;
+        return 0;
+    }
     if (model == MDLHOST_NO_MODEL)
         model = mdlModelRef_getActive();
     for (int view = 0; view < MDLHOST_NUM_VIEWS; ++view) {

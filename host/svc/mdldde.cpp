@@ -2,6 +2,7 @@
 // and the host's services.  The services live in this process and answer
 // at once, so there is no message loop and no time-out to wait out.
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ std::vector<Conversation> conversations;
 long lastId = 0; // ids are never reused: a stale id must not reach a new conversation
 std::string lastError;
 std::string lastCommand;
+std::deque<std::string> commandLog;
 
 Instance *findInstance(long id)
 {
@@ -107,6 +109,9 @@ int mdlhost_ddeExecute(long conversation, const char *command, long timeoutMs)
         return MDLHOST_DDE_BADARG;
     }
     lastCommand = command;
+    if (commandLog.size() >= MDLHOST_DDE_LOGMAX)
+        commandLog.pop_front();
+    commandLog.push_back(lastCommand);
     bool done = it->session->execute(command, lastError);
     if (it->session->ended()) {
         // The peer ended the conversation (QUIT): the client hears of it
@@ -134,6 +139,15 @@ int mdlhost_ddeDisconnect(long conversation)
 const char *mdlhost_ddeLastError(void) { return lastError.c_str(); }
 
 const char *mdlhost_ddeLastCommand(void) { return lastCommand.c_str(); }
+
+int mdlhost_ddeCommandCount(void) { return int(commandLog.size()); }
+
+const char *mdlhost_ddeCommand(int index)
+{
+    return index >= 0 && size_t(index) < commandLog.size() ? commandLog[size_t(index)].c_str() : nullptr;
+}
+
+void mdlhost_ddeClearCommandLog(void) { commandLog.clear(); }
 
 int mdlhost_ddeSetServiceAvailable(const char *service, int available)
 {

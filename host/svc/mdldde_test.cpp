@@ -84,6 +84,39 @@ TEST_F(ConversationTest, StaleAndEndedConversationsAreRefused)
     instance_ = mdlhost_ddeInitialize(listen);
 }
 
+std::vector<std::string> commandLog()
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < mdlhost_ddeCommandCount(); i++)
+        out.push_back(mdlhost_ddeCommand(i));
+    return out;
+}
+
+TEST_F(ConversationTest, TheLogHoldsEveryCommandThatReachedAConversation)
+{
+    mdlhost_ddeClearCommandLog();
+    long conv = mdlhost_ddeConnect(instance_, "Excel", "system");
+    ASSERT_GT(conv, 0);
+    EXPECT_EQ(mdlhost_ddeExecute(conv, "[NEW()]", 5000), MDLHOST_DDE_OK);
+    EXPECT_EQ(mdlhost_ddeExecute(conv, "[SAVE()]", 5000), MDLHOST_DDE_NOTPROCESSED);
+    EXPECT_EQ(mdlhost_ddeExecute(conv, nullptr, 5000), MDLHOST_DDE_BADARG);
+    EXPECT_EQ(mdlhost_ddeExecute(conv + 1000, "[NEW()]", 5000), MDLHOST_DDE_NOCONV);
+    EXPECT_EQ(mdlhost_ddeExecute(conv, "[SELECT(\"A1\")]", 5000), MDLHOST_DDE_OK);
+    // Refused by the peer counts, as sent; what never reached one does not.
+    EXPECT_EQ(commandLog(), (std::vector<std::string>{"[NEW()]", "[SAVE()]", "[SELECT(\"A1\")]"}));
+    EXPECT_EQ(mdlhost_ddeCommand(3), nullptr);
+    EXPECT_EQ(mdlhost_ddeCommand(-1), nullptr);
+
+    // A long session keeps the newest.
+    for (int i = 0; i < MDLHOST_DDE_LOGMAX; i++)
+        mdlhost_ddeExecute(conv, "[OPTIONS.VIEW()]", 5000);
+    ASSERT_EQ(mdlhost_ddeCommandCount(), MDLHOST_DDE_LOGMAX);
+    EXPECT_STREQ(mdlhost_ddeCommand(0), "[OPTIONS.VIEW()]");
+    mdlhost_ddeClearCommandLog();
+    EXPECT_EQ(mdlhost_ddeCommandCount(), 0);
+    EXPECT_EQ(mdlhost_ddeDisconnect(conv), MDLHOST_DDE_OK);
+}
+
 TEST_F(ConversationTest, QuitEndsTheConversationAndTellsTheClient)
 {
     long conv = mdlhost_ddeConnect(instance_, "Excel", "system");

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "base/text_host.h"
@@ -97,6 +98,7 @@ int mdlSystem_getenv(const char *name, char *out, int outSize) { return mdlSyste
 namespace {
 
 std::string fields[MDLHOST_MAXFIELD + 1];
+std::deque<std::string> histories[MDLHOST_MAXFIELD + 1];
 
 bool validField(int field) { return field >= 0 && field <= MDLHOST_MAXFIELD; }
 
@@ -117,6 +119,10 @@ int mdlOutput_printf(int field, const char *format, ...)
         vsnprintf(f.data(), f.size(), format, again);
     va_end(again);
     f.resize(len > 0 ? size_t(len) : 0);
+    std::deque<std::string> &h = histories[field];
+    if (h.size() >= MDLHOST_FIELD_HISTORY)
+        h.pop_front();
+    h.push_back(f);
     return 0;
 }
 
@@ -128,4 +134,15 @@ void mdlhost_clearMessageFields(void)
 {
     for (std::string &f : fields)
         f.clear();
+    for (std::deque<std::string> &h : histories)
+        h.clear();
+}
+
+int mdlhost_messageFieldHistoryCount(int field) { return validField(field) ? int(histories[field].size()) : 0; }
+
+const char *mdlhost_messageFieldHistory(int field, int index)
+{
+    if (!validField(field) || index < 0 || size_t(index) >= histories[field].size())
+        return nullptr;
+    return histories[field][size_t(index)].c_str();
 }

@@ -46,6 +46,7 @@ class OutTest : public ::testing::Test {
 
 TEST_F(OutTest, MessageFieldsKeepTheirLastText)
 {
+    mdlhost_clearMessageFields();
     fs::path rsc = dir_ / "fields.rsc";
     std::ofstream(rsc) << "MessageList 3\n{\n    7 \"%d elements written to %s\"\n}\n";
     MdlDesc *app = mdlhost_registerApplication("FIELDS", rsc.c_str());
@@ -69,8 +70,22 @@ TEST_F(OutTest, MessageFieldsKeepTheirLastText)
 
     mdlOutput_rscPrintf(3, 3, 7, 4, "b.dgn");
     EXPECT_STREQ(mdlhost_messageField(3), "4 elements written to b.dgn");
+    // Each field keeps what it was given, in order; refused prints are not there.
+    ASSERT_EQ(mdlhost_messageFieldHistoryCount(1), 2);
+    EXPECT_STREQ(mdlhost_messageFieldHistory(1, 0), "|");
+    EXPECT_STREQ(mdlhost_messageFieldHistory(1, 1), "/");
+    EXPECT_EQ(mdlhost_messageFieldHistory(1, 2), nullptr);
+    ASSERT_EQ(mdlhost_messageFieldHistoryCount(0), 2);
+    EXPECT_STREQ(mdlhost_messageFieldHistory(0, 0), "12 elements written to kart.dgn");
+    EXPECT_EQ(mdlhost_messageFieldHistoryCount(MDLHOST_MAXFIELD + 1), 0);
+    EXPECT_EQ(mdlhost_messageFieldHistory(-1, 0), nullptr);
+    for (int i = 0; i < MDLHOST_FIELD_HISTORY; i++)
+        mdlOutput_printf(2, "%d", i);
+    ASSERT_EQ(mdlhost_messageFieldHistoryCount(2), MDLHOST_FIELD_HISTORY);
+    EXPECT_STREQ(mdlhost_messageFieldHistory(2, MDLHOST_FIELD_HISTORY - 1), std::to_string(MDLHOST_FIELD_HISTORY - 1).c_str());
     mdlhost_clearMessageFields();
     EXPECT_STREQ(mdlhost_messageField(3), "");
+    EXPECT_EQ(mdlhost_messageFieldHistoryCount(0), 0);
     mdlhost_setCurrMdlDesc(outer);
     mdlhost_unregisterApplication(app);
 }

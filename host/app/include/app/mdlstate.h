@@ -1,7 +1,8 @@
-/* The command state: which command takes the user's data points and
-   resets, the functions it gave for them, and its end.  With no screen the
-   input arrives from keyins ("point", "reset") and tests
-   (mdlhost_dataPoint, mdlhost_reset), the way a view would deliver it. */
+/* The command state: which command takes the user's data points, resets
+   and cursor moves, the functions it gave for them, and its end.  With no
+   screen the input arrives from keyins ("point", "reset", "cursor") and
+   tests (mdlhost_dataPoint, mdlhost_reset, mdlhost_cursorMove), the way a
+   view would deliver it. */
 #ifndef MDLHOST_STATE_H
 #define MDLHOST_STATE_H
 
@@ -54,19 +55,25 @@ MDLHOST_API int mdlState_startModifyCommand(MdlStateFunc restart, MdlStateFunc a
 MDLHOST_API int mdlState_startFenceCommand(MdlFenceStateFunc content, MdlFenceStateFunc outline,
                                            MdlFenceStateFunc dataPoint, MdlFenceStateFunc reset, int messageIndex,
                                            int promptIndex, int modifyFlags);
-/* Sets a function of the running command: MDLSTATE_DATAPOINT the accept
-   (modify) or data-point (fence) function, MDLSTATE_RESET the reset
-   function, MDLSTATE_END the function that runs when the command ends (any
-   command, also the default and primitive ones).  fn null removes it.
-   0, -1 for another type. */
 /* The last data point a command was given (design coordinates, as the view
    delivered it) and its view; -1 before the first one.  A primitive
    command's data-point function reads it here. */
 MDLHOST_API int mdlState_getDataPoint(DPoint3d *point, int *view);
+/* The cursor's last position (design coordinates) and its view; -1 before
+   the cursor first moved.  A dynamics function reads it here. */
+MDLHOST_API int mdlState_getCursorPoint(DPoint3d *point, int *view);
+/* Sets a function of the running command: MDLSTATE_DATAPOINT the accept
+   (modify) or data-point (primitive, fence) function, MDLSTATE_RESET the
+   reset function, MDLSTATE_END the function that runs when the command
+   ends (any command, also the default and primitive ones),
+   MDLSTATE_DYNAMICS the function that draws at the cursor each time it
+   moves (mdlhost_cursorMove), in MDLHOST_DRAW_DYNAMICS.  fn null removes
+   it.  0, -1 for another type. */
 /* The platform's numbers, which the applications pass as they are. */
 #define MDLSTATE_DATAPOINT 1
 #define MDLSTATE_RESET 2
 #define MDLSTATE_END 5
+#define MDLSTATE_DYNAMICS 4
 MDLHOST_API int mdlState_setFunction(int type, MdlStateFunc fn);
 /* Ends the running command (its end function runs) and starts it again: a
    modify command by its restart function, any other command that an
@@ -88,6 +95,12 @@ MDLHOST_API int mdlhost_dataPoint(const DPoint3d *point, int view, double tolera
 /* A reset: the reset function of a modify or fence command, else a modify
    command's restart function; nothing in other commands.  Returns 0. */
 MDLHOST_API int mdlhost_reset(void);
+/* The cursor moves to point (design coordinates) in view, as a screen
+   would report it: the transient display is erased and the running
+   command's dynamics function (if any) runs with its owner current and
+   draws there.  The transient display is also erased when a command ends.
+   0; -1 for a null point. */
+MDLHOST_API int mdlhost_cursorMove(const DPoint3d *point, int view);
 
 MDLHOST_API const char *mdlhost_commandStateLog(void);
 MDLHOST_API void mdlhost_clearCommandStateLog(void);

@@ -18,6 +18,10 @@ MDLHOST_API long mdlSystem_getTicks(void);
 MDLHOST_API void mdlhost_setFakeClock(long tick);
 MDLHOST_API void mdlhost_advanceClock(long ticks);
 MDLHOST_API void mdlhost_useRealClock(void);
+/* Waits ticks: the real clock sleeps that long; the fake clock moves on by
+   them at once, so a test that waits takes no time.  Nothing for ticks of
+   0 or less. */
+MDLHOST_API void mdlhost_waitTicks(long ticks);
 
 /* --- timers -----------------------------------------------------------------
    fn is int fn(void *arg, int timerHandle), run from the host loop with the

@@ -136,12 +136,32 @@ MDLHOST_API int mdlView_fit(int view, int options);
    active model whose range meets the view, and then for each of its
    components, in position order.  0, or DGNERR_NOTFOUND for a closed view. */
 MDLHOST_API int mdlView_updateSingle(int view);
+/* Draw modes.  0 (normal), 1 (erase) and 2 (highlight) draw through the
+   view-update hooks alike.  MDLHOST_DRAW_DYNAMICS draws into the transient
+   display only: what a command's dynamics show at the cursor, gone when the
+   cursor moves again or the command ends; no hook sees it and no view is
+   redrawn. */
+#define MDLHOST_DRAW_NORMAL 0
+#define MDLHOST_DRAW_DYNAMICS 3
 /* Draws a descriptor (and its components) into every open view its range
-   meets, through the view-update hooks as a redraw does; drawMode is not
-   used.  0, or DGNERR_BADARG without a descriptor. */
+   meets, through the view-update hooks as a redraw does, or into the
+   transient display (MDLHOST_DRAW_DYNAMICS).  0, or DGNERR_BADARG without
+   a descriptor. */
 MDLHOST_API int mdlElmdscr_display(MSElementDescr *dscr, DgnModelRefP model, int drawMode);
 /* The same for one element (a header is drawn alone). */
 MDLHOST_API int mdlElement_display(const MSElement *el, int drawMode);
+/* The transient display, for tests: the elements drawn in
+   MDLHOST_DRAW_DYNAMICS since it was last erased, in drawing order (a
+   descriptor's header, then its components); at most
+   MDLHOST_TRANSIENT_MAX, later ones are dropped and counted. */
+#define MDLHOST_TRANSIENT_MAX 4096
+MDLHOST_API int mdlhost_transientCount(void);
+/* Copies element index into *el.  0, -1 past the end or for a null el. */
+MDLHOST_API int mdlhost_transientElement(int index, MSElement *el);
+/* Elements dropped since the last erase because the display was full. */
+MDLHOST_API int mdlhost_transientDropped(void);
+/* Erases the transient display. */
+MDLHOST_API void mdlhost_transientClear(void);
 /* The first open view whose box holds point (current coordinates) in its x
    and y; -1 when none. */
 MDLHOST_API int mdlhost_viewAtPoint(const DPoint3d *point);

@@ -172,6 +172,14 @@ MDLHOST_API const char *mdlhost_ddeLastError(void);
 /* The text of the last execute that reached a conversation, as sent (a
    trace of the exchange); "" before any. */
 MDLHOST_API const char *mdlhost_ddeLastCommand(void);
+/* The log of the exchange: every execute that reached a conversation
+   since the log was last cleared, processed or refused, oldest first, as
+   sent.  A long session keeps the newest MDLHOST_DDE_LOGMAX. */
+#define MDLHOST_DDE_LOGMAX 4096
+MDLHOST_API int mdlhost_ddeCommandCount(void);
+/* Command index of the log (0 the oldest kept); null past its end. */
+MDLHOST_API const char *mdlhost_ddeCommand(int index);
+MDLHOST_API void mdlhost_ddeClearCommandLog(void);
 /* Takes a service away (0) or brings it back, as a program that is not
    running or is started; open conversations stay.  0, -1 for an unknown
    service. */

@@ -94,7 +94,15 @@ MDLHOST_API int mdlOutput_printf(int field, const char *format, ...) __attribute
 MDLHOST_API int mdlOutput_message(const char *text);
 /* Text of the field ("" when never set or out of range). */
 MDLHOST_API const char *mdlhost_messageField(int field);
+/* Clears the fields and their histories. */
 MDLHOST_API void mdlhost_clearMessageFields(void);
+/* A field's history: every text it was given since the fields were last
+   cleared, oldest first (a long session keeps the newest
+   MDLHOST_FIELD_HISTORY).  0 and null out of range. */
+#define MDLHOST_FIELD_HISTORY 1024
+MDLHOST_API int mdlhost_messageFieldHistoryCount(int field);
+/* Text index of the history (0 the oldest kept); null past its end. */
+MDLHOST_API const char *mdlhost_messageFieldHistory(int field, int index);
 
 /* --- configuration variables ---------------------------------------------
    A variable is defined at one of five levels; the definition at the highest
