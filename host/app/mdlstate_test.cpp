@@ -201,10 +201,10 @@ TEST_F(StateTest, AModifyCommandAcceptsEachLocatedElementAndEndsWhenAnotherStart
     MdlDesc *outer = mdlhost_setCurrMdlDesc(app);
     ASSERT_EQ(mdlState_setFunction(MDLSTATE_RESET, cancel), 0);
     // The types are the platform's numbers, which applications pass as
-    // they are: reset 2, end 5; no other.
+    // they are: reset 2, end 5, and the host's dynamics 4; no other.
     EXPECT_EQ(MDLSTATE_RESET, 2);
     EXPECT_EQ(MDLSTATE_END, 5);
-    for (int other : {0, 3, 4, 6, 9})
+    for (int other : {0, 3, 6, 9})
         EXPECT_EQ(mdlState_setFunction(other, cancel), -1) << other;
     mdlhost_setCurrMdlDesc(outer);
     EXPECT_EQ(mdlhost_keyin("reset"), MDLHOST_KEYIN_OK);
