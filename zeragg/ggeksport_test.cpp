@@ -4,6 +4,7 @@
 // and the lines of a row read back into Elm, whatever the row holds.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -369,6 +370,14 @@ TEST_P(GGEksport, ReferencesAreCheckedAgainstTheExportedElements)
     EXPECT_EQ(funnet, pos);
     EXPECT_EQ(m, mdlModelRef_getActive());
     EXPECT_EQ(FinnEksportPostForId(6, &funnet, &m), 0);
+    // A later member of the same id (a piece of a joined curve) does not
+    // answer for it; a later id does.
+    LeggTilEksportIndeks(5, mdlModelRef_getActive(), pos + 1000, 0);
+    LeggTilEksportIndeks(INT32_MIN, mdlModelRef_getActive(), pos + 2000, 0);
+    EXPECT_EQ(FinnEksportPostForId(-5, &funnet, &m), 1);
+    EXPECT_EQ(funnet, pos);
+    EXPECT_EQ(FinnEksportPostForId(INT32_MIN, &funnet, &m), 1);
+    EXPECT_EQ(funnet, pos + 2000);
 
     MSElement fram = linje({{0, 0, 0}, {10, 0, 0}}), bak = linje({{10, 0, 0}, {0, 0, 0}});
     MSElement annen = linje({{0, 0, 0}, {10, 1, 0}});
@@ -396,6 +405,7 @@ TEST_P(GGEksport, ReferencesAreCheckedAgainstTheExportedElements)
         EXPECT_EQ(SjekkEksportertElement(c.del, c.i, c.oey), c.svar) << c.navn;
     }
     AvsluttEksportKjoering();
+    EXPECT_EQ(FinnEksportPostForId(5, &funnet, &m), 0) << "the run's index ends with it";
 }
 
 TEST_P(GGEksport, HeightCallbacksAnswerFromTheHeightTables)
