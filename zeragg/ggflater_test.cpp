@@ -712,7 +712,7 @@ TEST_P(GGFlater, AnImportedFileComesBackGroupByGroup)
     ASSERT_NE(query("select hodeid from zera_import"), "<null>");
 
     // The export: the tables read again, the head and the fence from the
-    // file's stored row, in place of a head that differs in every part.
+    // file's stored row, in place of a head unlike it throughout.
     LesGGDatabase();
     hodetest::nyttHode(ZERA_CHARSET_ISO, &data_.hode);
     data_.hode.enhet = 0.001;
