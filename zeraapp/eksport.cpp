@@ -65,6 +65,7 @@ struct Kjoering {
     double rute = 0.004;
     std::vector<EksportIndeksPost> indeks;
     std::unordered_map<uint64_t, int> forstePos; // (model, position) -> first member
+    std::unordered_map<int64_t, int> forsteId;   // |id| -> first member
     std::unordered_map<Rute, std::vector<int>, RuteHash> rutenett;
     // Graphic groups of the model, built at the first need and kept while
     // the model's end position stays.
@@ -82,6 +83,9 @@ Kjoering kj;
 std::unique_ptr<MSElement> buffere[4];
 
 uint64_t nokkel(DgnModelRefP model, uint32_t pos) { return (uint64_t(uint32_t(model)) << 32) | pos; }
+
+// An id without its sign (a .BUE's may be negated), INT32_MIN included.
+int64_t absId(int32_t id) { return id < 0 ? -int64_t(id) : int64_t(id); }
 
 // A cell of the grid; coordinates beyond any map are clamped to the last
 // cell before the conversion (the import refuses them, a design from
@@ -329,6 +333,7 @@ void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint
     int i = int(kj.indeks.size());
     kj.indeks.push_back({id, filePos, modellId(model), graphicGroup});
     kj.forstePos.emplace(nokkel(model, filePos), i);
+    kj.forsteId.emplace(absId(id), i);
     // The boundary search finds members by the end points just written.
     if (Elm.pointCount > 0) {
         // Point 1 too: an arc's end (its last point is the centre).
@@ -356,6 +361,14 @@ void leggTilRute(int i, const DPoint3d &p)
 } // namespace
 
 bool eksport::ErSkjoetetId(int32_t id) { return kj.skjoeteIder.count(id < 0 ? -id : id) != 0; }
+
+const EksportIndeksPost *FinnEksportIndeksPost(int32_t id)
+{
+    if (!kj.aktiv)
+        return nullptr;
+    auto it = kj.forsteId.find(absId(id));
+    return it != kj.forsteId.end() ? &kj.indeks[size_t(it->second)] : nullptr;
+}
 
 int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model)
 {
@@ -1019,6 +1032,7 @@ bool skjoetStykker(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t
         const int nr = int(kj.indeks.size());
         kj.indeks.push_back({id, stykker[i - 1].pos, modellId(model), gg});
         kj.forstePos.emplace(nokkel(model, stykker[i - 1].pos), nr);
+        kj.forsteId.emplace(absId(id), nr);
         leggTilRute(nr, ender[i].first);
         leggTilRute(nr, ender[i].second);
     }

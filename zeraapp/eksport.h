@@ -70,6 +70,9 @@ ZVZERA_API int32_t NesteEksportSerienummer(void);
 ZVZERA_API void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint32_t graphicGroup);
 /* The id of the first member with that position and model; 0 when none. */
 ZVZERA_API int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model);
+/* The first member whose id is id or -id; null when none or outside a run.
+   Valid until the next member is added. */
+ZVZERA_API const EksportIndeksPost *FinnEksportIndeksPost(int32_t id);
 
 /* ---- classification and writing ------------------------------------------------- */
 

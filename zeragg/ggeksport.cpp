@@ -650,20 +650,16 @@ void EksporterGjerde(void)
 
 int FinnEksportPostForId(int32_t id, uint32_t *filePos, DgnModelRefP *model)
 {
-    int n = 0;
-    const EksportIndeksPost *indeks = EksportIndeks(&n);
-    const int64_t a = id < 0 ? -int64_t(id) : int64_t(id);
-    for (int i = 0; indeks != nullptr && i < n; i++) {
-        const int64_t b = indeks[i].id < 0 ? -int64_t(indeks[i].id) : int64_t(indeks[i].id);
-        if (a == b) {
-            if (filePos)
-                *filePos = indeks[i].filePos;
-            if (model)
-                *model = DgnModelRefP(indeks[i].modelRef);
-            return 1;
-        }
-    }
-    return 0;
+    // Through the run's index by id: every reference of every area is
+    // looked up, so a scan of the index would make the export quadratic.
+    const EksportIndeksPost *p = FinnEksportIndeksPost(id);
+    if (p == nullptr)
+        return 0;
+    if (filePos)
+        *filePos = p->filePos;
+    if (model)
+        *model = DgnModelRefP(p->modelRef);
+    return 1;
 }
 
 int SjekkEksportertElement(MSElement *element, int i, int oey)

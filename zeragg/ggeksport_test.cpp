@@ -4,6 +4,7 @@
 // and the lines of a row read back into Elm, whatever the row holds.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -369,6 +370,14 @@ TEST_P(GGEksport, ReferencesAreCheckedAgainstTheExportedElements)
     EXPECT_EQ(funnet, pos);
     EXPECT_EQ(m, mdlModelRef_getActive());
     EXPECT_EQ(FinnEksportPostForId(6, &funnet, &m), 0);
+    // A later member of the same id (a piece of a joined curve) does not
+    // answer for it; a later id does.
+    LeggTilEksportIndeks(5, mdlModelRef_getActive(), pos + 1000, 0);
+    LeggTilEksportIndeks(INT32_MIN, mdlModelRef_getActive(), pos + 2000, 0);
+    EXPECT_EQ(FinnEksportPostForId(-5, &funnet, &m), 1);
+    EXPECT_EQ(funnet, pos);
+    EXPECT_EQ(FinnEksportPostForId(INT32_MIN, &funnet, &m), 1);
+    EXPECT_EQ(funnet, pos + 2000);
 
     MSElement fram = linje({{0, 0, 0}, {10, 0, 0}}), bak = linje({{10, 0, 0}, {0, 0, 0}});
     MSElement annen = linje({{0, 0, 0}, {10, 1, 0}});
@@ -396,6 +405,7 @@ TEST_P(GGEksport, ReferencesAreCheckedAgainstTheExportedElements)
         EXPECT_EQ(SjekkEksportertElement(c.del, c.i, c.oey), c.svar) << c.navn;
     }
     AvsluttEksportKjoering();
+    EXPECT_EQ(FinnEksportPostForId(5, &funnet, &m), 0) << "the run's index ends with it";
 }
 
 TEST_P(GGEksport, HeightCallbacksAnswerFromTheHeightTables)
@@ -723,6 +733,54 @@ TEST_P(GGEksport, TheExportDialogSetsTheFenceFromAFilesStoredExtent)
         EXPECT_EQ(aktiv, mdlView_isVisible(v) ? 1 : 0) << v;
     }
     mdlDialog_closeWithAction(db, ACTIONBUTTON_CANCEL);
+}
+
+// A stored extent with a corner missing is no extent: the fence stays
+// where it is rather than reaching to the origin.  A whole row moves it.
+TEST_P(GGEksport, AHeadRowWithoutItsWholeExtentLeavesTheFence)
+{
+    run({"insert into hode (mslink, min_n, min_o, max_n, max_o) values (20, '6600000', '200000', '6601000', NULL)",
+         "insert into hode (mslink, min_n, min_o, max_n, max_o) values (21, '6600000', '200000', '6601000', '')",
+         "insert into hode (mslink, min_n, min_o, max_n, max_o) values (22, NULL, '200000', '6601000', '201000')",
+         "insert into hode (mslink, min_n, min_o) values (23, '6600000', '200000')",
+         "insert into hode (mslink, min_n, min_o, max_n, max_o) values (24, '6602000', '202000', '6603000', "
+         "'203000')"});
+    apne();
+    auto punkter = [] {
+        DPoint3d p[8];
+        int n = 0;
+        mdlCurrTrans_begin();
+        mdlCurrTrans_masterUnitsIdentity(1);
+        EXPECT_EQ(mdlFence_getPoints(p, &n, 8), 0);
+        mdlCurrTrans_end();
+        std::vector<std::pair<double, double>> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({p[i].x, p[i].y});
+        return v;
+    };
+    gjerde(1, 1, 2, 2);
+    const auto foer = punkter();
+    ASSERT_GE(foer.size(), 4u);
+    struct Case {
+        const char *navn;
+        int32_t id;
+    } cases[] = {{"max_o NULL", 20}, {"max_o empty", 21}, {"min_n NULL", 22}, {"no max at all", 23},
+                 {"no such row", 99}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.navn);
+        zeraGGBrukerGrensesnittData->valgtFilHodeId = c.id;
+        zeraGGBrukerGrensesnittData->gjerdeVisning = 3;
+        GjerdeFraZeraFil();
+        EXPECT_EQ(punkter(), foer);
+        EXPECT_EQ(zeraGGBrukerGrensesnittData->gjerdeVisning, 3);
+    }
+    zeraGGBrukerGrensesnittData->valgtFilHodeId = 24;
+    GjerdeFraZeraFil();
+    const auto etter = punkter();
+    ASSERT_GE(etter.size(), 4u);
+    EXPECT_EQ(etter[0], (std::pair<double, double>{202000, 6602000}));
+    EXPECT_EQ(etter[2], (std::pair<double, double>{203000, 6603000}));
+    EXPECT_EQ(zeraGGBrukerGrensesnittData->gjerdeVisning, 0);
 }
 
 TEST_P(GGEksport, WithoutAFenceTheExportTakesViewOne)

@@ -22,6 +22,8 @@
 #include "kommandoer.h"
 #include "kroker.h"
 #include "testing/hode_testing.h"
+#include "testing/zerafiler_testing.h"
+#include "testing/zerasammenligning_testing.h"
 #include "zvzera_services.h"
 
 namespace {
@@ -648,6 +650,95 @@ TEST_P(GGFlater, AnImportIntoAMapFileComesBackThroughTheFence)
     EXPECT_NE(tekst.find("2500 2500"), std::string::npos) << tekst;
     EXPECT_NE(tekst.find("..STRENG Nordby"), std::string::npos) << tekst;
     EXPECT_NE(tekst.find("3000 3000"), std::string::npos) << tekst;
+}
+
+// The whole road a user takes, file against file: a ZERA file imported
+// into a map file of the project (registered, its head stored), the head
+// and the fence taken from what the import stored, the fence exported,
+// and both files re-read and compared group by group.  Ids may be new;
+// each reference's ring, order round the ring and direction may not.
+TEST_P(GGFlater, AnImportedFileComesBackGroupByGroup)
+{
+    const std::string zer = dir_ + "rundtur.zer";
+    const std::string original =
+        ".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 100 200\n...ENHET 0.01\n"
+        "..OMR\xC5" "DE\n...MIN-N\xD8 -500 -500\n...MAX-N\xD8 5000 5000\n..ZERA-VERSJON 4.0\n..ZERA-NIV\xC5 4\n"
+        // Two areas sharing boundary 2; the first with an island of the
+        // hole theme and a dangle from its corner.
+        ".KURVE 1:\n..LTEMA 1001\n..N\xD8\n0 0\n0 1000\n"
+        ".KURVE 2:\n..LTEMA 1001\n..NAVN Skillet\n..N\xD8\n0 1000\n1000 1000\n"
+        ".KURVE 3:\n..LTEMA 1001\n..N\xD8\n1000 1000\n1000 0\n"
+        ".KURVE 4:\n..LTEMA 1001\n..N\xD8\n1000 0\n0 0\n"
+        ".KURVE 5:\n..LTEMA 1001\n..N\xD8\n0 2000\n0 1000\n"
+        ".KURVE 6:\n..LTEMA 1001\n..N\xD8\n0 2000\n500 2100\n1000 2000\n"
+        ".KURVE 7:\n..LTEMA 1001\n..N\xD8\n1000 2000\n1000 1000\n"
+        ".KURVE 8:\n..LTEMA 1001\n..N\xD8\n1000 1000\n700 700\n"
+        ".KURVE 9:\n..LTEMA 5001\n..N\xD8\n200 200\n200 400\n400 400\n400 200\n200 200\n"
+        // A line with its height, a point with its own, a text.
+        ".KURVE 10:\n..LTEMA 1001\n..NAVN \"H\xF8gda\"\n..H\xD8YDE 120.5\n..N\xD8\n3000 0\n3000 500\n3200 700\n"
+        ".PUNKT 11:\n..PTEMA 2101\n..NAVN Varden\n..N\xD8H\n2500 2500 4575\n"
+        ".TEKST 12:\n..TTEMA 1010\n..STRENG \"Nordby\"\n..N\xD8\n3000 3000\n"
+        ".FLATE 20:\n..FTEMA 1001\n..NAVN Torget\n..REF :1 :2 :3 :4 (:-9)\n..N\xD8\n800 800\n"
+        ".FLATE 21:\n..FTEMA 1001\n..NAVN Parken\n..REF :-5 :6 :7 :-2\n..N\xD8\n500 1500\n"
+        ".SLUTT\n";
+    std::ofstream(zer, std::ios::binary) << original;
+    // The rows name the file's head row, which the import stores.
+    run({"alter table veg add column hodeid integer"});
+    apne();
+
+    // The import, as the import command runs one file into a new map:
+    // the file chosen (its head read), registered, imported, finished.
+    snprintf(data_.loggFil, sizeof data_.loggFil, "%srundtur.log", dir_.c_str());
+    zeraFilListe = mdlStringList_create(0, 1);
+    long nr = 0;
+    ASSERT_EQ(mdlStringList_insertMember(&nr, zeraFilListe, -1, 1), 0);
+    mdlStringList_setMember(zeraFilListe, nr, zer.c_str(), nullptr);
+    const int valgt = VelgZeraFil(0);
+    mdlStringList_destroy(zeraFilListe);
+    zeraFilListe = nullptr;
+    ASSERT_EQ(valgt, 0);
+    ASSERT_EQ(data_.hode.koordsys, 22);
+    lagreNivaa4 = 1;
+    data_.lagreNivaa4 = 1;
+    data_.punktModus = 2; // points as lines of one point
+    data_.importMaal = 0;
+    zeraGGBrukerGrensesnittData->kartnavnModus = 1;
+    std::snprintf(zeraGGData->valgtKartnavn, sizeof zeraGGData->valgtKartnavn, "%s", "Sentrum");
+    ASSERT_EQ(LagreZeraImportPost(), 0);
+    ASSERT_EQ(ImporterTilAktivTegning(zer.c_str()), 0) << textWindow();
+    AvsluttGGImport(1);
+    lagreNivaa4 = 0;
+    data_.importMaal = -2;
+    ASSERT_NE(query("select hodeid from zera_import"), "<null>");
+
+    // The export: the tables read again, the head and the fence from the
+    // file's stored row, in place of a head unlike it throughout.
+    LesGGDatabase();
+    hodetest::nyttHode(ZERA_CHARSET_ISO, &data_.hode);
+    data_.hode.enhet = 0.001;
+    data_.hode.koordsys = 5;
+    data_.hode.zeraNivaa = 2;
+    zeraGGBrukerGrensesnittData->hodeValg = 1;
+    ASSERT_EQ(mdlhost_scriptModal(14, "set OptionButton 12 1; select OptionButton 11 0; ok"), 0);
+    HentZeraHodeFraDatabase(nullptr);
+    ASSERT_EQ(data_.hode.zeraNivaa, 4) << "the head came from the stored row";
+    gjerde(1, 1, 2, 2);
+    GjerdeFraZeraFil();
+    GGEksportTest::eksporter();
+    const std::string eksportert = zerafiltest::lesFil(dir_ + "ut.zer");
+    EXPECT_TRUE(temafeil().empty()) << eksportert;
+
+    namespace zs = zerasammenligning;
+    zs::ZeraFil a = zs::lesZera(original), b = zs::lesZera(eksportert);
+    ASSERT_EQ(a.grupper.size(), 14u);
+    std::vector<std::string> d = zs::sammenlign(a, b, zs::Ringer::somSykler);
+    EXPECT_TRUE(d.empty()) << zs::somTekst(d) << "--- the export:\n" << eksportert;
+    // The island is the hole theme's, inside its area.
+    for (const zs::Gruppe &g : b.grupper)
+        if (g.art == "FLATE" && g.punkter.size() == 1 && std::fabs(g.punkter[0].n - 108) < 0.01) {
+            ASSERT_EQ(g.ref.size(), 5u) << eksportert;
+            EXPECT_EQ(g.ref.back().ring, 1) << eksportert;
+        }
 }
 
 // The theme of a feature is its code without the type letter, however

@@ -330,7 +330,8 @@ void viskGjerdeElement()
 }
 
 // The extent stored in the HODE row of mslink: (min_o, min_n) to
-// (max_o, max_n).  False without the table, its columns or the row.
+// (max_o, max_n).  False without the table, its columns, the row or one
+// of its four values (a file without MAX-NØ stores none).
 bool omraadeForHode(long mslink, double &minO, double &minN, double &maksO, double &maksN)
 {
     DbTabell *t = FinnBufretTabell("hode");
@@ -345,15 +346,20 @@ bool omraadeForHode(long mslink, double &minO, double &minN, double &maksO, doub
         int64_t id = 0;
         if (t->celler[m] == nullptr || !somHeltall(t->celler[m][r], t->kolonner[m].type, id) || id != mslink)
             continue;
-        double *ut[4] = {&minO, &minN, &maksO, &maksN};
+        double verdi[4] = {};
         for (int i = 0; i < 4; i++) {
             const DbVerdi *v = t->celler[k[i]] ? t->celler[k[i]][r] : nullptr;
+            if (v == nullptr)
+                return false;
             char tekst[DB_VERDI_TEKST] = "";
-            if (v != nullptr)
-                VerdiTilTekst(tekst, v, t->kolonner[k[i]].type);
+            VerdiTilTekst(tekst, v, t->kolonner[k[i]].type);
             // As atof reads it: what is no number is 0.
-            *ut[i] = std::strtod(tekst, nullptr);
+            verdi[i] = std::strtod(tekst, nullptr);
         }
+        minO = verdi[0];
+        minN = verdi[1];
+        maksO = verdi[2];
+        maksN = verdi[3];
         return true;
     }
     return false;
