@@ -12,12 +12,16 @@
 //   zerabruk.cpp    apply, collection mode, attribute search, row keyins
 //   zeralagre.cpp   storing the rows on an element (the one write path)
 //   zeravis.cpp     the show dialog
+//   zeraende.cpp    end-point check of lines
+//   zeraklipp.cpp   clipping that keeps database links
+//   zeralenker.cpp  keeping database links through the host's commands
 #ifndef ZERAEDIT_ZERA_H
 #define ZERAEDIT_ZERA_H
 
 #include <cstdint>
 
 #include "dgn/mdldgn.h"
+#include "app/mdlcmd.h"
 #include "dlg/mdldlg.h"
 #include "rsc/mdlrsc.h"
 #include "zeraggdb.h"
@@ -136,12 +140,42 @@ typedef struct lysmoBrukerGrensesnittData {
 /* The tool's record; null before start-up and after avsluttZera. */
 extern lysmoBrukerGrensesnittData *lbgd;
 
+/* The settings the tool's copy of the database module writes at connect
+   time (the point mode) and clears (the seed file); nothing else reads
+   them. */
+typedef struct zeraModulInnstillinger {
+    int32_t punktModus;
+    char seedFil[256];
+} zeraModulInnstillinger;
+
 /* --- frame (zeraramme.cpp) ----------------------------------------------- */
 extern "C" ZERA_API int MdlMain(int argc, char *argv[]);
 extern "C" ZERA_API void avsluttZera(void);
 int zera_initialize(int argc, char *argv[]);
 int zera_unloadHook(int reason);
 void zera_markMenuItem(int itemId, int on);
+/* The module's settings record of this run; null before start-up and after
+   avsluttZera. */
+extern zeraModulInnstillinger *zeraModulData;
+/* The block read from the preference file into the record (defaults kept
+   when there is none); the record's block written to it. */
+int zera_loadPreferences(void);
+int zera_savePreferences(void);
+/* Menu 100 into the application's menu bar, else the command window's;
+   and out of both again. */
+void zera_insertMenu(void);
+void zera_removeMenu(void);
+/* The commands of the frame. */
+void zeraCmd_openDialog(char *unparsed);
+void zeraCmd_openElmAttrDialog(char *unparsed);
+void zeraCmd_exit(char *unparsed);
+void zeraCmd_showMessage(char *unparsed);
+/* The command numbers (49 and the end) and the command names (4 and the
+   end), as registered. */
+const MdlCommandNumber *zera_commandNumbers(void);
+const MdlCommandName *zera_commandNames(void);
+/* The dialog hooks as published, and their count (23). */
+const DialogHookInfo *zera_dialogHooks(int *count);
 /* The block's bytes from the record, and the record's fields from a block
    (strings terminated, numbers kept in their ranges). */
 void zera_packPreferences(unsigned char block[ZERA_UPF_STORRELSE], const lysmoBrukerGrensesnittData *data);
@@ -235,5 +269,35 @@ int showData_reading(void);
 void showData_appendLine(const char *line);
 void showData_setText(MSDialog *dialog, const char *text);
 void showData_setTitle(const MSElement *element);
+int showData_accept(void);
+/* The show dialog's items laid out for a content of w by h. */
+void showData_layout(MSDialog *dialog);
+
+/* --- end-point check (zeraende.cpp) -------------------------------------- */
+void zeraCmd_checkEndPoints(char *unparsed);
+void endPointSymbols_toggleHook(DialogItemMessage *dimP);
+void endPointClass_toggleHook(DialogItemMessage *dimP);
+void endPointMarkers_buttonHook(DialogItemMessage *dimP);
+void symbolView_optionHook(DialogItemMessage *dimP);
+void markerFeature_textHook(DialogItemMessage *dimP);
+
+/* --- clipping (zeraklipp.cpp) --------------------------------------------- */
+void zeraCmd_clip(char *unparsed);
+void zeraCmd_toggleClipDialog(char *unparsed);
+void zeraCmd_setClipMode(char *unparsed);
+void zeraCmd_editClipLists(char *unparsed);
+void RestartZeraKlipp(char *unparsed);
+void clip_dialogHook(DialogMessage *dmP);
+void clipFeatures_listHook(DialogItemMessage *dimP);
+void lineFeatures_listHook(DialogItemMessage *dimP);
+void clipLists_buttonHook(DialogItemMessage *dimP);
+void clipMode_optionHook(DialogItemMessage *dimP);
+void clipThin_toggleHook(DialogItemMessage *dimP);
+void clipMoveToLevel_toggleHook(DialogItemMessage *dimP);
+
+/* --- keeping database links (zeralenker.cpp) ------------------------------ */
+void ExitZeraDropFunction(char *unparsed);
+void StartBrattvoll(char *unparsed);
+void StopBrattvoll(char *unparsed);
 
 #endif
