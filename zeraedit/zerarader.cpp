@@ -634,13 +634,14 @@ void followFeature_toggleHook(DialogItemMessage *dimP)
 
 namespace {
 
-// Removes a leading double quote, then one trailing one.
+// The lines put a value that holds a blank between double quotes: that
+// pair goes.  A value of its own in quotes (no blank) stays as stored, so
+// that saving it back unchanged writes the same text.
 std::string unquoted(std::string value)
 {
-    if (!value.empty() && value.front() == '"')
-        value.erase(0, 1);
-    if (!value.empty() && value.back() == '"')
-        value.pop_back();
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"' &&
+        value.find(' ', 1) < value.size() - 1)
+        return value.substr(1, value.size() - 2);
     return value;
 }
 
@@ -920,9 +921,11 @@ void zeraCmd_openCatalogue(char *unparsed)
 {
     if (!lbgd || !attrDef_checkCategories())
         return;
-    lbgd->editMode = 1;
-    if (MSDialog *db = editDialog())
-        synchItem(db, RTYPE_OptionButton, kOptionEditMode);
+    if (lbgd->editMode != 1) {
+        lbgd->editMode = 1;
+        if (MSDialog *db = editDialog())
+            synchItem(db, RTYPE_OptionButton, kOptionEditMode);
+    }
 
     std::string name = trimmed(unparsed);
     int result = ZERA_FEIL;

@@ -5,6 +5,7 @@
 // outlive their definitions; a value added to a lookup table, with values
 // that would change a statement.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -543,6 +544,165 @@ TEST_P(Rader, ANewValueGoesIntoTheLookupTable)
         ++id;
     }
     EXPECT_EQ(query("select count(*) from vegtype where navn = 'navn'"), "1");
+}
+
+// Values typed into a row reach the row as they stand, and come back the
+// same when the element is picked again and saved untouched.
+TEST_P(Rader, HostileValuesAreSavedAndReadBackUnchanged)
+{
+    uint32_t pos = addLinked({0, 0, 0}, {50, 0, 0}, 1, "sti", 7);
+    MSDialog *db = openEdit();
+    ASSERT_NE(db, nullptr);
+    std::vector<std::string> values = {"a b", "\"a b\"", " kant "};
+    for (const char *v : ggtesting::kHostile)
+        values.push_back(v);
+    for (const std::string &v : values) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(pick(25, 0), 0);
+        int navn = rowOf("STI", "navn");
+        ASSERT_GE(navn, 0);
+        std::snprintf(lbgd->rows[navn].value, sizeof lbgd->rows[navn].value, "%s", v.c_str());
+        act(db, "press PushButton 105");
+        EXPECT_EQ(query("select navn from sti where mslink = 7"), v);
+        // Untouched: the same text goes back.
+        ASSERT_EQ(pick(25, 0), 0);
+        navn = rowOf("STI", "navn");
+        ASSERT_GE(navn, 0);
+        EXPECT_EQ(std::string(lbgd->rows[navn].value), v);
+        act(db, "press PushButton 105");
+        EXPECT_EQ(query("select navn from sti where mslink = 7"), v);
+    }
+    EXPECT_EQ(query("select count(*) from genattr"), "1");
+    EXPECT_EQ(links(element(pos)), (std::vector<std::string>{"feature:2", "sti:7"}));
+}
+
+// A row switched off in the dialog: its value item is disabled, the
+// definition is off, and saving with NULL for such rows clears the column.
+TEST_P(Rader, ARowSwitchedOffIsWrittenAsNullWhenAsked)
+{
+    addLinked({0, 0, 0}, {50, 0, 0}, 1, "sti", 7);
+    MSDialog *db = openEdit();
+    ASSERT_EQ(pick(25, 0), 0);
+    int navn = rowOf("STI", "navn");
+    ASSERT_GE(navn, 0);
+    act(db, "press ToggleButton " + std::to_string(kRowId + navn));
+    EXPECT_EQ(lbgd->rows[navn].enabled, 0);
+    EXPECT_EQ(lbgd->defs[lbgd->rows[navn].defIndex].enabled, 0);
+    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, 3 * navn + 1), 0);
+    // Keyed state (message 72) is taken as it comes.
+    EXPECT_EQ(mdlDialog_itemSendUserMsg(db, 3 * navn, 1), 0);
+    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, 3 * navn + 1), 1);
+    EXPECT_EQ(lbgd->defs[lbgd->rows[navn].defIndex].enabled, 1);
+    act(db, "press ToggleButton " + std::to_string(kRowId + navn));
+
+    act(db, "press PushButton 105");
+    EXPECT_EQ(query("select navn from sti where mslink = 7"), "Gammel sti");
+    ASSERT_EQ(pick(25, 0), 0);
+    navn = rowOf("STI", "navn");
+    act(db, "press ToggleButton " + std::to_string(kRowId + navn));
+    act(db, "set OptionButton 102 1");
+    act(db, "press PushButton 105");
+    EXPECT_EQ(query("select navn from sti where mslink = 7"), "<null>");
+    EXPECT_EQ(query("select bredde from sti where mslink = 7"), "1.5");
+}
+
+// The edit dialog on and off, by toggle and by the commands that want one
+// state; closing it by hand asks for the toggle by keyin.
+TEST_P(Rader, EditDialogOnAndOff)
+{
+    auto open = [] { return mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZERA_DIALOG_EDITERING, nullptr) != nullptr; };
+    struct {
+        void (*command)(char *);
+        int want;
+    } steps[] = {
+        {zeraCmd_toggleEdit, 1},     {zeraCmd_toggleEditAlt2, 1}, {zeraCmd_toggleEditAlt1, 0},
+        {zeraCmd_toggleEditAlt1, 0}, {zeraCmd_toggleEditAlt2, 1}, {zeraCmd_toggleEdit, 0},
+    };
+    for (auto &s : steps) {
+        s.command(nullptr);
+        EXPECT_EQ(lbgd->editOn, s.want);
+        EXPECT_EQ(open(), s.want == 1);
+    }
+    EXPECT_EQ(mdlhost_inputQueueCount(), 0);
+
+    // Off, the rows no longer follow the active feature.
+    lbgd->followFeature = 1;
+    MSDialog *db = openEdit();
+    act(db, "set OptionButton 101 1");
+    zeraCmd_toggleEdit(nullptr);
+    lbgd->rowCount = 7;
+    ASSERT_EQ(mdlhost_gisSetActiveFeature(0), 0);
+    EXPECT_EQ(lbgd->rowCount, 7);
+    lbgd->rowCount = 0;
+
+    db = openEdit();
+    ASSERT_EQ(mdlDialog_closeWithAction(db, ACTIONBUTTON_CANCEL), 0);
+    ASSERT_EQ(mdlhost_inputQueueCount(), 1);
+    const char *keyin = nullptr;
+    mdlhost_inputQueueEntry(0, &keyin, nullptr, nullptr);
+    EXPECT_STREQ(keyin, "zera endre zeradata");
+}
+
+// Which catalogue file is read: a plain name from the catalogue folder, a
+// path as given, ZERA_EDITERING without a name, else the file dialog.
+TEST_P(Rader, TheCatalogueFile)
+{
+    std::filesystem::create_directories(dir_ + "katalog");
+    definitions("katalog/veg.def", "1 VEG.navn 0 - - 0\n");
+    std::string sti = definitions("sti.def", "1 STI.antall 0 - - 0\n1 STI.navn 0 - - 0\n");
+    std::string begge = definitions("begge.def", "1 VEG.navn 0 - - 0\n1 STI.navn 0 - - 0\n1 STI.antall 0 - - 0\n");
+    mdlSystem_defineCfgVar("ZERA_KATALOG", (dir_ + "katalog/").c_str());
+    MSDialog *db = openEdit();
+    ASSERT_NE(db, nullptr);
+    struct {
+        const char *name, *argument, *editering, *answer;
+        int defs;
+    } cases[] = {
+        {"plain name from the folder", "veg.def", nullptr, nullptr, 1},
+        {"a path as given", sti.c_str(), nullptr, nullptr, 2},
+        {"the variable", "", begge.c_str(), nullptr, 3},
+        {"the file dialog", "", nullptr, sti.c_str(), 2},
+        {"the file dialog cancelled", "", nullptr, "<cancel>", 2},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        mdlSystem_defineCfgVar("ZERA_EDITERING", c.editering);
+        if (c.answer)
+            mdlhost_scriptFileDialog(std::strcmp(c.answer, "<cancel>") == 0 ? nullptr : c.answer);
+        std::vector<char> argument(c.argument, c.argument + std::strlen(c.argument) + 1);
+        zeraCmd_openCatalogue(argument.data());
+        EXPECT_EQ(lbgd->defCount, c.defs) << box();
+        EXPECT_EQ(lbgd->rowCount, c.defs);
+    }
+    EXPECT_STREQ(mdlhost_lastFileDialogTitle(), "ZERA-data");
+    mdlSystem_defineCfgVar("ZERA_KATALOG", nullptr);
+}
+
+// Hook 114: the item after the toggle follows it.
+TEST_P(Rader, ToggleThatEnablesTheNextItem)
+{
+    MSDialog *db = openEdit();
+    ASSERT_NE(db, nullptr);
+    DialogItem *toggle = mdlDialog_itemGetByTypeAndId(db, RTYPE_ToggleButton, 102, 0);
+    int index = mdlDialog_itemGetIndex(toggle);
+    DialogItemMessage m{};
+    m.db = db;
+    m.itemIndex = index;
+    m.dialogItemP = toggle;
+    m.messageType = DITEM_MESSAGE_BUTTON;
+    m.u.button.buttonTrans = BUTTONTRANS_UP;
+    toggle_enableNextHook(&m);
+    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, index + 1), 0);
+    m.messageType = DITEM_MESSAGE_INIT;
+    toggle_enableNextHook(&m);
+    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, index + 1), 1);
+    mdlDialog_itemSetEnabledState(db, index + 1, 0, 0);
+    m.messageType = DITEM_MESSAGE_SYNCHRONIZE;
+    toggle_enableNextHook(&m);
+    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, index + 1), 0);
+    lbgd->applyByFence = 1;
+    toggle_enableNextHook(&m);
+    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, index + 1), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Rader, ::testing::ValuesIn(dbtesting::kBackends));
