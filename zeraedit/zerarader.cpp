@@ -928,18 +928,17 @@ void zeraCmd_openCatalogue(char *unparsed)
     }
 
     std::string name = trimmed(unparsed);
-    int result = ZERA_FEIL;
     if (!name.empty()) {
         char device[MDLHOST_MAXFILELENGTH] = "", directory[MDLHOST_MAXFILELENGTH] = "";
         mdlFile_parseName(name.c_str(), device, directory, nullptr, nullptr);
         std::string folder = catalogueFolder();
         if (!*device && !*directory && !folder.empty())
             name = folder + name;
-        result = attrDef_readFile(nullptr, name.c_str());
+        attrDef_readFile(nullptr, name.c_str());
     } else {
         char variable[256] = "";
         if (mdlSystem_getenv("ZERA_EDITERING", variable, sizeof variable) == 0 && *variable) {
-            result = attrDef_readFile("ZERA_EDITERING", nullptr);
+            attrDef_readFile("ZERA_EDITERING", nullptr);
         } else {
             char title[256] = "";
             mdlResource_loadFromStringList(title, sizeof title, nullptr, ZERA_LISTE_TEKSTER, 1);
@@ -948,10 +947,9 @@ void zeraCmd_openCatalogue(char *unparsed)
             if (mdlDialog_defFileOpen(path, nullptr, -9620, nullptr, nullptr, "*.*", folder.c_str(), title) !=
                 ACTIONBUTTON_OK)
                 return;
-            result = attrDef_readFile(nullptr, path);
+            attrDef_readFile(nullptr, path);
         }
     }
-    (void)result;
     attrRows_fill(nullptr);
     attrRows_draw(nullptr, 1);
 }
