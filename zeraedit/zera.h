@@ -202,6 +202,13 @@ int zeraData_rowCallback(StringList *pairs, const char *table);
 void attrDef_applyTemplate(void);
 /* Forgets the edited element and disables the save button. */
 void editElement_reset(void);
+/* The modify command's accept: the current element's rows become the
+   definitions and the rows. */
+int editElement_accept(void);
+/* Dialog 104 for row r, whose combo box is item itemIndex of db. */
+int attrRow_newValueDialog(MSDialog *db, int itemIndex, int row);
+/* Publishes the hooks of the collect and edit dialogs and their rows. */
+int zeraRader_publishHooks(void);
 /* The attribute table the edited element's row was read from ("" none). */
 const char *editElement_table(void);
 void zeraCmd_toggleEdit(char *unparsed);

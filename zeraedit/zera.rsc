@@ -20,6 +20,13 @@ MessageList 211
     1 "ZERA-data"
     5 "Ny verdi..."
     7 "ZERA-data: %s"
+    9 "Bare de 100 f\370rste egenskapene vises."
+}
+
+# Prompts.
+MessageList 4
+{
+    2 "Velg elementet som skal redigeres"
 }
 
 MessageList 1
@@ -129,4 +136,5 @@ DialogBox 107 "Om Zera"
     Item PushButton -3 "OK" { Default }
 }
 
+Include "zerarader.rsc"
 Include "../zvlib/zvlib.rsc"
