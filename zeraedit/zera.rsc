@@ -26,18 +26,13 @@ MessageList 211
 # Prompts.
 MessageList 4
 {
+    1 "Velg elementet som skal vises"
     2 "Velg elementet som skal redigeres"
 }
 
 MessageList 1
 {
     1 "Zera - redigering av ZERA-data i GeoGraphics"
-}
-
-# Prompts.
-MessageList 4
-{
-    1 "Velg elementet som skal vises"
 }
 
 # ---- the menu ------------------------------------------------------------------
