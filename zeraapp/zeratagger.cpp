@@ -756,17 +756,14 @@ int SkrivTagsettFeil(FILE *rapport)
     return static_cast<int>(settIkkeLaget.size());
 }
 
-ElementID SkrivZeraTagger(uint32_t pos)
+ElementID SkrivZeraTaggerTil(const MSElement *el)
 {
 #if ZVZERA_GG_BYGG
     // This build keeps ZERA attributes in database rows, never in tags.
     return IngenVerdi();
 #endif
-    // Elements are not cleared: the read and mdlTag_create fill what is
-    // used, and clearing 128 KiB twice per element outweighed the import.
-    std::unique_ptr<MSElement> el(new MSElement);
-    ElementID id = 0;
-    if (mdlElement_read(el.get(), AKTIV_MODELL, pos) != 0 || (id = mdlElement_getID(el.get())) == 0)
+    ElementID id = el != nullptr ? mdlElement_getID(el) : 0;
+    if (id == 0)
         return 0;
     size_t n = restLengde();
     if (n > 0 && erBlank(Elm.rest[n - 1]))
@@ -810,6 +807,20 @@ ElementID SkrivZeraTagger(uint32_t pos)
         toolSubsystem_printf("feil i mdlElmdscr_add. status=%d\n", mdlErrno);
     mdlCurrTrans_end();
     return id;
+}
+
+ElementID SkrivZeraTagger(uint32_t pos)
+{
+#if ZVZERA_GG_BYGG
+    // This build keeps ZERA attributes in database rows, never in tags.
+    return IngenVerdi();
+#endif
+    // Not cleared: the read fills what is used, and clearing 128 KiB per
+    // element outweighed the import.
+    std::unique_ptr<MSElement> el(new MSElement);
+    if (mdlElement_read(el.get(), AKTIV_MODELL, pos) != 0)
+        return 0;
+    return SkrivZeraTaggerTil(el.get());
 }
 
 void LesZeraTagger(const MSElement *element)
