@@ -777,8 +777,10 @@ ElementID SkrivZeraTaggerTil(const MSElement *el)
     if (Elm.type == 3 || Elm.type == 4)
         anker = FinnTagPlassering(*el);
     DscrFri tagger;
-    std::unique_ptr<MSElement> tagEl(new MSElement);
-    auto tv = std::make_unique<DgnTagValue>();
+    // Kept from element to element: a 128 KiB element and a cleared value
+    // made for each cost as much as some of its tags.
+    static std::unique_ptr<MSElement> tagEl(new MSElement);
+    static std::unique_ptr<DgnTagValue> tv(new DgnTagValue);
     for (const TagsetPost &post : tabell) {
         if (post.index == 0)
             continue;
