@@ -458,14 +458,14 @@ DPoint3d FinnTagPlassering(const MSElement &element)
     int type = mdlElement_getType(el);
     DPoint3d fra = hjorner[0];
     if (egenskapModus() || type == LINE_STRING_ELM) {
-        // One buffer for every element: clearing room for the most vertices
-        // per element cost more than the tags.
-        static std::unique_ptr<DPoint3d[]> pkt(new DPoint3d[MAX_VERTICES]);
-        int antall = 0;
-        if (mdlLinear_extract(pkt.get(), &antall, el, AKTIV_MODELL) != 0 || antall < 1)
-            return offset;
+        // The element has a vertex (it has a closest point).  Only the one
+        // wanted is converted: all of a long line's cost more than its tags.
         // A curve's first real vertex follows its two control points.
-        fra = type == CURVE_ELM && antall > 2 ? pkt[2] : pkt[0];
+        if (type == LINE_ELM)
+            fra = el->line.start;
+        else
+            fra = el->linear.vertice[type == CURVE_ELM && el->linear.numVerts > 2 ? 2 : 0];
+        mdlCurrTrans_invtransPointArray(&fra, &fra, 1);
     }
     return {naermest.x - fra.x, naermest.y - fra.y, naermest.z - fra.z};
 }
