@@ -438,7 +438,7 @@ void tilTagVerdi(DgnTagValue &tv, const Verdi &v, int type)
 
 // Offset (current units) from the element's origin to the point of it
 // closest to the centre of its range; 0 when it has none.  el is the
-// element as just read: reading it again per element cost more than its
+// element as just added: reading it again per element cost more than its
 // tags.
 DPoint3d FinnTagPlassering(const MSElement &element)
 {
