@@ -418,15 +418,9 @@ int LeggTilElementBeskrivelse(MSElementDescr **beskrivelse)
     uint32_t pos = mdlElmdscr_add(*beskrivelse);
     if (pos == 0)
         return etterFeiletAdd(mdlErrno);
-    if (d.lagreEgenskaper) {
-        ElementID id = SkrivZeraTagger(pos);
-        if (id != 0) {
-            MSElement les; // filled by the call below
-            uint32_t ny = mdlAssoc_getElement(&les, id, MDLHOST_NO_MODEL);
-            if (ny != 0)
-                pos = ny;
-        }
-    }
+    // Tags are records of their own: the element stays at pos.
+    if (d.lagreEgenskaper)
+        SkrivZeraTaggerTil(&(*beskrivelse)->el);
     if (forsteOverlevering)
         LeggTilElementIndeks(pos, mdlModelRef_getActive());
     return 0;
@@ -530,6 +524,8 @@ int SkrivPunktSymbol(uint16_t ord1, uint16_t ord2, uint32_t gruppe, int delt)
             mdlElmdscr_freeAll(&vis);
         }
         pos = mdlElement_add(&el);
+        if (pos != 0 && d.lagreEgenskaper)
+            SkrivZeraTaggerTil(&el);
     } else {
         MSElementDescr *celleDscr = nullptr;
         if (mdlSharedCell_toNormalCell(&celleDscr, &el, MDLHOST_NO_MODEL) != 0 || celleDscr == nullptr) {
@@ -547,12 +543,12 @@ int SkrivPunktSymbol(uint16_t ord1, uint16_t ord2, uint32_t gruppe, int delt)
         if (d.visUnderveis)
             mdlElmdscr_display(celleDscr, MDLHOST_NO_MODEL, 0);
         pos = mdlElmdscr_add(celleDscr);
+        if (pos != 0 && d.lagreEgenskaper)
+            SkrivZeraTaggerTil(&celleDscr->el);
         mdlElmdscr_freeAll(&celleDscr);
     }
     if (pos == 0)
         return etterFeiletAdd(mdlErrno);
-    if (d.lagreEgenskaper)
-        SkrivZeraTagger(pos);
     return 0;
 }
 

@@ -438,7 +438,7 @@ void tilTagVerdi(DgnTagValue &tv, const Verdi &v, int type)
 
 // Offset (current units) from the element's origin to the point of it
 // closest to the centre of its range; 0 when it has none.  el is the
-// element as just read: reading it again per element cost more than its
+// element as just added: reading it again per element cost more than its
 // tags.
 DPoint3d FinnTagPlassering(const MSElement &element)
 {
@@ -458,14 +458,14 @@ DPoint3d FinnTagPlassering(const MSElement &element)
     int type = mdlElement_getType(el);
     DPoint3d fra = hjorner[0];
     if (egenskapModus() || type == LINE_STRING_ELM) {
-        // One buffer for every element: clearing room for the most vertices
-        // per element cost more than the tags.
-        static std::unique_ptr<DPoint3d[]> pkt(new DPoint3d[MAX_VERTICES]);
-        int antall = 0;
-        if (mdlLinear_extract(pkt.get(), &antall, el, AKTIV_MODELL) != 0 || antall < 1)
-            return offset;
+        // The element has a vertex (it has a closest point).  Only the one
+        // wanted is converted: all of a long line's cost more than its tags.
         // A curve's first real vertex follows its two control points.
-        fra = type == CURVE_ELM && antall > 2 ? pkt[2] : pkt[0];
+        if (type == LINE_ELM)
+            fra = el->line.start;
+        else
+            fra = el->linear.vertice[type == CURVE_ELM && el->linear.numVerts > 2 ? 2 : 0];
+        mdlCurrTrans_invtransPointArray(&fra, &fra, 1);
     }
     return {naermest.x - fra.x, naermest.y - fra.y, naermest.z - fra.z};
 }
@@ -756,17 +756,14 @@ int SkrivTagsettFeil(FILE *rapport)
     return static_cast<int>(settIkkeLaget.size());
 }
 
-ElementID SkrivZeraTagger(uint32_t pos)
+ElementID SkrivZeraTaggerTil(const MSElement *el)
 {
 #if ZVZERA_GG_BYGG
     // This build keeps ZERA attributes in database rows, never in tags.
     return IngenVerdi();
 #endif
-    // Elements are not cleared: the read and mdlTag_create fill what is
-    // used, and clearing 128 KiB twice per element outweighed the import.
-    std::unique_ptr<MSElement> el(new MSElement);
-    ElementID id = 0;
-    if (mdlElement_read(el.get(), AKTIV_MODELL, pos) != 0 || (id = mdlElement_getID(el.get())) == 0)
+    ElementID id = el != nullptr ? mdlElement_getID(el) : 0;
+    if (id == 0)
         return 0;
     size_t n = restLengde();
     if (n > 0 && erBlank(Elm.rest[n - 1]))
@@ -780,8 +777,10 @@ ElementID SkrivZeraTagger(uint32_t pos)
     if (Elm.type == 3 || Elm.type == 4)
         anker = FinnTagPlassering(*el);
     DscrFri tagger;
-    std::unique_ptr<MSElement> tagEl(new MSElement);
-    auto tv = std::make_unique<DgnTagValue>();
+    // Kept from element to element: a 128 KiB element and a cleared value
+    // made for each cost as much as some of its tags.
+    static std::unique_ptr<MSElement> tagEl(new MSElement);
+    static std::unique_ptr<DgnTagValue> tv(new DgnTagValue);
     for (const TagsetPost &post : tabell) {
         if (post.index == 0)
             continue;
@@ -810,6 +809,20 @@ ElementID SkrivZeraTagger(uint32_t pos)
         toolSubsystem_printf("feil i mdlElmdscr_add. status=%d\n", mdlErrno);
     mdlCurrTrans_end();
     return id;
+}
+
+ElementID SkrivZeraTagger(uint32_t pos)
+{
+#if ZVZERA_GG_BYGG
+    // This build keeps ZERA attributes in database rows, never in tags.
+    return IngenVerdi();
+#endif
+    // Not cleared: the read fills what is used, and clearing 128 KiB per
+    // element outweighed the import.
+    std::unique_ptr<MSElement> el(new MSElement);
+    if (mdlElement_read(el.get(), AKTIV_MODELL, pos) != 0)
+        return 0;
+    return SkrivZeraTaggerTil(el.get());
 }
 
 void LesZeraTagger(const MSElement *element)

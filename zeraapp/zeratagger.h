@@ -67,6 +67,9 @@ ZVZERA_API int TagsetHarTema(void);
    the active model from Elm.  Returns the element's unique id, 0 when it
    cannot be read. */
 ZVZERA_API ElementID SkrivZeraTagger(uint32_t pos);
+/* The same for an element just added (its unique id set by the add),
+   without reading it back. */
+ZVZERA_API ElementID SkrivZeraTaggerTil(const MSElement *element);
 /* Reads the tags of element (active model) back into Elm's fields, themes
    and rest; repeated attributes become one rest line in occurrence order. */
 ZVZERA_API void LesZeraTagger(const MSElement *element);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "base/text_host.h"
 #include "dgn_int.h"
@@ -98,28 +97,37 @@ int mdlLinear_getClosestSegment(DPoint3d *closest, int *segment, const MSElement
     mdlErrno = 0;
     if (!point || !valid(el)) return fail(DGNERR_BADELEMENT);
     int type = elementType(el);
-    std::vector<DPoint3d> pts;
+    // The vertices are looked at where they are: a copy per call cost more
+    // than the search (a tag's place is found per tagged line).
+    DPoint3d line[2];
+    const DPoint3d *pts = nullptr;
+    size_t count = 0;
     int first = 0;
     if (type == LINE_ELM) {
-        pts = {el->line.start, el->line.end};
+        line[0] = el->line.start;
+        line[1] = el->line.end;
+        pts = line;
+        count = 2;
     } else if (isLinear(type)) {
-        pts.assign(el->linear.vertice, el->linear.vertice + el->linear.numVerts);
+        pts = el->linear.vertice;
+        count = el->linear.numVerts;
         // A curve's control points are not on it.
-        if (type == CURVE_ELM && pts.size() >= 6) {
+        if (type == CURVE_ELM && count >= 6) {
             first = 2;
-            pts.assign(el->linear.vertice + 2, el->linear.vertice + el->linear.numVerts - 2);
+            pts += 2;
+            count -= 4;
         }
     } else {
         return fail(DGNERR_BADELEMENT);
     }
-    if (pts.empty()) return fail(DGNERR_BADELEMENT);
+    if (count == 0) return fail(DGNERR_BADELEMENT);
     DPoint3d p = *point;
     toUor(&p, 1);
     double best = INFINITY;
     DPoint3d bestPoint = pts[0];
     int bestSeg = 0;
-    for (size_t i = 0; i + 1 < pts.size() || (pts.size() == 1 && i == 0); ++i) {
-        const DPoint3d &a = pts[i], &b = pts.size() == 1 ? pts[0] : pts[i + 1];
+    for (size_t i = 0; i + 1 < count || (count == 1 && i == 0); ++i) {
+        const DPoint3d &a = pts[i], &b = count == 1 ? pts[0] : pts[i + 1];
         DPoint3d d{b.x - a.x, b.y - a.y, b.z - a.z};
         double dd = d.x * d.x + d.y * d.y + d.z * d.z;
         double t = dd > 0 ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / dd : 0;
@@ -131,7 +139,7 @@ int mdlLinear_getClosestSegment(DPoint3d *closest, int *segment, const MSElement
             bestPoint = q;
             bestSeg = static_cast<int>(i);
         }
-        if (pts.size() == 1) break;
+        if (count == 1) break;
     }
     fromUor(&bestPoint, 1);
     if (closest) *closest = bestPoint;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -1240,52 +1241,78 @@ uint32_t encodingOf(const MSElement &el)
     return flat ? kLinearXY : kRaw;
 }
 
-inline bool isZeroWord(const uint8_t *p)
+// The bytes of v that are zero, as 0x80 in each (no false ones).
+inline uint64_t zeroBytes(uint64_t v)
 {
-    uint64_t v;
-    memcpy(&v, p, sizeof v);
-    return v == 0;
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((v & low7) + low7) | v | low7);
 }
 
-// Whether the 8 bytes at p hold no zero byte.
-inline bool noZeroByte(const uint8_t *p)
+inline uint64_t wordAt(const uint8_t *p)
 {
     uint64_t v;
     memcpy(&v, p, sizeof v);
-    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0;
+    return v;
+}
+
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+// The first byte at or after from that is not zero, else bytes.
+inline size_t skipZeros(const uint8_t *p, size_t from, size_t bytes)
+{
+    for (; kLittle && from + 8 <= bytes; from += 8)
+        if (uint64_t v = wordAt(p + from); v != 0)
+            return from + size_t(std::countr_zero(v)) / 8;
+    while (from < bytes && p[from] == 0)
+        from++;
+    return from;
+}
+
+// Where the zeros that end p[first, bytes) begin (bytes when it ends in
+// none).
+inline size_t zeroTail(const uint8_t *p, size_t first, size_t bytes)
+{
+    size_t tail = bytes;
+    for (; kLittle && tail >= first + 8; tail -= 8)
+        if (uint64_t v = wordAt(p + tail - 8); v != 0)
+            return tail - size_t(std::countl_zero(v)) / 8;
+    while (tail > first && p[tail - 1] == 0)
+        tail--;
+    return tail;
+}
+
+// The first q in [from, limit) where kMinZeroRun zero bytes begin inside
+// bytes, else limit.  Eight bytes are looked at a time, each window
+// overlapping the last so that no run is missed.
+inline size_t firstZeroRun(const uint8_t *p, size_t from, size_t limit, size_t bytes)
+{
+    static_assert(kMinZeroRun == 4, "the word test looks for four zero bytes");
+    size_t q = from;
+    for (; kLittle && q < limit && q + 8 <= bytes; q += 5) {
+        uint64_t z = zeroBytes(wordAt(p + q));
+        if (uint64_t r = z & (z >> 8) & (z >> 16) & (z >> 24); r != 0) { // runs starting at byte 0 .. 4
+            size_t at = q + size_t(std::countr_zero(r)) / 8;
+            return at < limit ? at : limit;
+        }
+    }
+    for (; q < limit && q + kMinZeroRun <= bytes; q++)
+        if (p[q] == 0 && p[q + 1] == 0 && p[q + 2] == 0 && p[q + 3] == 0)
+            return q;
+    return limit;
 }
 
 // The bytes of an element after its header as zero runs, at w (room for
 // 2 * bytes + 16); the end, or null when that would not be shorter than the
-// bytes.  Words are looked at whole where they can be: this runs per tag.
+// bytes.  Bytes run up to the next kMinZeroRun zeros or the zeros that end
+// the element; shorter zeros stay inside them.  This runs per tag.
 uint8_t *putZeroRuns(uint8_t *w, const uint8_t *p, size_t bytes)
 {
     uint8_t *const start = w;
+    const size_t tail = zeroTail(p, sizeof(Elm_hdr), bytes);
     size_t i = sizeof(Elm_hdr);
     while (i < bytes) {
-        size_t from = i;
-        while (from + 8 <= bytes && isZeroWord(p + from))
-            from += 8;
-        while (from < bytes && p[from] == 0)
-            from++;
-        // The bytes up to the next run of zeros long enough to count, or the end.
-        size_t end = from;
-        while (end < bytes) {
-            if (end + 8 <= bytes && noZeroByte(p + end)) {
-                end += 8;
-                continue;
-            }
-            if (p[end] != 0) {
-                end++;
-                continue;
-            }
-            size_t z = end;
-            while (z < bytes && p[z] == 0 && z - end < kMinZeroRun)
-                z++;
-            if (z - end >= kMinZeroRun || z == bytes)
-                break;
-            end = z;
-        }
+        size_t from = skipZeros(p, i, bytes);
+        size_t end = from < bytes ? firstZeroRun(p, from, tail, bytes) : from;
         w = putVarint(w, int64_t(from - i));
         w = putVarint(w, int64_t(end - from));
         memcpy(w, p + from, end - from);
@@ -1295,6 +1322,19 @@ uint8_t *putZeroRuns(uint8_t *w, const uint8_t *p, size_t bytes)
             return nullptr;
     }
     return w;
+}
+
+// Bytes of output a node of that many bytes may take before it is known
+// (no more than the largest element: a damaged size is refused later).
+size_t nodeRoom(size_t bytes, bool tryRuns)
+{
+    bytes = std::min<size_t>(bytes, MAX_ELEMENT_SIZE);
+    return 4 + (tryRuns ? 2 * bytes + 16 : bytes + 8);
+}
+
+bool mayTryRuns(const MSElement &el, bool compactTags)
+{
+    return compactTags && elementType(&el) == ATTRIBUTE_ELM;
 }
 
 bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth, bool compactTags)
@@ -1316,7 +1356,7 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
     // before they are found longer and dropped.
     const size_t start = out.size();
     const bool tryRuns = compactTags && encoding == kRaw && elementType(&el) == ATTRIBUTE_ELM;
-    out.resize(start + 4 + (tryRuns ? 2 * bytes + 16 : bytes + 8));
+    out.resize(start + nodeRoom(bytes, tryRuns));
     uint8_t *w = out.data() + start;
     const uint8_t *p = reinterpret_cast<const uint8_t *>(&el);
     uint8_t *runsEnd = nullptr;
@@ -1563,6 +1603,15 @@ void freeDescrNode(MSElementDescr *node)
 std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags)
 {
     std::vector<uint8_t> out;
+    // Room for the node and its components at their largest, so that a
+    // tag group is not moved once per tag; deeper nodes grow it as needed.
+    if (dscr != nullptr) {
+        size_t room = nodeRoom(elementBytes(&dscr->el), mayTryRuns(dscr->el, compactTags));
+        int n = 0;
+        for (const MSElementDescr *c = dscr->h.firstElem; c != nullptr && n < 64; c = c->h.next, ++n)
+            room += nodeRoom(elementBytes(&c->el), mayTryRuns(c->el, compactTags));
+        out.reserve(room);
+    }
     if (dscr == nullptr || !serializeNode(dscr, out, 0, compactTags))
         out.clear();
     return out;

@@ -479,6 +479,16 @@ TEST(StoreRecords, TagsWithTheirZerosCountedReadBackBitForBit)
         {"odd text", u"EIER", "Etat 7"},
         {"longest name", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", std::string(2047, '\xE5')},
         {"zeros inside the text", u"X", std::string("a\0\0\0\0\0b\0c", 9)},
+        // Runs of 1 to 9 zeros at every offset of a word, some counted and
+        // some kept inside the bytes, and a text that ends in zeros.
+        {"zeros at every offset", u"KV2", [] {
+             std::string t;
+             for (int run = 1; run <= 9; run++)
+                 for (int lead = 1; lead <= 8; lead++)
+                     t += std::string(size_t(lead), 'z') + std::string(size_t(run), '\0');
+             return t;
+         }()},
+        {"three zeros at the end", u"KV3", std::string("ab\0\0\0", 5)},
     };
     MSElementDescr *group = nullptr;
     uint64_t uid = 10;
