@@ -469,6 +469,53 @@ __attribute__((format(printf, 4, 5))) void Linje(DbKolonne *rad, int antall, con
     LinjeTilKolonne(linje, rad, antall, tabell);
 }
 
+// The lines made for every object, built as Linje's formats would build
+// them ("%d", "%ld", and "%f" as the fixed form with six decimals of the C
+// locale the program runs in), cut at 255 characters the same way, but
+// without formatting through printf once per value.
+class LagetLinje {
+  public:
+    explicit LagetLinje(const char *navn) { Tekst(navn); }
+    LagetLinje &Tekst(const char *t)
+    {
+        while (*t && n_ < MAKS_LINJE)
+            linje_[n_++] = *t++;
+        return *this;
+    }
+    LagetLinje &Heltall(long v)
+    {
+        char b[24];
+        auto r = std::to_chars(b, b + sizeof b, v);
+        return Del(b, r.ptr);
+    }
+    LagetLinje &Desimal(double v)
+    {
+        // The widest double in this form is some 320 characters.
+        char b[400];
+        auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 6);
+        if (r.ec != std::errc()) {
+            std::snprintf(b, sizeof b, "%f", v);
+            return Tekst(b);
+        }
+        return Del(b, r.ptr);
+    }
+    void TilRad(DbKolonne *rad, int antall, const char *tabell)
+    {
+        linje_[n_] = '\0';
+        LinjeTilKolonne(linje_, rad, antall, tabell);
+    }
+
+  private:
+    LagetLinje &Del(const char *fra, const char *til)
+    {
+        while (fra < til && n_ < MAKS_LINJE)
+            linje_[n_++] = *fra++;
+        return *this;
+    }
+    char linje_[MAKS_LINJE + 1];
+    size_t n_ = 0;
+};
+
 // The texts of an array up to the first empty one, each after a blank.
 std::string Tekster(const char *tekster, size_t bredde, int antall)
 {
@@ -542,7 +589,7 @@ void HodeLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
 void HoydeLinjeTilRad(DbKolonne *rad, int antall, const char *tabell)
 {
     if (Elm.sameHeight && Elm.hoyde > 0)
-        Linje(rad, antall, tabell, "H\xD8YDE %f", Elm.hoyde);
+        LagetLinje("H\xD8YDE ").Desimal(Elm.hoyde).TilRad(rad, antall, tabell);
 }
 
 void KpLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
@@ -556,44 +603,47 @@ void KpLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
         zeraGGData->sisteKp = n > 0 && n <= ZERA_MAX_POINTS ? Elm.kp[n - 1] : 0;
     }
     if (zeraGGData->forsteKp > 0)
-        Linje(rad, antall, tabell, "KP1 %d", zeraGGData->forsteKp);
+        LagetLinje("KP1 ").Heltall(zeraGGData->forsteKp).TilRad(rad, antall, tabell);
     if (zeraGGData->sisteKp > 0)
-        Linje(rad, antall, tabell, "KP2 %d", zeraGGData->sisteKp);
+        LagetLinje("KP2 ").Heltall(zeraGGData->sisteKp).TilRad(rad, antall, tabell);
 }
 
 void GenAttrLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
 {
     HoydeLinjeTilRad(rad, antall, tabell);
     if (Elm.enhet > 0)
-        Linje(rad, antall, tabell, "ENHET %f", Elm.enhet);
+        LagetLinje("ENHET ").Desimal(Elm.enhet).TilRad(rad, antall, tabell);
     if (Elm.hob > 0)
-        Linje(rad, antall, tabell, "HOB %f", Elm.hob);
+        LagetLinje("HOB ").Desimal(Elm.hob).TilRad(rad, antall, tabell);
     if (Elm.medium[0])
         Linje(rad, antall, tabell, "MEDIUM %.*s", static_cast<int>(sizeof Elm.medium), Elm.medium);
     if (Elm.komm > 0)
-        Linje(rad, antall, tabell, "KOMM %d", Elm.komm);
+        LagetLinje("KOMM ").Heltall(Elm.komm).TilRad(rad, antall, tabell);
     if (Elm.href[0])
         Linje(rad, antall, tabell, "HREF %.*s", static_cast<int>(sizeof Elm.href), Elm.href);
     if (Elm.status[0])
         Linje(rad, antall, tabell, "STATUS %.*s", static_cast<int>(sizeof Elm.status), Elm.status);
     if (Elm.dim[0] > 0) {
         if (Elm.dim[1] > 0)
-            Linje(rad, antall, tabell, "DIM %f %f", Elm.dim[0], Elm.dim[1]);
+            LagetLinje("DIM ").Desimal(Elm.dim[0]).Tekst(" ").Desimal(Elm.dim[1]).TilRad(rad, antall, tabell);
         else
-            Linje(rad, antall, tabell, "DIM %f", Elm.dim[0]);
+            LagetLinje("DIM ").Desimal(Elm.dim[0]).TilRad(rad, antall, tabell);
     }
     if (Elm.dato > 0)
-        Linje(rad, antall, tabell, "DATO %ld", static_cast<long>(Elm.dato));
+        LagetLinje("DATO ").Heltall(static_cast<long>(Elm.dato)).TilRad(rad, antall, tabell);
     // Every place up to the last one given; "*" keeps a place unknown.
     int sist = -1;
     for (int i = 0; i < ZERA_KVALITET_COUNT; ++i)
         if (Elm.kvalitet[i] > 0)
             sist = i;
     if (sist >= 0) {
-        std::string k = "KVALITET";
+        LagetLinje k("KVALITET");
         for (int i = 0; i <= sist; ++i)
-            k += Elm.kvalitet[i] > 0 ? " " + std::to_string(Elm.kvalitet[i]) : std::string(" *");
-        Linje(rad, antall, tabell, "%s", k.c_str());
+            if (Elm.kvalitet[i] > 0)
+                k.Tekst(" ").Heltall(Elm.kvalitet[i]);
+            else
+                k.Tekst(" *");
+        k.TilRad(rad, antall, tabell);
     }
 }
 

@@ -1016,7 +1016,9 @@ struct Innsetting {
 static const Innsetting &FinnInnsetting(const char *tabell, const DbKolonne *rad, int antall)
 {
     static std::unordered_map<std::string, Innsetting> kjente;
-    std::string nokkel = tabell;
+    // Built in a buffer kept between calls: a known key costs no allocation.
+    static std::string nokkel;
+    nokkel.assign(tabell);
     for (int k = 0; k < antall; ++k)
         if (ErKjentType(rad[k].type)) {
             nokkel += '\n';
@@ -1038,7 +1040,7 @@ static const Innsetting &FinnInnsetting(const char *tabell, const DbKolonne *rad
     for (int i = 1; i <= n; ++i)
         inn.sql += (i > 1 ? ",$" : "$") + std::to_string(i);
     inn.sql += ");";
-    return kjente.emplace(std::move(nokkel), std::move(inn)).first->second;
+    return kjente.emplace(nokkel, std::move(inn)).first->second;
 }
 
 // The insert as text with its values written in, padded as every
@@ -1372,6 +1374,34 @@ static std::string SmaaTekst(const char16_t *w)
     return s;
 }
 
+namespace {
+
+// The join catalogue's names as narrow texts, made again when the
+// catalogue differs from the one they were made from: every key column of
+// every object asks for its join.
+struct SmaleJoins {
+    std::vector<GeoJoin> kilde;
+    struct Navn {
+        std::string table0, index0, table1, index1, value1; // table1.. lower-cased
+    };
+    std::vector<Navn> navn;
+
+    const std::vector<Navn> &For(const GeoJoin *joins, int antall)
+    {
+        size_t n = joins && antall > 0 ? static_cast<size_t>(antall) : 0;
+        if (n == kilde.size() && (n == 0 || std::memcmp(kilde.data(), joins, n * sizeof(GeoJoin)) == 0))
+            return navn;
+        kilde.assign(joins, joins + n);
+        navn.clear();
+        for (const GeoJoin &j : kilde)
+            navn.push_back({GGSmal(j.table0), GGSmal(j.index0), SmaaTekst(j.table1), SmaaTekst(j.index1),
+                            SmaaTekst(j.value1)});
+        return navn;
+    }
+};
+
+} // namespace
+
 int FinnJoinDefinisjon(const char *tabell, const char *kolonne, char *tabell1, char *indeks1, char *verdi1)
 {
     tabell1[0] = indeks1[0] = verdi1[0] = '\0';
@@ -1381,17 +1411,14 @@ int FinnJoinDefinisjon(const char *tabell, const char *kolonne, char *tabell1, c
     std::string t = tabell, k = kolonne;
     TilStoreBokstaver(t.data());
     TilStoreBokstaver(k.data());
-    for (int i = 0; i < fcb->joinCount; ++i) {
-        const GeoJoin &j = fcb->joins[i];
-        auto til8 = [](const char16_t *w) {
-            return GGSmal(w);
-        };
-        if (til8(j.table0) != t || til8(j.index0) != k)
+    static SmaleJoins smale;
+    for (const SmaleJoins::Navn &j : smale.For(fcb->joins, fcb->joinCount)) {
+        if (j.table0 != t || j.index0 != k)
             continue;
         // A longer name cut to fit would name another table or column.
-        if (!zvlib::copyWhole(tabell1, DB_MAKS_TABELLNAVN + 1, SmaaTekst(j.table1).c_str()) ||
-            !zvlib::copyWhole(indeks1, DB_MAKS_TABELLNAVN + 1, SmaaTekst(j.index1).c_str()) ||
-            !zvlib::copyWhole(verdi1, DB_MAKS_TABELLNAVN + 1, SmaaTekst(j.value1).c_str())) {
+        if (!zvlib::copyWhole(tabell1, DB_MAKS_TABELLNAVN + 1, j.table1.c_str()) ||
+            !zvlib::copyWhole(indeks1, DB_MAKS_TABELLNAVN + 1, j.index1.c_str()) ||
+            !zvlib::copyWhole(verdi1, DB_MAKS_TABELLNAVN + 1, j.value1.c_str())) {
             tabell1[0] = indeks1[0] = verdi1[0] = '\0';
             return 0;
         }
