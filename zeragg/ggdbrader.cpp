@@ -338,10 +338,13 @@ int LinjeTilKolonne(const char *linje, DbKolonne *rad, int antall, const char *t
         sist = 0;
         const KolonneSvar &svar = kolonneSvar.Finn(navn, posisjon, tabell);
         const char *k = svar.iTabellen;
+        if (!*k)
+            continue;
+        // Most columns differ in their first letter.
         int i = 0;
-        while (i < antall && std::strcmp(k, rad[i].navn) != 0)
+        while (i < antall && (rad[i].navn[0] != k[0] || std::strcmp(k, rad[i].navn) != 0))
             ++i;
-        if (!*k || i == antall)
+        if (i == antall)
             continue;
         if (svar.funnet) {
             char nokkel[DB_VERDI_TEKST];

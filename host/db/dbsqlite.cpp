@@ -136,7 +136,17 @@ class Sqlite final : public Backend {
         // is looked up as it is.
         sqlite3_stmt *st = nullptr;
         bool kept = !params.empty();
+        // The texts run last, as given: rows of a few tables alternate.
+        Recent *recent = nullptr;
         if (kept) {
+            for (Recent &r : recent_)
+                if (r.st && r.text.size() == sql.size() && std::memcmp(r.text.data(), sql.data(), sql.size()) == 0) {
+                    recent = &r;
+                    st = r.st;
+                    break;
+                }
+        }
+        if (kept && !st) {
             bool ascii = true;
             for (unsigned char c : sql)
                 if (c >= 0x80) {
@@ -175,6 +185,11 @@ class Sqlite final : public Backend {
                     forgetStatements();
                 prepared_.emplace(std::move(text), st);
             }
+        }
+        if (kept && !recent) {
+            Recent &r = recent_[nextRecent_++ % kRecent];
+            r.text.assign(sql.data(), sql.size());
+            r.st = st;
         }
         // A kept statement is made ready for the next values, others go.
         auto done = [&] {
@@ -308,8 +323,17 @@ class Sqlite final : public Backend {
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     std::unordered_map<std::string, sqlite3_stmt *, TextHash, std::equal_to<>> prepared_;
+    struct Recent {
+        std::string text; // as given, ISO 8859-1
+        sqlite3_stmt *st = nullptr;
+    };
+    static constexpr size_t kRecent = 4;
+    Recent recent_[kRecent];
+    size_t nextRecent_ = 0;
     void forgetStatements()
     {
+        for (Recent &r : recent_)
+            r.st = nullptr;
         for (auto &[text, st] : prepared_)
             sqlite3_finalize(st);
         prepared_.clear();

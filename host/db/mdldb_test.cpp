@@ -247,6 +247,29 @@ TEST_P(DbTest, QueuedStatementsFailOneByOneAndAreSeenByTheNext)
     EXPECT_EQ(query("select count(*) from q where mslink = 5000"), "0");
 }
 
+// Statements with values are kept ready between runs, a bounded number of
+// texts: more texts than are kept, each new one followed by the one before
+// it (the kept ones are let go as a new one comes), each still runs as
+// itself.
+TEST_P(DbTest, ManyStatementTextsRunInTurnEachAsItself)
+{
+    constexpr int kTexts = 150;
+    int rows = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int t = 0; t < kTexts; ++t)
+            for (int u : {t, t - 1}) {
+                if (u < 0)
+                    continue;
+                std::string sql = "insert into t1 (mslink, kode) values ($1, 'k" + std::to_string(u) + "')";
+                std::string m = std::to_string(rows++ * kTexts + u);
+                const char *v[] = {m.c_str()};
+                ASSERT_EQ(mdlhost_dbExecParams(sql.c_str(), 1, v), 0) << sql << ": " << error();
+            }
+    EXPECT_EQ(query("select count(*) from t1"), std::to_string(rows));
+    EXPECT_EQ(query("select count(*) from t1 where kode = 'k' || (mslink % " + std::to_string(kTexts) + ")"),
+              std::to_string(rows));
+}
+
 TEST_P(DbTest, StatementsInsideATransactionKeepResultsCountsAndFailures)
 {
     std::string log = db_.dir().empty() ? "/tmp/mdldb-pglog2-" + std::to_string(getpid()) : db_.dir() + "/sql2.log";
