@@ -6,6 +6,7 @@
 //
 // Sections: unit of work - lines and columns - keys - made lines - the row.
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -183,38 +184,97 @@ namespace {
 
 // What KolonneForZeraNavn answered for (name, position, table), while the
 // ZERA_GG rows are the same: every object asks for the same few names.
+// With it the column the answer means in that table ("" for none), as a
+// line's value is stored.
 struct KolonneSvar {
     char kolonne[DB_MAKS_KOLONNENAVN];
     int aapen;
     int funnet;
+    char iTabellen[DB_MAKS_KOLONNENAVN];
 };
-std::unordered_map<std::string, KolonneSvar> kolonneSvar;
-uint64_t kolonneSvarVersjon = ~uint64_t(0);
 
 int SlaaOppKolonne(char *kolonne, int *aapen, const char *zeraNavn, int posisjon, const char *tabell);
+
+// The answers by their key; in front of them a table of the keys asked
+// last, found by a hash of the key's parts without building the key.
+class KolonneSvarBuffer {
+  public:
+    const KolonneSvar &Finn(const char *zeraNavn, int posisjon, const char *tabell)
+    {
+        if (versjon_ != zeraGGRaderVersjon) {
+            for (Foran &f : foran_)
+                f.svar = nullptr;
+            svar_.clear();
+            versjon_ = zeraGGRaderVersjon;
+        }
+        uint64_t h = 1469598103934665603ULL;
+        auto bland = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ULL; };
+        for (const char *p = zeraNavn; *p; ++p)
+            bland(static_cast<unsigned char>(*p));
+        bland('\n');
+        for (int i = 0; i < 4; ++i)
+            bland(static_cast<unsigned char>(static_cast<unsigned>(posisjon) >> (8 * i)));
+        bland(tabell ? 't' : '-');
+        for (const char *p = tabell ? tabell : ""; *p; ++p)
+            bland(static_cast<unsigned char>(*p));
+        Foran &f = foran_[h % ANTALL_FORAN];
+        if (f.svar && f.hash == h && f.posisjon == posisjon && f.harTabell == (tabell != nullptr) &&
+            f.navn == zeraNavn && (!tabell || f.tabell == tabell))
+            return *f.svar;
+        // The table is part of the key: a row may name its table.
+        std::string nokkel = std::string(zeraNavn) + '\n' + std::to_string(posisjon) + '\n' + (tabell ? "t" : "-") +
+                             (tabell ? tabell : "");
+        auto it = svar_.find(nokkel);
+        if (it == svar_.end())
+            it = svar_.emplace(std::move(nokkel), NyttSvar(zeraNavn, posisjon, tabell)).first;
+        // The answers' places stand while the map grows.
+        f.svar = &it->second;
+        f.hash = h;
+        f.posisjon = posisjon;
+        f.harTabell = tabell != nullptr;
+        f.navn = zeraNavn;
+        f.tabell = tabell ? tabell : "";
+        return it->second;
+    }
+
+  private:
+    static KolonneSvar NyttSvar(const char *zeraNavn, int posisjon, const char *tabell)
+    {
+        KolonneSvar svar{};
+        svar.funnet = SlaaOppKolonne(svar.kolonne, &svar.aapen, zeraNavn, posisjon, tabell);
+        // A "table.column" row stores into its own table only.
+        const char *kolonne = svar.kolonne;
+        const char *punkt = svar.funnet ? std::strchr(kolonne, '.') : nullptr;
+        if (!punkt)
+            zvlib::copyText(svar.iTabellen, kolonne);
+        else if (tabell && GGSammeNavn(std::string(kolonne, punkt).c_str(), tabell))
+            zvlib::copyText(svar.iTabellen, punkt + 1);
+        return svar;
+    }
+
+    static constexpr size_t ANTALL_FORAN = 256;
+    struct Foran {
+        const KolonneSvar *svar = nullptr;
+        uint64_t hash = 0;
+        int posisjon = 0;
+        bool harTabell = false;
+        std::string navn, tabell;
+    };
+    Foran foran_[ANTALL_FORAN];
+    std::unordered_map<std::string, KolonneSvar> svar_;
+    uint64_t versjon_ = ~uint64_t(0);
+};
+
+KolonneSvarBuffer kolonneSvar;
 
 } // namespace
 
 int KolonneForZeraNavn(char *kolonne, int *aapen, const char *zeraNavn, int posisjon, const char *tabell)
 {
-    if (kolonneSvarVersjon != zeraGGRaderVersjon) {
-        kolonneSvar.clear();
-        kolonneSvarVersjon = zeraGGRaderVersjon;
-    }
-    if (!zeraNavn)
-        zeraNavn = "";
-    // The table is part of the key: a row may name its table.
-    std::string nokkel = std::string(zeraNavn) + '\n' + std::to_string(posisjon) + '\n' + (tabell ? "t" : "-") +
-                         (tabell ? tabell : "");
-    auto it = kolonneSvar.find(nokkel);
-    if (it == kolonneSvar.end()) {
-        KolonneSvar svar{};
-        svar.funnet = SlaaOppKolonne(svar.kolonne, &svar.aapen, zeraNavn, posisjon, tabell);
-        it = kolonneSvar.emplace(std::move(nokkel), svar).first;
-    }
-    zvlib::copyText(kolonne, DB_MAKS_KOLONNENAVN, it->second.kolonne);
-    *aapen = it->second.aapen;
-    return it->second.funnet;
+    const KolonneSvar &svar = kolonneSvar.Finn(zeraNavn ? zeraNavn : "", posisjon, tabell);
+    zvlib::copyText(kolonne, DB_MAKS_KOLONNENAVN, svar.kolonne);
+    *aapen = svar.aapen;
+    return svar.funnet;
 }
 
 namespace {
@@ -257,36 +317,38 @@ int LinjeTilKolonne(const char *linje, DbKolonne *rad, int antall, const char *t
     // A longer name is no name of ours: the line stays unmatched.
     if (lengde == 0 || lengde > MAKS_NAVN)
         return 0;
-    std::string navn(start, lengde);
-    TilSmaaBokstaver(navn.data());
+    char navn[MAKS_NAVN + 1];
+    std::memcpy(navn, start, lengde);
+    navn[lengde] = '\0';
+    TilSmaaBokstaver(navn);
     while (*p == ' ')
         ++p;
     char skille = std::strchr(p, '"') ? '"' : ' ';
     int posisjon = 0, sist = 0;
+    std::string verdi;
     while (*p && posisjon < MAKS_VERDIER) {
         const char *slutt = std::strchr(p, skille);
         if (!slutt)
             slutt = p + std::strlen(p);
-        std::string verdi(p, slutt);
+        verdi.assign(p, slutt);
         p = *slutt ? slutt + 1 : slutt;
         if (verdi.empty())
             continue;
         ++posisjon;
         sist = 0;
-        char kolonne[DB_MAKS_KOLONNENAVN + 1];
-        int aapen = 0;
-        int fraGG = KolonneForZeraNavn(kolonne, &aapen, navn.c_str(), posisjon, tabell);
-        std::string k = kolonne;
-        if (size_t punkt = k.find('.'); fraGG && punkt != std::string::npos)
-            k = GGSammeNavn(k.substr(0, punkt).c_str(), tabell) ? k.substr(punkt + 1) : std::string();
-        int i = 0;
-        while (i < antall && k != rad[i].navn)
-            ++i;
-        if (k.empty() || i == antall)
+        const KolonneSvar &svar = kolonneSvar.Finn(navn, posisjon, tabell);
+        const char *k = svar.iTabellen;
+        if (!*k)
             continue;
-        if (fraGG) {
+        // Most columns differ in their first letter.
+        int i = 0;
+        while (i < antall && (rad[i].navn[0] != k[0] || std::strcmp(k, rad[i].navn) != 0))
+            ++i;
+        if (i == antall)
+            continue;
+        if (svar.funnet) {
             char nokkel[DB_VERDI_TEKST];
-            int r = NokkelForVisningsverdi(nokkel, verdi.c_str(), tabell, k.c_str(), aapen);
+            int r = NokkelForVisningsverdi(nokkel, verdi.c_str(), tabell, k, svar.aapen);
             if (r < 0)
                 continue;
             if (r == 1)
@@ -410,6 +472,53 @@ __attribute__((format(printf, 4, 5))) void Linje(DbKolonne *rad, int antall, con
     LinjeTilKolonne(linje, rad, antall, tabell);
 }
 
+// The lines made for every object, built as Linje's formats would build
+// them ("%d", "%ld", and "%f" as the fixed form with six decimals of the C
+// locale the program runs in), cut at 255 characters the same way, but
+// without formatting through printf once per value.
+class LagetLinje {
+  public:
+    explicit LagetLinje(const char *navn) { Tekst(navn); }
+    LagetLinje &Tekst(const char *t)
+    {
+        while (*t && n_ < MAKS_LINJE)
+            linje_[n_++] = *t++;
+        return *this;
+    }
+    LagetLinje &Heltall(long v)
+    {
+        char b[24];
+        auto r = std::to_chars(b, b + sizeof b, v);
+        return Del(b, r.ptr);
+    }
+    LagetLinje &Desimal(double v)
+    {
+        // The widest double in this form is some 320 characters.
+        char b[400];
+        auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 6);
+        if (r.ec != std::errc()) {
+            std::snprintf(b, sizeof b, "%f", v);
+            return Tekst(b);
+        }
+        return Del(b, r.ptr);
+    }
+    void TilRad(DbKolonne *rad, int antall, const char *tabell)
+    {
+        linje_[n_] = '\0';
+        LinjeTilKolonne(linje_, rad, antall, tabell);
+    }
+
+  private:
+    LagetLinje &Del(const char *fra, const char *til)
+    {
+        while (fra < til && n_ < MAKS_LINJE)
+            linje_[n_++] = *fra++;
+        return *this;
+    }
+    char linje_[MAKS_LINJE + 1];
+    size_t n_ = 0;
+};
+
 // The texts of an array up to the first empty one, each after a blank.
 std::string Tekster(const char *tekster, size_t bredde, int antall)
 {
@@ -483,7 +592,7 @@ void HodeLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
 void HoydeLinjeTilRad(DbKolonne *rad, int antall, const char *tabell)
 {
     if (Elm.sameHeight && Elm.hoyde > 0)
-        Linje(rad, antall, tabell, "H\xD8YDE %f", Elm.hoyde);
+        LagetLinje("H\xD8YDE ").Desimal(Elm.hoyde).TilRad(rad, antall, tabell);
 }
 
 void KpLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
@@ -497,44 +606,47 @@ void KpLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
         zeraGGData->sisteKp = n > 0 && n <= ZERA_MAX_POINTS ? Elm.kp[n - 1] : 0;
     }
     if (zeraGGData->forsteKp > 0)
-        Linje(rad, antall, tabell, "KP1 %d", zeraGGData->forsteKp);
+        LagetLinje("KP1 ").Heltall(zeraGGData->forsteKp).TilRad(rad, antall, tabell);
     if (zeraGGData->sisteKp > 0)
-        Linje(rad, antall, tabell, "KP2 %d", zeraGGData->sisteKp);
+        LagetLinje("KP2 ").Heltall(zeraGGData->sisteKp).TilRad(rad, antall, tabell);
 }
 
 void GenAttrLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
 {
     HoydeLinjeTilRad(rad, antall, tabell);
     if (Elm.enhet > 0)
-        Linje(rad, antall, tabell, "ENHET %f", Elm.enhet);
+        LagetLinje("ENHET ").Desimal(Elm.enhet).TilRad(rad, antall, tabell);
     if (Elm.hob > 0)
-        Linje(rad, antall, tabell, "HOB %f", Elm.hob);
+        LagetLinje("HOB ").Desimal(Elm.hob).TilRad(rad, antall, tabell);
     if (Elm.medium[0])
         Linje(rad, antall, tabell, "MEDIUM %.*s", static_cast<int>(sizeof Elm.medium), Elm.medium);
     if (Elm.komm > 0)
-        Linje(rad, antall, tabell, "KOMM %d", Elm.komm);
+        LagetLinje("KOMM ").Heltall(Elm.komm).TilRad(rad, antall, tabell);
     if (Elm.href[0])
         Linje(rad, antall, tabell, "HREF %.*s", static_cast<int>(sizeof Elm.href), Elm.href);
     if (Elm.status[0])
         Linje(rad, antall, tabell, "STATUS %.*s", static_cast<int>(sizeof Elm.status), Elm.status);
     if (Elm.dim[0] > 0) {
         if (Elm.dim[1] > 0)
-            Linje(rad, antall, tabell, "DIM %f %f", Elm.dim[0], Elm.dim[1]);
+            LagetLinje("DIM ").Desimal(Elm.dim[0]).Tekst(" ").Desimal(Elm.dim[1]).TilRad(rad, antall, tabell);
         else
-            Linje(rad, antall, tabell, "DIM %f", Elm.dim[0]);
+            LagetLinje("DIM ").Desimal(Elm.dim[0]).TilRad(rad, antall, tabell);
     }
     if (Elm.dato > 0)
-        Linje(rad, antall, tabell, "DATO %ld", static_cast<long>(Elm.dato));
+        LagetLinje("DATO ").Heltall(static_cast<long>(Elm.dato)).TilRad(rad, antall, tabell);
     // Every place up to the last one given; "*" keeps a place unknown.
     int sist = -1;
     for (int i = 0; i < ZERA_KVALITET_COUNT; ++i)
         if (Elm.kvalitet[i] > 0)
             sist = i;
     if (sist >= 0) {
-        std::string k = "KVALITET";
+        LagetLinje k("KVALITET");
         for (int i = 0; i <= sist; ++i)
-            k += Elm.kvalitet[i] > 0 ? " " + std::to_string(Elm.kvalitet[i]) : std::string(" *");
-        Linje(rad, antall, tabell, "%s", k.c_str());
+            if (Elm.kvalitet[i] > 0)
+                k.Tekst(" ").Heltall(Elm.kvalitet[i]);
+            else
+                k.Tekst(" *");
+        k.TilRad(rad, antall, tabell);
     }
 }
 
@@ -581,25 +693,34 @@ StringList *LinjeListe()
 {
     if (Elm.restLen <= 0)
         return nullptr;
-    StringList *liste = mdlStringList_create(0, 1);
+    size_t lengde = strnlen(Elm.rest, std::min<size_t>(sizeof Elm.rest, static_cast<size_t>(Elm.restLen)));
+    // The lines as they are kept (cut, without trailing blanks), counted
+    // first so that the list is made at its size at once.
+    struct Del {
+        const char *fra;
+        size_t lengde;
+    };
+    static std::vector<Del> deler;
+    deler.clear();
+    const char *rest = Elm.rest;
+    for (size_t fra = 0; fra <= lengde;) {
+        const void *nl = std::memchr(rest + fra, '\n', lengde - fra);
+        size_t til = nl ? static_cast<size_t>(static_cast<const char *>(nl) - rest) : lengde;
+        size_t n = std::min<size_t>(til - fra, MAKS_LINJE);
+        while (n > 0 && (rest[fra + n - 1] == ' ' || rest[fra + n - 1] == '\r'))
+            --n;
+        if (n > 0)
+            deler.push_back({rest + fra, n});
+        fra = til + 1;
+    }
+    StringList *liste = mdlStringList_create(static_cast<long>(deler.size()), 1);
     if (!liste)
         return nullptr;
-    size_t lengde = strnlen(Elm.rest, std::min<size_t>(sizeof Elm.rest, static_cast<size_t>(Elm.restLen)));
-    std::string rest(Elm.rest, lengde);
-    size_t fra = 0;
-    while (fra <= rest.size()) {
-        size_t til = rest.find('\n', fra);
-        if (til == std::string::npos)
-            til = rest.size();
-        std::string linje = rest.substr(fra, std::min<size_t>(til - fra, MAKS_LINJE));
-        while (!linje.empty() && (linje.back() == ' ' || linje.back() == '\r'))
-            linje.pop_back();
-        if (!linje.empty()) {
-            long ny = 0, info[1] = {0};
-            if (mdlStringList_insertMember(&ny, liste, -1, 1) == 0)
-                mdlStringList_setMember(liste, ny, linje.c_str(), info);
-        }
-        fra = til + 1;
+    char linje[MAKS_LINJE + 1];
+    for (size_t i = 0; i < deler.size(); ++i) {
+        std::memcpy(linje, deler[i].fra, deler[i].lengde);
+        linje[deler[i].lengde] = '\0';
+        mdlStringList_setMember(liste, static_cast<long>(i), linje, nullptr);
     }
     return liste;
 }

@@ -2,6 +2,8 @@
 // lines to columns, keys through the join catalogue, the file's HODE row,
 // shared GENATTR rows, heights and end nodes, unmatched lines kept
 // together, and values that must never change a statement.
+#include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,6 +182,54 @@ TEST_P(Rader, HodeOncePerFileGenattrSharedAndTheSpecialColumns)
     lagre();
     GGRaderFullfor();
     EXPECT_EQ(query("select count(*) from hode"), "2");
+}
+
+// The general attributes' lines hold each number as printf writes it
+// ("%f", "%d"), cut with the line at 255 characters: a column of text
+// shows the text the line carried.
+TEST_P(Rader, MadeLinesHoldNumbersAsPrintfWritesThem)
+{
+    const char *const navn[] = {"mslink", "hoyde", "enhet", "hob", "dim1", "dim2", "dato", "komm"};
+    constexpr int n = sizeof navn / sizeof navn[0];
+    const double tall[] = {12.5,    0.0000005,  0.0000015, 2.5e-7, 1234.5678915, 123456789.1234565, 1e22,
+                           1e300, 1.7976931348623157e308, 5e-324, 0.1 + 0.2, std::numeric_limits<double>::infinity()};
+    auto printf = [](const char *format, double v, size_t plass) {
+        char b[512];
+        std::snprintf(b, sizeof b, format, v);
+        return std::string(b).substr(0, plass);
+    };
+    objekt(ZERA_LINJE, {"2001"});
+    Elm.sameHeight = 1;
+    Elm.dato = 20210315;
+    Elm.komm = 301;
+    for (size_t i = 0; i < sizeof tall / sizeof tall[0]; ++i) {
+        double v = tall[i], w = tall[(i + 1) % (sizeof tall / sizeof tall[0])];
+        Elm.hoyde = Elm.enhet = Elm.hob = Elm.dim[0] = v;
+        Elm.dim[1] = w;
+        DbKolonne r[n]{};
+        for (int k = 0; k < n; ++k) {
+            std::snprintf(r[k].navn, sizeof r[k].navn, "%s", navn[k]);
+            r[k].type = k == 0 ? DB_LANG : DB_TEKST;
+        }
+        GenAttrLinjerTilRad(r, n, "GENATTR");
+        std::map<std::string, std::string> ut;
+        for (int k = 0; k < n; ++k)
+            if (r[k].harVerdi && r[k].type == DB_TEKST)
+                ut[r[k].navn] = r[k].verdi.tekst;
+        TomRadVerdier(r, n);
+        // Each line is its name, a blank and the values: "H\xD8YDE " takes 6.
+        std::string dim1 = printf("%f", v, 255 - 4);
+        std::string dim2 = dim1.size() + 5 < 255 ? printf("%f", w, 255 - 5 - dim1.size()) : "";
+        std::map<std::string, std::string> venter = {{"hoyde", printf("%f", v, 255 - 6)},
+                                                     {"enhet", printf("%f", v, 255 - 6)},
+                                                     {"hob", printf("%f", v, 255 - 4)},
+                                                     {"dim1", dim1},
+                                                     {"dato", "20210315"},
+                                                     {"komm", "301"}};
+        if (!dim2.empty())
+            venter["dim2"] = dim2;
+        EXPECT_EQ(ut, venter) << v << " " << w;
+    }
 }
 
 TEST_P(Rader, UnmatchedLinesAreJoinedUpTo254Characters)

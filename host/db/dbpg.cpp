@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/lazy_host.h"
@@ -29,7 +31,7 @@ namespace {
 MDLHOST_LAZY_LIBRARY(PqApi, pqApi, HOST_PQ_LIBRARY, HOST_PQ_FUNCTIONS)
 // Pipeline mode (libpq 14 and later): a statement and its savepoint in one
 // round trip.  An older libpq goes without it.
-#define HOST_PQ_PIPELINE(X) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQgetResult)
+#define HOST_PQ_PIPELINE(X) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQgetResult) X(PQsendPrepare) X(PQsendQueryPrepared) X(PQresultErrorField)
 MDLHOST_LAZY_LIBRARY(PqPipeline, pqPipeline, HOST_PQ_LIBRARY, HOST_PQ_PIPELINE)
 } // namespace
 #define PQclear pqApi().PQclear
@@ -207,6 +209,8 @@ class Postgres final : public Backend {
     bool reconnect(std::string &error) override
     {
         PQreset(conn_);
+        // A new session holds none of the old one's statements.
+        named_.clear();
         if (PQstatus(conn_) != CONNECTION_OK) {
             error = "connecting again failed: " + lastError(conn_, nullptr, codec_);
             return false;
@@ -364,6 +368,18 @@ class Postgres final : public Backend {
                         bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
                         if (q == 0 && savepointSent_)
                             saved = ok;
+                        // A statement prepared stands from here on, whatever
+                        // becomes of the transaction.
+                        if (ok && q < preparedAt_.size() && preparedAt_[q] >= 0)
+                            named_.insert(preparing_[static_cast<size_t>(preparedAt_[q])]);
+                        // A statement of ours the server no longer holds (a
+                        // pool between us that changes sessions): none is
+                        // named on this connection any more.
+                        const char *state = st == PGRES_FATAL_ERROR ? pp.PQresultErrorField(res, 'C') : nullptr;
+                        if (state && std::strcmp(state, "26000") == 0) {
+                            nameStatements_ = false;
+                            named_.clear();
+                        }
                         allOk = allOk && ok;
                     }
                     first = false;
@@ -388,6 +404,8 @@ class Postgres final : public Backend {
         pp.PQexitPipelineMode(conn_);
         sent_ = 0;
         sendFailed_ = false;
+        preparing_.clear();
+        preparedAt_.clear();
         if (allOk)
             return true;
         std::string error;
@@ -428,14 +446,59 @@ class Postgres final : public Backend {
     bool sendFailed_ = false;
     size_t sent_ = 0; // queries of the open batch sent
 
+    // A batch's statements with values (a row per element, a few texts)
+    // are prepared by name once per session, so that the server parses and
+    // plans each text once rather than once per row.  named_: texts (in the
+    // server's encoding) the server is known to hold, with their names;
+    // preparing_: those sent in the open batch, known once it is read, and
+    // for each query sent, the entry of preparing_ it prepares (-1: none).
+    std::unordered_map<std::string, std::string> named_;
+    std::vector<std::pair<std::string, std::string>> preparing_;
+    std::vector<int> preparedAt_;
+    bool nameStatements_ = true;
+    unsigned long nextName_ = 0;
+    // Names the server keeps for the session: a few texts in practice.
+    static constexpr size_t kNamedStatements = 256;
+
+    // The name a statement text is sent by, prepared in this batch when it
+    // is new; null for a text sent as it is.
+    const char *nameFor(const std::string &text, int nParams)
+    {
+        if (!nameStatements_)
+            return nullptr;
+        if (auto it = named_.find(text); it != named_.end())
+            return it->second.c_str();
+        for (auto &[t, name] : preparing_)
+            if (t == text)
+                return name.c_str();
+        if (named_.size() + preparing_.size() >= kNamedStatements)
+            return nullptr;
+        std::string name = "mdlhost_row" + std::to_string(++nextName_);
+        if (pqPipeline().PQsendPrepare(conn_, name.c_str(), text.c_str(), nParams, nullptr) != 1) {
+            sendFailed_ = true;
+            return nullptr;
+        }
+        preparedAt_.resize(sent_, -1);
+        preparedAt_.push_back(static_cast<int>(preparing_.size()));
+        ++sent_;
+        preparing_.emplace_back(text, std::move(name));
+        return preparing_.back().second.c_str();
+    }
+
     // text is in the server's encoding already.
     void sendOneQueued(const std::string &text, const std::vector<std::optional<std::string>> &params)
     {
         std::vector<std::string> texts;
         std::vector<const char *> values;
         encode(params, texts, values);
-        if (pqPipeline().PQsendQueryParams(conn_, text.c_str(), static_cast<int>(values.size()), nullptr,
-                                           values.empty() ? nullptr : values.data(), nullptr, nullptr, 0) == 1)
+        const PqPipeline &pp = pqPipeline();
+        int n = static_cast<int>(values.size());
+        const char *const *v = values.empty() ? nullptr : values.data();
+        const char *name = n > 0 ? nameFor(text, n) : nullptr;
+        if (sendFailed_)
+            return;
+        if ((name ? pp.PQsendQueryPrepared(conn_, name, n, v, nullptr, nullptr, 0)
+                  : pp.PQsendQueryParams(conn_, text.c_str(), n, nullptr, v, nullptr, nullptr, 0)) == 1)
             ++sent_;
         else
             sendFailed_ = true;

@@ -130,16 +130,35 @@ class Sqlite final : public Backend {
              std::string &error) override
     {
         changes_ = 0;
-        std::string text = latin1ToUtf8(sql);
         // A statement with parameters is kept prepared: the same text comes
         // again with other values (a row per element), and parsing it each
-        // time costs more than running it.
+        // time costs more than running it.  Plain ASCII is its own UTF-8 and
+        // is looked up as it is.
         sqlite3_stmt *st = nullptr;
         bool kept = !params.empty();
-        if (kept)
-            if (auto it = prepared_.find(text); it != prepared_.end())
+        // The texts run last, as given: rows of a few tables alternate.
+        Recent *recent = nullptr;
+        if (kept) {
+            for (Recent &r : recent_)
+                if (r.st && r.text.size() == sql.size() && std::memcmp(r.text.data(), sql.data(), sql.size()) == 0) {
+                    recent = &r;
+                    st = r.st;
+                    break;
+                }
+        }
+        if (kept && !st) {
+            bool ascii = true;
+            for (unsigned char c : sql)
+                if (c >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            auto it = ascii ? prepared_.find(sql) : prepared_.find(latin1ToUtf8(sql));
+            if (it != prepared_.end())
                 st = it->second;
+        }
         if (!st) {
+            std::string text = latin1ToUtf8(sql);
             const char *tail = nullptr;
             if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()) + 1, &st, &tail) != SQLITE_OK) {
                 error = failure();
@@ -164,8 +183,13 @@ class Sqlite final : public Backend {
             if (kept) {
                 if (prepared_.size() >= kKeptStatements)
                     forgetStatements();
-                prepared_.emplace(text, st);
+                prepared_.emplace(std::move(text), st);
             }
+        }
+        if (kept && !recent) {
+            Recent &r = recent_[nextRecent_++ % kRecent];
+            r.text.assign(sql.data(), sql.size());
+            r.st = st;
         }
         // A kept statement is made ready for the next values, others go.
         auto done = [&] {
@@ -293,9 +317,23 @@ class Sqlite final : public Backend {
     }
     std::string lost_;
     static constexpr size_t kKeptStatements = 64;
-    std::unordered_map<std::string, sqlite3_stmt *> prepared_;
+    // Found by a text's view as well as by a string.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, sqlite3_stmt *, TextHash, std::equal_to<>> prepared_;
+    struct Recent {
+        std::string text; // as given, ISO 8859-1
+        sqlite3_stmt *st = nullptr;
+    };
+    static constexpr size_t kRecent = 4;
+    Recent recent_[kRecent];
+    size_t nextRecent_ = 0;
     void forgetStatements()
     {
+        for (Recent &r : recent_)
+            r.st = nullptr;
         for (auto &[text, st] : prepared_)
             sqlite3_finalize(st);
         prepared_.clear();

@@ -380,11 +380,29 @@ int mdlhost_dbExecParamsShown(const char *sql, const char *shown, int nValues, c
     s.changedRows = -1;
     if (!sql || nValues < 0 || (nValues > 0 && !values))
         return fail("no statement"), -1;
-    std::vector<std::optional<std::string>> params;
-    params.reserve(static_cast<size_t>(nValues));
-    for (int i = 0; i < nValues; ++i)
-        params.push_back(values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
-    if (!runOne(sql, params, nullptr, true, shown))
+    // The values' texts are kept between calls (a row per element comes
+    // with the same few columns), unless a call runs inside another one
+    // (a queued statement's failure told while this one waits).
+    static std::vector<std::optional<std::string>> kept;
+    static bool inUse = false;
+    std::vector<std::optional<std::string>> own;
+    bool useKept = !inUse;
+    std::vector<std::optional<std::string>> &params = useKept ? kept : own;
+    params.resize(static_cast<size_t>(nValues));
+    for (int i = 0; i < nValues; ++i) {
+        auto &p = params[static_cast<size_t>(i)];
+        if (!values[i])
+            p.reset();
+        else if (p)
+            p->assign(values[i]);
+        else
+            p.emplace(values[i]);
+    }
+    inUse = inUse || useKept;
+    bool ok = runOne(sql, params, nullptr, true, shown);
+    if (useKept)
+        inUse = false;
+    if (!ok)
         return -1;
     s.changedRows = s.lastChanges;
     return 0;

@@ -247,6 +247,29 @@ TEST_P(DbTest, QueuedStatementsFailOneByOneAndAreSeenByTheNext)
     EXPECT_EQ(query("select count(*) from q where mslink = 5000"), "0");
 }
 
+// Statements with values are kept ready between runs, a bounded number of
+// texts: more texts than are kept, each new one followed by the one before
+// it (the kept ones are let go as a new one comes), each still runs as
+// itself.
+TEST_P(DbTest, ManyStatementTextsRunInTurnEachAsItself)
+{
+    constexpr int kTexts = 150;
+    int rows = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int t = 0; t < kTexts; ++t)
+            for (int u : {t, t - 1}) {
+                if (u < 0)
+                    continue;
+                std::string sql = "insert into t1 (mslink, kode) values ($1, 'k" + std::to_string(u) + "')";
+                std::string m = std::to_string(rows++ * kTexts + u);
+                const char *v[] = {m.c_str()};
+                ASSERT_EQ(mdlhost_dbExecParams(sql.c_str(), 1, v), 0) << sql << ": " << error();
+            }
+    EXPECT_EQ(query("select count(*) from t1"), std::to_string(rows));
+    EXPECT_EQ(query("select count(*) from t1 where kode = 'k' || (mslink % " + std::to_string(kTexts) + ")"),
+              std::to_string(rows));
+}
+
 TEST_P(DbTest, StatementsInsideATransactionKeepResultsCountsAndFailures)
 {
     std::string log = db_.dir().empty() ? "/tmp/mdldb-pglog2-" + std::to_string(getpid()) : db_.dir() + "/sql2.log";
@@ -593,6 +616,53 @@ TEST_P(PgTest, QueuedStatementsOfALostConnectionAllFailAndTheTransactionEnds)
     EXPECT_EQ(failed, (std::vector<long>{1, 2, 3}));
     EXPECT_NE(mdlhost_dbCommit(), 0) << "the unit of work did not land";
     EXPECT_EQ(query("select count(*) from t1"), "0");
+}
+
+// Queued rows go as statements the server parses once per session: the
+// server holds one per text, none for a text it could not prepare, and
+// when it forgets them (a pool between host and server that changes
+// sessions) the rows still land and none is named again.
+TEST_P(PgTest, QueuedRowsAreNamedStatementsOncePerText)
+{
+    std::vector<long> failed;
+    auto note = [](long tag, const char *, const char *, void *arg) {
+        static_cast<std::vector<long> *>(arg)->push_back(tag);
+    };
+    auto queue = [&](const char *sql, long tag) {
+        std::string m = std::to_string(tag);
+        const char *v[] = {m.c_str()};
+        return mdlhost_dbQueueParams(sql, nullptr, 1, v, note, &failed, tag);
+    };
+    const char *ins = "insert into t1 (mslink) values ($1)", *andre = "insert into t2 (mslink) values ($1)";
+    auto named = [&] { return query("select count(*) from pg_prepared_statements"); };
+
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    for (long tag = 1; tag <= 3; ++tag)
+        ASSERT_EQ(queue(ins, tag), 0);
+    EXPECT_EQ(named(), "1");
+    // A text whose table is missing is not prepared; once there, it is.
+    ASSERT_EQ(queue(andre, 4), 0);
+    EXPECT_EQ(mdlhost_dbFlushQueue(), 1);
+    EXPECT_EQ(named(), "1");
+    ASSERT_EQ(mdlDB_processSQL("create table t2 (mslink integer)"), 0);
+    ASSERT_EQ(queue(andre, 5), 0);
+    ASSERT_EQ(queue(ins, 6), 0);
+    EXPECT_EQ(named(), "2");
+    ASSERT_EQ(mdlhost_dbCommit(), 0) << error();
+    EXPECT_EQ(failed, std::vector<long>{4});
+
+    // Forgotten by the server: the rows land, unnamed from then on.
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    ASSERT_EQ(mdlDB_processSQL("deallocate all"), 0);
+    for (long tag = 7; tag <= 9; ++tag)
+        ASSERT_EQ(queue(ins, tag), 0);
+    EXPECT_EQ(mdlhost_dbFlushQueue(), 0);
+    ASSERT_EQ(queue(andre, 10), 0);
+    EXPECT_EQ(named(), "0");
+    ASSERT_EQ(mdlhost_dbCommit(), 0) << error();
+    EXPECT_EQ(failed, std::vector<long>{4});
+    EXPECT_EQ(query("select count(*) from t1 where mslink in (1, 2, 3, 6, 7, 8, 9)"), "7");
+    EXPECT_EQ(query("select count(*) from t2 where mslink in (5, 10)"), "2");
 }
 
 TEST_P(PgTest, DescribeAfterADroppedConnection)

@@ -119,6 +119,7 @@ bool lagProsjekt(const std::string &prosjekt, const std::string &celler, bool me
 
 struct Import {
     double sekunder = -1;
+    double prosessor = -1; // processor seconds of the same span
     long rader = 0; // rows in the tables of radTabeller
 };
 
@@ -162,6 +163,7 @@ Import importer(const std::string &dir, const std::string &prosjekt, const std::
     // One command, as the keyin runs it: the design files' writes are one
     // transaction each.
     auto start = Klokke::now();
+    double cpuStart = ggbenk::prosessorTid();
     mdlhost_dgnBeginCommand();
     int rc = ImporterTilAktivTegning(zera.c_str());
     int fullfort = GGRaderFullfor();
@@ -173,6 +175,7 @@ Import importer(const std::string &dir, const std::string &prosjekt, const std::
             zeraGGData->kartFiler[i].arbeidsfil = 0;
         }
     ut.sekunder = sekunder(start);
+    ut.prosessor = ggbenk::prosessorTid() - cpuStart;
 
     if (rc != 0 || fullfort != 0 || slutt != 0)
         std::fprintf(stderr, "%s: the import answered %d, the rows' commit %d, the command's %d\n",
@@ -247,10 +250,11 @@ std::vector<Tabell> lesSqliteRader(const std::string &fil)
 }
 
 // The rows into a new file with the same tables and the host's settings,
-// by a prepared statement per table in one transaction; seconds, -1 on a
-// failure.
-double settInnSqlite(const std::string &fil, const std::vector<Tabell> &tabeller)
+// by a prepared statement per table in one transaction; seconds (and the
+// processor's in prosessor), -1 on a failure.
+double settInnSqlite(const std::string &fil, const std::vector<Tabell> &tabeller, double &prosessor)
 {
+    prosessor = -1;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(fil.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return -1;
@@ -262,6 +266,7 @@ double settInnSqlite(const std::string &fil, const std::vector<Tabell> &tabeller
         }
     bool ok = true;
     auto start = Klokke::now();
+    double cpuStart = ggbenk::prosessorTid();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const Tabell &t : tabeller) {
         std::string sql = "insert into " + t.navn + " values (";
@@ -288,6 +293,7 @@ double settInnSqlite(const std::string &fil, const std::vector<Tabell> &tabeller
     }
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     double s = sekunder(start);
+    prosessor = ok ? ggbenk::prosessorTid() - cpuStart : -1;
     if (!ok)
         std::fprintf(stderr, "bare inserts: %s\n", sqlite3_errmsg(db));
     sqlite3_close_v2(db);
@@ -378,7 +384,8 @@ double copyPg(PGconn *c)
 
 // ---- report --------------------------------------------------------------------------------
 
-void linje(const char *hva, double s, long elementer, long rader)
+// Wall clock, then the processor time where it is known (cpu >= 0).
+void linje(const char *hva, double s, long elementer, long rader, double cpu = -1)
 {
     if (s < 0) {
         std::printf("  %-46s failed\n", hva);
@@ -387,6 +394,8 @@ void linje(const char *hva, double s, long elementer, long rader)
     std::printf("  %-46s %8.3f s %9.0f elements/s", hva, s, elementer / s);
     if (rader > 0)
         std::printf(" %9.0f rows/s", rader / s);
+    if (cpu >= 0)
+        std::printf("  [processor %.3f s, %.0f elements/s]", cpu, cpu > 0 ? elementer / cpu : 0.0);
     std::printf("\n");
 }
 
@@ -448,14 +457,17 @@ int main(int argc, char **argv)
     std::string uten = dir + "/utenrader.db", med = dir + "/prosjekt.db";
     Import c = lagProsjekt(uten, celler, false) ? importer(dir, uten, zera, "UtenRader", d) : Import{};
     Import a = lagProsjekt(med, celler, true) ? importer(dir, med, zera, "Kart", d) : Import{};
-    double b = a.sekunder >= 0 ? settInnSqlite(dir + "/gulv.db", lesSqliteRader(med)) : -1;
+    double bCpu = -1;
+    double b = a.sekunder >= 0 ? settInnSqlite(dir + "/gulv.db", lesSqliteRader(med), bCpu) : -1;
     std::printf("SQLite (%ld rows)\n", a.rader);
-    linje("(a) GIS import", a.sekunder, n, a.rader);
-    linje("(b) floor: the rows by a bare loop, one commit", b, n, a.rader);
-    linje("(c) floor: the import without rows", c.sekunder, n, 0);
+    linje("(a) GIS import", a.sekunder, n, a.rader, a.prosessor);
+    linje("(b) floor: the rows by a bare loop, one commit", b, n, a.rader, bCpu);
+    linje("(c) floor: the import without rows", c.sekunder, n, 0, c.prosessor);
     forhold("(a) / (b)", a.sekunder, b);
     forhold("(a) / (c)", a.sekunder, c.sekunder);
     forhold("(a) / ((b) + (c))", a.sekunder, b + c.sekunder);
+    if (b >= 0)
+        forhold("processor: (a) / ((b) + (c))", a.prosessor, bCpu + c.prosessor);
 
     if (pg.empty()) {
         std::printf("PostgreSQL: no database given (GGIMPORT_BENCH_PG or the second argument); skipped\n");
@@ -474,7 +486,7 @@ int main(int argc, char **argv)
                 e = copyPg(c2);
             PQfinish(c2);
             std::printf("PostgreSQL (%ld rows)\n", dd.rader);
-            linje("(d) GIS import", dd.sekunder, n, dd.rader);
+            linje("(d) GIS import", dd.sekunder, n, dd.rader, dd.prosessor);
             linje("(e) floor: COPY of the rows, one commit", e, n, dd.rader);
             forhold("(d) / (e)", dd.sekunder, e);
             forhold("((d) - (c)) / (e): the rows' part over COPY", dd.sekunder - c.sekunder, e);

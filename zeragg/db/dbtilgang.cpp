@@ -416,16 +416,71 @@ static size_t Plasser(int rader)
     return rader > 0 ? n : 0;
 }
 
+// Rows by a hash, added in row order and handed out in row order per
+// hash: one flat table probed from the hash's place (a look-up per object
+// touches one stretch of memory, an added row allocates nothing until the
+// table grows).
+class HashRader {
+  public:
+    void LeggTil(size_t hash, int rad)
+    {
+        if ((ordnet_.size() + 1) * 2 > plasser_.size())
+            Voks();
+        ordnet_.push_back({hash, rad});
+        Sett(ordnet_.back());
+    }
+    // f(rad) for each row of the hash in row order, until f answers true.
+    template <class F> void ForHver(size_t hash, F f) const
+    {
+        if (plasser_.empty())
+            return;
+        size_t maske = plasser_.size() - 1;
+        for (size_t i = Sted(hash) & maske; plasser_[i].rad >= 0; i = (i + 1) & maske)
+            if (plasser_[i].hash == hash && f(plasser_[i].rad))
+                return;
+    }
+
+  private:
+    struct Plass {
+        size_t hash;
+        int rad;
+    };
+    // Whole numbers hash to themselves: their bits are spread first.
+    static size_t Sted(uint64_t h)
+    {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        return static_cast<size_t>(h ^ (h >> 33));
+    }
+    // Probing from the hash's place meets a hash's rows in the order they
+    // were set: the table is always filled again in row order.
+    void Sett(const Plass &p)
+    {
+        size_t maske = plasser_.size() - 1;
+        size_t i = Sted(p.hash) & maske;
+        while (plasser_[i].rad >= 0)
+            i = (i + 1) & maske;
+        plasser_[i] = p;
+    }
+    void Voks()
+    {
+        plasser_.assign(std::max<size_t>(16, plasser_.size() * 2), Plass{0, -1});
+        for (const Plass &p : ordnet_)
+            Sett(p);
+    }
+    std::vector<Plass> plasser_; // a power of two, at most half full
+    std::vector<Plass> ordnet_;  // in row order
+};
+
 // The rows of a cached table by a hash of their values as a look-up
-// compares them (LikCelle), each list in row order; it covers the first
-// rader rows.
+// compares them (LikCelle); it covers the first rader rows.
 struct RadIndeks {
-    std::unordered_map<size_t, std::vector<int>> rader;
+    HashRader rader;
     int dekket = 0;
-    // One column's values (by VerdiHash) to their rows, in row order, for
-    // the look-up of a joined value; each covers its first dekket rows.
+    // One column's values (by VerdiHash) to their rows, for the look-up of
+    // a joined value; each covers its first dekket rows.
     struct Kolonne {
-        std::unordered_map<size_t, std::vector<int>> rader;
+        HashRader rader;
         int dekket = 0;
     };
     std::unordered_map<int, Kolonne> kolonner;
@@ -474,7 +529,7 @@ static void IndekserRad(DbTabell *t, int r)
     auto *i = static_cast<RadIndeks *>(t->radIndeks);
     if (!i || i->dekket != r)
         return SlettRadIndeks(t);
-    i->rader[CelleRadHash(t, r)].push_back(r);
+    i->rader.LeggTil(CelleRadHash(t, r), r);
     i->dekket = r + 1;
 }
 
@@ -486,7 +541,7 @@ static RadIndeks *HeltRadIndeks(DbTabell *t)
         SlettRadIndeks(t);
         indeks = new RadIndeks;
         for (int r = 0; r < t->antallRader; ++r)
-            indeks->rader[CelleRadHash(t, r)].push_back(r);
+            indeks->rader.LeggTil(CelleRadHash(t, r), r);
         indeks->dekket = t->antallRader;
         t->radIndeks = indeks;
     }
@@ -730,14 +785,10 @@ int SlaaOppBufretVerdi(char *tekst, const char *kolonne, const char *tabell, con
         RadIndeks::Kolonne &ki = HeltRadIndeks(t)->kolonner[n];
         for (; ki.dekket < t->antallRader; ++ki.dekket) {
             const DbVerdi *c = t->celler[n][ki.dekket];
-            ki.rader[VerdiHash(type, c, type == DB_TEKST && c && c->tekst ? std::strlen(c->tekst) : 0)].push_back(
-                ki.dekket);
+            ki.rader.LeggTil(VerdiHash(type, c, type == DB_TEKST && c && c->tekst ? std::strlen(c->tekst) : 0),
+                             ki.dekket);
         }
-        auto rader = ki.rader.find(VerdiHash(type, &v, type == DB_TEKST && v.tekst ? std::strlen(v.tekst) : 0));
-        if (rader != ki.rader.end())
-            for (int r : rader->second)
-                if (treff(r))
-                    break;
+        ki.rader.ForHver(VerdiHash(type, &v, type == DB_TEKST && v.tekst ? std::strlen(v.tekst) : 0), treff);
     } else {
         for (int r = 0; t->celler && r < t->antallRader; ++r)
             if (treff(r))
@@ -860,20 +911,19 @@ int FinnMslinkIBuffer(long *mslink, const char *tabell, const DbKolonne *rad, in
                                    rad[k].type == DB_TEKST && rad[k].verdi.tekst
                                        ? LagretLengde(rad[k], rad[k].verdi.tekst)
                                        : 0));
-    auto funnet = indeks->rader.find(h);
-    if (funnet == indeks->rader.end())
-        return 0;
-    for (int r : funnet->second) {
+    int funnet = 0;
+    indeks->rader.ForHver(h, [&](int r) {
         bool lik = true;
         for (int k = 1; k < antall && lik; ++k)
             lik = !ErKjentType(rad[k].type) || LikCelle(t->celler[k][r], rad[k]);
         // A row without an mslink cannot be linked to.
         if (lik && t->celler[0][r] && t->celler[0][r]->lang > 0) {
             *mslink = t->celler[0][r]->lang;
-            return 1;
+            funnet = 1;
         }
-    }
-    return 0;
+        return funnet == 1;
+    });
+    return funnet;
 }
 
 int FinnMslinkForVerdier(long *mslink, const char *tabell, const DbKolonne *rad, int antall)
@@ -1016,7 +1066,9 @@ struct Innsetting {
 static const Innsetting &FinnInnsetting(const char *tabell, const DbKolonne *rad, int antall)
 {
     static std::unordered_map<std::string, Innsetting> kjente;
-    std::string nokkel = tabell;
+    // Built in a buffer kept between calls: a known key costs no allocation.
+    static std::string nokkel;
+    nokkel.assign(tabell);
     for (int k = 0; k < antall; ++k)
         if (ErKjentType(rad[k].type)) {
             nokkel += '\n';
@@ -1038,7 +1090,7 @@ static const Innsetting &FinnInnsetting(const char *tabell, const DbKolonne *rad
     for (int i = 1; i <= n; ++i)
         inn.sql += (i > 1 ? ",$" : "$") + std::to_string(i);
     inn.sql += ");";
-    return kjente.emplace(std::move(nokkel), std::move(inn)).first->second;
+    return kjente.emplace(nokkel, std::move(inn)).first->second;
 }
 
 // The insert as text with its values written in, padded as every
@@ -1372,6 +1424,34 @@ static std::string SmaaTekst(const char16_t *w)
     return s;
 }
 
+namespace {
+
+// The join catalogue's names as narrow texts, made again when the
+// catalogue differs from the one they were made from: every key column of
+// every object asks for its join.
+struct SmaleJoins {
+    std::vector<GeoJoin> kilde;
+    struct Navn {
+        std::string table0, index0, table1, index1, value1; // table1.. lower-cased
+    };
+    std::vector<Navn> navn;
+
+    const std::vector<Navn> &For(const GeoJoin *joins, int antall)
+    {
+        size_t n = joins && antall > 0 ? static_cast<size_t>(antall) : 0;
+        if (n == kilde.size() && (n == 0 || std::memcmp(kilde.data(), joins, n * sizeof(GeoJoin)) == 0))
+            return navn;
+        kilde.assign(joins, joins + n);
+        navn.clear();
+        for (const GeoJoin &j : kilde)
+            navn.push_back({GGSmal(j.table0), GGSmal(j.index0), SmaaTekst(j.table1), SmaaTekst(j.index1),
+                            SmaaTekst(j.value1)});
+        return navn;
+    }
+};
+
+} // namespace
+
 int FinnJoinDefinisjon(const char *tabell, const char *kolonne, char *tabell1, char *indeks1, char *verdi1)
 {
     tabell1[0] = indeks1[0] = verdi1[0] = '\0';
@@ -1381,17 +1461,14 @@ int FinnJoinDefinisjon(const char *tabell, const char *kolonne, char *tabell1, c
     std::string t = tabell, k = kolonne;
     TilStoreBokstaver(t.data());
     TilStoreBokstaver(k.data());
-    for (int i = 0; i < fcb->joinCount; ++i) {
-        const GeoJoin &j = fcb->joins[i];
-        auto til8 = [](const char16_t *w) {
-            return GGSmal(w);
-        };
-        if (til8(j.table0) != t || til8(j.index0) != k)
+    static SmaleJoins smale;
+    for (const SmaleJoins::Navn &j : smale.For(fcb->joins, fcb->joinCount)) {
+        if (j.table0 != t || j.index0 != k)
             continue;
         // A longer name cut to fit would name another table or column.
-        if (!zvlib::copyWhole(tabell1, DB_MAKS_TABELLNAVN + 1, SmaaTekst(j.table1).c_str()) ||
-            !zvlib::copyWhole(indeks1, DB_MAKS_TABELLNAVN + 1, SmaaTekst(j.index1).c_str()) ||
-            !zvlib::copyWhole(verdi1, DB_MAKS_TABELLNAVN + 1, SmaaTekst(j.value1).c_str())) {
+        if (!zvlib::copyWhole(tabell1, DB_MAKS_TABELLNAVN + 1, j.table1.c_str()) ||
+            !zvlib::copyWhole(indeks1, DB_MAKS_TABELLNAVN + 1, j.index1.c_str()) ||
+            !zvlib::copyWhole(verdi1, DB_MAKS_TABELLNAVN + 1, j.value1.c_str())) {
             tabell1[0] = indeks1[0] = verdi1[0] = '\0';
             return 0;
         }

@@ -347,6 +347,36 @@ TEST_P(DbTilgang, CachedLookupsStayInStepWithAddsAndUpdates)
     EXPECT_EQ(count("bygg"), 301);
 }
 
+// Rows alike are found in row order, as a scan of every row finds them:
+// the first while it stands, then the next, however the cache grew.
+TEST_P(DbTilgang, RowsAlikeAreFoundInRowOrder)
+{
+    std::vector<long> alike;
+    for (int i = 0; i < 120; ++i) {
+        int n = 0;
+        bool lik = i % 3 == 1;
+        std::string kode = lik ? "1" : std::to_string(1000 + i);
+        DbKolonne *r = row("bygg", n, {{"navn", lik ? "lik" : "ulik"}, {"kode", kode.c_str()}});
+        ASSERT_EQ(SettInnRad("bygg", r, n, 1), 0) << error();
+        if (lik)
+            alike.push_back(r[0].verdi.lang);
+        FrigiRad(r, n);
+    }
+    for (size_t i = 0; i < alike.size(); ++i) {
+        int n = 0;
+        DbKolonne *r = row("bygg", n, {{"navn", "lik"}, {"kode", "1"}});
+        long m = 0;
+        ASSERT_EQ(FinnMslinkForVerdier(&m, "bygg", r, n), 1) << i;
+        EXPECT_EQ(m, alike[i]) << i;
+        FrigiRad(r, n);
+        // The one found moves away.
+        std::string mslink = std::to_string(alike[i]);
+        r = row("bygg", n, {{"mslink", mslink.c_str()}, {"navn", "flyttet"}, {"kode", "1"}});
+        ASSERT_EQ(OppdaterRad("bygg", r, n), 0) << error();
+        FrigiRad(r, n);
+    }
+}
+
 TEST_P(DbTilgang, FindOrInsertFindsRowsByEveryType)
 {
     struct Case {
