@@ -31,6 +31,8 @@ MessageList 1
 MessageList 4
 {
     1 "Velg elementet som skal vises"
+    2 "Velg elementet som skal f\345 radene"
+    3 "Pek i vinduet for \345 behandle gjerdet"
 }
 
 # ---- the menu ------------------------------------------------------------------
