@@ -26,8 +26,9 @@ MessageList 211
 # Prompts.
 MessageList 4
 {
-    1 "Velg elementet som skal vises"
-    2 "Velg elementet som skal redigeres"
+    1 "Radene brukes p\345 elementene i utvalget"
+    2 "Velg elementet som skal f\345 radene"
+    3 "Pek i vinduet for \345 behandle gjerdet"
 }
 
 MessageList 1

@@ -31,13 +31,6 @@
 #include "zvlibmem.h"
 #include "zvlibtext.h"
 
-// Collection mode, the menu marks and the show dialog live in files of
-// their own; the edit dialog runs without them.
-void zeraCmd_toggleCollect(char *unparsed) __attribute__((weak));
-void zeraCmd_applyData(char *unparsed) __attribute__((weak));
-void zera_markMenuItem(int itemId, int on) __attribute__((weak));
-void showData_setReading(int on) __attribute__((weak));
-
 namespace {
 
 // Items of dialog 102 besides the rows.
@@ -154,8 +147,7 @@ void showItem(MSDialog *db, int type, int id, bool show)
 
 void markMenu(int item, int on)
 {
-    if (zera_markMenuItem)
-        zera_markMenuItem(item, on);
+    zera_markMenuItem(item, on);
 }
 
 // Map-system function 4: the rows follow the active feature.
@@ -513,8 +505,7 @@ void pushButtonCommand(MSDialog *db, int index)
         zeraCmd_edit(nullptr);
         break;
     case kPushRowsBelow:
-        if (zeraCmd_applyData)
-            zeraCmd_applyData(nullptr);
+        zeraCmd_applyData(nullptr);
         break;
     default:
         break;
@@ -833,8 +824,7 @@ void zeraCmd_editElement(char *unparsed)
         if (MSDialog *db = editDialog())
             synchItem(db, RTYPE_OptionButton, kOptionEditMode);
     }
-    if (showData_setReading)
-        showData_setReading(0);
+    showData_setReading(0);
     char path[256] = "";
     if (!lbgd->templateDefs && mdlSystem_getenv("ZERA_EDITERING", path, sizeof path) == 0 && *path)
         attrDef_readFile("ZERA_EDITERING", nullptr);
@@ -962,7 +952,7 @@ void zeraCmd_toggleEdit(char *unparsed)
     if (!lbgd)
         return;
     if (!lbgd->editOn) {
-        if (lbgd->collectOn && zeraCmd_toggleCollect)
+        if (lbgd->collectOn)
             zeraCmd_toggleCollect(nullptr);
         lbgd->editOn = 1;
         attrDef_freeDefinitions();

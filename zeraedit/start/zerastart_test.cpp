@@ -197,8 +197,11 @@ TEST_F(ZeraStartTest, AloneItsMenuGoesIntoTheCommandWindowAndItsKeyinsArrive)
     EXPECT_EQ(mdlhost_menuChoose(mdlDialog_menuBarGetCmdWinP(), 100, 107), 0);
     mdlhost_processQueue();
     EXPECT_NE(mdlDialog_findByTypeAndId(RTYPE_DialogBox, 107, zera()), nullptr);
-    // Commands still to come say so; the application's keyin is understood.
+    // The application's keyin is understood: the tables are read again.
     keyin("Zera LesDbTabeller");
+    EXPECT_EQ(text().find("ikke tilgjengelig"), std::string::npos) << text();
+    // Commands still to come say so.
+    keyin("zera sjekk endepunkter");
     EXPECT_NE(text().find("ikke tilgjengelig"), std::string::npos) << text();
 
     mdlhost_keyin("mdl unload zera");
