@@ -202,7 +202,7 @@ void setCollectHooks(bool on)
 {
     mdlSystem_setFunction(MDLHOST_HOOK_ELEMENTTOFILE, on ? reinterpret_cast<MdlFunctionP>(collectHookEntry) : nullptr);
     GeoSystemFunction feature = nullptr;
-    if (on && zera_activeFeatureHook)
+    if (on)
         feature = reinterpret_cast<GeoSystemFunction>(zera_activeFeatureHook);
     mdlMapSystem_setFunction(GEO_SYSTEM_ACTIVE_FEATURE, feature);
 }
