@@ -14,7 +14,7 @@
 //   zeravis.cpp     the show dialog
 //   zeraende.cpp    end-point check of lines
 //   zeraklipp.cpp   clipping that keeps database links
-//   zeralenker.cpp  keeping database links through the host's commands
+//   zerabratt.cpp   keeping database links through the host's commands
 #ifndef ZERAEDIT_ZERA_H
 #define ZERAEDIT_ZERA_H
 
@@ -302,9 +302,17 @@ void clipMode_optionHook(DialogItemMessage *dimP);
 void clipThin_toggleHook(DialogItemMessage *dimP);
 void clipMoveToLevel_toggleHook(DialogItemMessage *dimP);
 
-/* --- keeping database links (zeralenker.cpp) ------------------------------ */
-void ExitZeraDropFunction(char *unparsed);
+/* --- keeping database links (zerabratt.cpp) ------------------------------ */
 void StartBrattvoll(char *unparsed);
 void StopBrattvoll(char *unparsed);
+void ExitZeraDropFunction(char *unparsed);
+/* el gets exactly these database links in place of its own; its other
+   attribute data stay.  ZERA_FEIL, el unchanged, when one cannot be
+   encoded or they do not fit. */
+int linkKeep_applyLinks(MSElement *el, const DatabaseLink *links, int count);
+/* Toggle 113 in the host's tool settings box, enabled or not. */
+int linkKeep_addToolToggle(int enable);
+/* Ends a watch, removes the filter and frees what the link keeping holds. */
+void linkKeep_release(void);
 
 #endif

@@ -132,5 +132,9 @@ DialogBox 107 "Om Zera"
     Item PushButton -3 "OK" { Default }
 }
 
+# The toggle the link keeping adds to the host's tool settings box while
+# it watches one of the host's drop and modify commands.
+DialogItem 101 ToggleButton 113 "Behold databaselenker" { Access "lbgd.keepLinks" }
+
 Include "zerarader.rsc"
 Include "../zvlib/zvlib.rsc"

@@ -1,6 +1,6 @@
-// Bodies that wait for the end-point check, the clipping and the link
-// keeping: each command says on the text window that it is not available
-// yet, and the hooks handle nothing.  Goes when those arrive.
+// Bodies that wait for the end-point check and the clipping: each command
+// says on the text window that it is not available yet, and the hooks
+// handle nothing.  Goes when those arrive.
 #include "zera.h"
 
 #include "sys/mdlsys.h"
@@ -20,8 +20,6 @@ void zeraCmd_toggleClipDialog(char *) { ikkeTilgjengelig("zeraCmd_toggleClipDial
 void zeraCmd_setClipMode(char *) { ikkeTilgjengelig("zeraCmd_setClipMode"); }
 void zeraCmd_editClipLists(char *) { ikkeTilgjengelig("zeraCmd_editClipLists"); }
 void RestartZeraKlipp(char *) { ikkeTilgjengelig("RestartZeraKlipp"); }
-void ExitZeraDropFunction(char *) { ikkeTilgjengelig("ExitZeraDropFunction"); }
-void StopBrattvoll(char *) { ikkeTilgjengelig("StopBrattvoll"); }
 
 void clip_dialogHook(DialogMessage *dmP) { dmP->msgUnderstood = 0; }
 void clipFeatures_listHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
@@ -35,6 +33,3 @@ void markerFeature_textHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; 
 void clipMode_optionHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void clipThin_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void clipMoveToLevel_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-
-// Started at start-up: nothing to install until the link keeping arrives.
-void StartBrattvoll(char *) {}

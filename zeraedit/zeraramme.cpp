@@ -174,6 +174,7 @@ void fjernVerter()
     mdlMapSystem_setFunction(GEO_SYSTEM_PROJECT_OPENED, nullptr);
     mdlMapSystem_setFunction(GEO_SYSTEM_PROJECT_CLOSING, nullptr);
     mdlMapSystem_setFunction(GEO_SYSTEM_ACTIVE_FEATURE, nullptr);
+    linkKeep_release();
 }
 
 void koeUtlasting() { mdlDialog_cmdNumberQueue(0, MDLHOST_CMD_UNLOAD, mdlSystem_getCurrTaskID(1), 1); }

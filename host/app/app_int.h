@@ -74,6 +74,17 @@ int runNamedCommand(const std::string &name, const char *unparsed, std::string *
 bool matchCommand(const std::vector<MdlDesc *> &apps, std::string_view keyin, MdlDesc *&owner, uint32_t &number,
                   size_t &restAt);
 
+// The host's own element commands (mdlelmcmd.cpp): the keyin's command
+// (task, number, where its rest begins), whether task is one of the host's,
+// what keying one in does before the filters see it, and running one.
+bool matchHostCommand(std::string_view keyin, const char *&task, uint32_t &number, size_t &restAt);
+bool isHostTask(std::string_view task);
+void prepareHostCommand();
+// True while one of them starts: the command start keeps the applications'
+// locate functions (it resets the settings only).
+bool hostCommandStarting();
+int runHostCommand(std::string_view task, uint32_t number, const std::string &rest, std::string *why);
+
 } // namespace mdlhost
 
 #endif

@@ -729,6 +729,13 @@ int mdlhost::runKeyin(const std::string &text, std::string *why)
                 return true;
         return false;
     };
+    {
+        const char *task = nullptr;
+        uint32_t number = 0;
+        size_t restAt = 0;
+        if (mdlhost::matchHostCommand(keyin, task, number, restAt))
+            return mdlhost::runHostCommand(task, number, restAfter(keyin, restAt), why);
+    }
     if (second("fence", {"delete", "view", "points", "shape"}))
         return fenceKeyin(w, keyin, why);
     if (second("design", {"open", "close"}))
@@ -786,10 +793,64 @@ int mdlhost::runKeyin(const std::string &text, std::string *why)
     return commandKeyin(applications(), keyin, why);
 }
 
+namespace {
+
+// What the input filters are shown of a keyin or queued command.
+MdlInputRecord inputRecord(int kind, const std::string &text, uint32_t number, const std::string &taskId)
+{
+    MdlInputRecord r{};
+    r.inputClass = MDLINPUT_CLASS_KEYIN;
+    r.text = text.c_str();
+    auto command = [&](const char *task, uint32_t n) {
+        r.inputClass = MDLINPUT_CLASS_COMMAND;
+        r.inputType = MDLINPUT_TYPE_COMMAND;
+        mdlhost::copyText(r.taskId, task);
+        for (char *c = r.taskId; *c; c++)
+            *c = char(toupper(static_cast<unsigned char>(*c)));
+        r.cmdNumber = n;
+    };
+    if (kind == MDLHOST_INPUT_COMMAND) {
+        command(taskId.c_str(), number);
+        return r;
+    }
+    std::vector<Word> w = words(text, 2);
+    if (w.empty())
+        return r;
+    const char *task = nullptr;
+    uint32_t n = 0;
+    size_t restAt = 0;
+    MdlDesc *owner = nullptr;
+    if (mdlhost::matchHostCommand(text, task, n, restAt))
+        command(task, n);
+    else if (w.size() >= 2 && sameName(w[0].text, "point"))
+        r.inputClass = MDLINPUT_CLASS_DATAPOINT;
+    else if (w.size() == 1 && sameName(w[0].text, "reset"))
+        r.inputClass = MDLINPUT_CLASS_RESET;
+    else if (w.size() >= 2 && sameName(w[0].text, "cursor"))
+        r.inputClass = MDLINPUT_CLASS_EVENT;
+    else if (!sameName(w[0].text, "mdl") && mdlhost::matchCommand(mdlhost::applications(), text, owner, n, restAt))
+        command(mdlSystem_getMdlTaskID(owner), n);
+    return r;
+}
+
+// Shows the input to the filters; false when one dropped it.
+bool passesFilters(int kind, const std::string &text, uint32_t number, const std::string &taskId)
+{
+    MdlInputRecord r = inputRecord(kind, text, number, taskId);
+    if (r.inputClass == MDLINPUT_CLASS_COMMAND && mdlhost::isHostTask(r.taskId))
+        mdlhost::prepareHostCommand();
+    return mdlhost_filterInput(&r) == MDLINPUT_GO_ON;
+}
+
+} // namespace
+
 int mdlhost_keyin(const char *keyin)
 {
     std::string why;
-    int rc = mdlhost::runKeyin(keyin ? keyin : "", &why);
+    std::string text = keyin ? keyin : "";
+    if (!passesFilters(MDLHOST_INPUT_KEYIN, text, 0, ""))
+        return MDLHOST_KEYIN_OK;
+    int rc = mdlhost::runKeyin(text, &why);
     if (rc != MDLHOST_KEYIN_OK) {
         std::string text = std::string("Keyin \"") + (keyin ? keyin : "") + "\" failed: " + why;
         mdlOutput_messageCenter(MDLHOST_MSG_KEYIN, text.c_str());
@@ -808,8 +869,14 @@ constexpr int kMaxInputsPerTurn = 10000;
 
 int runQueued(const mdlhost::QueuedInput &in, std::string *why)
 {
+    if (!passesFilters(in.kind, in.text, in.number, in.taskId))
+        return MDLHOST_KEYIN_OK;
     if (in.kind == MDLHOST_INPUT_KEYIN)
         return mdlhost::runKeyin(in.text, why);
+    if (mdlhost::isHostTask(in.taskId)) {
+        CommandScope command;
+        return mdlhost::runHostCommand(in.taskId, in.number, in.text, why);
+    }
     MdlDesc *desc = mdlSystem_findMdlDesc(in.taskId.c_str());
     if (desc == nullptr) {
         *why = "no task " + in.taskId + " is loaded";

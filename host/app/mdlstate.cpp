@@ -74,7 +74,11 @@ void endCurrent()
     mdlhost_transientClear(); // its dynamics leave nothing on the screen
     if (ended.end != nullptr)
         call(ended.owner, ended.end);
-    mdlhost_locateReset();
+    // The applications' locate functions watch the host's own commands.
+    if (mdlhost::hostCommandStarting())
+        mdlLocate_normal();
+    else
+        mdlhost_locateReset();
 }
 
 Command begin(int kind)

@@ -322,7 +322,11 @@ int dlmSystem_callMdlFunction(MdlDesc *desc, MdlFunctionP fn, const char *argDes
 // --- control block ----------------------------------------------------------
 
 static Tcb tcb = {.dgnfilenm = "", .readoutAccuracy = 3, .readoutFlags = 0, .workMode = MDLHOST_WORKMODE_DGN,
-                  .epsilon = 1e-9, .textSlant = 0};
+                  .epsilon = 1e-9, .textSlant = 0, .state = MDLHOST_STATE_NONE};
 Tcb *tcbP = &tcb;
 
-void mdlhost_setActiveDesignFile(const char *name) { mdlhost::copyText(tcb.dgnfilenm, name ? name : ""); }
+void mdlhost_setActiveDesignFile(const char *name)
+{
+    mdlhost::copyText(tcb.dgnfilenm, name ? name : "");
+    tcb.state = tcb.dgnfilenm[0] ? MDLHOST_STATE_COMMANDS : MDLHOST_STATE_NONE;
+}

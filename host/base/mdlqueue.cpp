@@ -25,6 +25,18 @@ int mdlInput_sendKeyin(const char *keyin, int, int, const char *)
     return 0;
 }
 
+int mdlInput_sendKeyinFrom(const char *keyin, int, int atFront, const char *)
+{
+    if (keyin == nullptr)
+        return -1;
+    mdlhost::QueuedInput in{MDLHOST_INPUT_KEYIN, keyin, 0, ""};
+    if (atFront)
+        queue.push_front(std::move(in));
+    else
+        queue.push_back(std::move(in));
+    return 0;
+}
+
 int mdlInput_sendCommand(uint32_t cmdNumber, const char *unparsed, int, const char *taskId, int)
 {
     queue.push_back({MDLHOST_INPUT_COMMAND, unparsed ? unparsed : "", cmdNumber, taskOrCurrent(taskId)});
@@ -66,4 +78,30 @@ bool mdlhost::takeInput(QueuedInput &in)
     in = std::move(queue.front());
     queue.pop_front();
     return true;
+}
+
+// --- input filters ----------------------------------------------------------------
+
+int mdlInput_setFunction(int kind, MdlInputFilterFunc fn)
+{
+    if (kind != MDLINPUT_COMMAND_FILTER || mdlSystem_getCurrMdlDesc() == nullptr)
+        return -1;
+    mdlSystem_setFunction(MDLHOST_HOOK_FAMILY + kind, reinterpret_cast<MdlFunctionP>(fn));
+    return 0;
+}
+
+int mdlhost_filterInput(MdlInputRecord *input)
+{
+    if (input == nullptr || !mdlhost::anyHook(MDLHOST_HOOK_FAMILY + MDLINPUT_COMMAND_FILTER))
+        return MDLINPUT_GO_ON;
+    bool rejected = false;
+    mdlhost::forEachHook(MDLHOST_HOOK_FAMILY + MDLINPUT_COMMAND_FILTER, [&](MdlDesc *desc, MdlFunctionP hook) {
+        if (rejected)
+            return;
+        // Each filter sees the record as the host made it.
+        MdlInputRecord copy = *input;
+        if (dlmSystem_callAnyFunction(desc, hook, "P", &copy) == MDLINPUT_REJECT)
+            rejected = true;
+    });
+    return rejected ? MDLINPUT_REJECT : MDLINPUT_GO_ON;
 }

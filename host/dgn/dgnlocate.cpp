@@ -109,6 +109,11 @@ int mdlLocate_setFunction(int slot, MdlLocateFilterFunc fn)
     return 0;
 }
 
+int mdlhost_locateTake(DgnModelRefP model, uint32_t pos, const DPoint3d *point, int view)
+{
+    return mdlhost::dgn::locateAccepts(MDLLOCATE_STAGE_ACCEPT, model, pos, point, view) ? 1 : 0;
+}
+
 void mdlhost_locateReset(void)
 {
     settings = LocateSettings{};

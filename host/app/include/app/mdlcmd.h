@@ -58,14 +58,50 @@ MDLHOST_API void *mdlParse_loadCommandTable(void *resourceFile);
        select point [view N] X,Y[,Z] | select position N | select clear
                                the selection set
        undo                    takes back the newest undo step
+       drop complex            the host's element commands (below)
+       drop cell
+       fence drop
+       modify element [DX,DY]
        exit                    ends the session
    Any other keyin is matched against the loaded command tables: words
    compared without case, the longest keyword wins, ties go to the
-   application loaded first. */
+   application loaded first.  Before it runs, a keyin (typed or queued) and
+   a queued command are shown to the input filters (base/mdlbase.h): a
+   command keyword as MDLINPUT_CLASS_COMMAND with its task and number,
+   "point" as a data point, "reset" as a reset, "cursor" as an event, any
+   other keyin as MDLINPUT_CLASS_KEYIN; a rejected input does not run. */
 #define MDLHOST_KEYIN_OK 0
 #define MDLHOST_KEYIN_UNKNOWN (-1)  /* no host keyin or command keyword matches */
 #define MDLHOST_KEYIN_FAILED (-2)   /* a host keyin that did not succeed (load, unload, type) */
 #define MDLHOST_KEYIN_NOFUNC (-3)   /* keyword found, but no function registered for its number */
+/* The host's own element commands, by task and number (a queued command
+   of task "DROP" or "USTN" runs them too):
+     drop complex    DROP 0x01010000  a data point takes a text node,
+                                      complex chain or shape
+     drop cell       DROP 0x01090000  a data point takes a cell
+                     each component is written as an element of its own
+                     (its own attribute data kept, the header's not), the
+                     header deleted, in one undo step; the change tracking
+                     hears CHANGE_TRACK_ACTION_DROP with the new elements
+     fence drop      USTN 0x20030000  a data point drops every cell and
+                                      complex element the fence hands over
+     modify element  USTN 0x19030000  a data point takes an element and
+                                      rewrites it moved by DX,DY (master
+                                      units, default none); a complex
+                                      element is built anew, without its
+                                      header's attribute data
+   They are modify commands (fence drop a fence command) that restart after
+   each element, take the element by offering it to the locate filter once
+   more (MDLLOCATE_STAGE_ACCEPT), and write through the element-to-file
+   hooks.  Keying one in opens the host's tool settings box (dialog
+   MDLHOST_DIALOG_TOOLSETTINGS, owned by no application) before the input
+   filters see the command; it stays open until it is closed. */
+#define MDLHOST_CMD_DROP_COMPLEX 0x01010000u
+#define MDLHOST_CMD_DROP_CELL 0x01090000u
+#define MDLHOST_CMD_FENCE_DROP 0x20030000u
+#define MDLHOST_CMD_MODIFY_ELEMENT 0x19030000u
+#define MDLHOST_DIALOG_TOOLSETTINGS (-79)
+
 /* Runs one keyin now, as typed by the user.  A failure is written to the
    message centre (type MDLHOST_MSG_KEYIN) with the keyin and the reason. */
 MDLHOST_API int mdlhost_keyin(const char *keyin);

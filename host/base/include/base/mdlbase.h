@@ -110,7 +110,10 @@ MDLHOST_API int dlmSystem_vcallAnyFunction(MdlDesc *desc, MdlFunctionP fn, const
      ELEMENTTOFILE  int fn(int action, DgnModelRefP model, MSElementDescr
                     *dscr, MSElementDescr **out): the design-file layer asks
                     it before every add, rewrite and delete (dgn/mdldgn.h)
-   Other kinds (the view update of dgn/mdlscan.h) are kept too. */
+   Other kinds (the view update of dgn/mdlscan.h) are kept too.  Kinds
+   from MDLHOST_HOOK_FAMILY up are the host's other families of hooks
+   (input filters, change tracking), set through their own calls. */
+#define MDLHOST_HOOK_FAMILY 0x10000
 #define MDLHOST_HOOK_NEWDESIGNFILE 1
 #define MDLHOST_HOOK_UNLOAD 2
 #define MDLHOST_HOOK_ELEMENTTOFILE 0x11
@@ -144,6 +147,10 @@ MDLHOST_API int mdlInput_sendCommand(uint32_t cmdNumber, const char *unparsed, i
 #define MDLHOST_CMD_UNLOAD 0x79020000u
 MDLHOST_API int mdlDialog_cmdNumberQueue(int atFront, uint32_t cmdNumber, const char *taskId, int fromUser);
 
+/* Queues a keyin at the front (atFront != 0) or the end, to run like a
+   typed one (literal and taskId change nothing).  Returns 0, -1 for null. */
+MDLHOST_API int mdlInput_sendKeyinFrom(const char *keyin, int literal, int atFront, const char *taskId);
+
 #define MDLHOST_INPUT_KEYIN 1
 #define MDLHOST_INPUT_COMMAND 2
 MDLHOST_API int mdlhost_inputQueueCount(void);
@@ -151,6 +158,48 @@ MDLHOST_API int mdlhost_inputQueueCount(void);
    Any out pointer may be null; texts stay valid until the queue changes. */
 MDLHOST_API int mdlhost_inputQueueEntry(int i, const char **text, uint32_t *cmdNumber, const char **taskId);
 MDLHOST_API void mdlhost_clearInputQueue(void);
+
+/* --- input filters ----------------------------------------------------------
+   Every input the host takes (a typed keyin, each entry of the queue) is
+   described by a record and shown to each application's command filter,
+   in load order with its owner current, before it runs.  Classes:
+     MDLINPUT_CLASS_KEYIN     a keyin the host runs itself (mdl, fence,
+                              design, select, undo ...)
+     MDLINPUT_CLASS_DATAPOINT a data point ("point")
+     MDLINPUT_CLASS_COMMAND   a command: inputType MDLINPUT_TYPE_COMMAND,
+                              with the task id and number of the command
+                              (an application's, or the host's own task
+                              "USTN" or "DROP")
+     MDLINPUT_CLASS_RESET     a reset
+     MDLINPUT_CLASS_EVENT     an event of a view that belongs to the running
+                              command (a cursor move)
+   A filter returns MDLINPUT_GO_ON; MDLINPUT_REJECT drops the input (later
+   filters do not see it). */
+#define MDLINPUT_CLASS_KEYIN 1
+#define MDLINPUT_CLASS_DATAPOINT 2
+#define MDLINPUT_CLASS_COMMAND 3
+#define MDLINPUT_CLASS_RESET 5
+#define MDLINPUT_CLASS_EVENT 28
+#define MDLINPUT_TYPE_COMMAND 550
+#define MDLINPUT_GO_ON 0
+#define MDLINPUT_REJECT 1
+typedef struct MdlInputRecord {
+    int inputClass;                    /* MDLINPUT_CLASS_* */
+    int inputType;                     /* MDLINPUT_TYPE_COMMAND for a command, else 0 */
+    char taskId[MDLHOST_MAXTASKID + 1]; /* a command's task, upper-cased; else "" */
+    uint32_t cmdNumber;                /* a command's number; else 0 */
+    const char *text;                  /* the keyin as given; never null */
+} MdlInputRecord;
+typedef int (*MdlInputFilterFunc)(MdlInputRecord *input);
+/* Filter kinds. */
+#define MDLINPUT_COMMAND_FILTER 1
+/* Sets the current application's filter of kind (null removes it).
+   Returns 0; -1 outside any application or for another kind. */
+MDLHOST_API int mdlInput_setFunction(int kind, MdlInputFilterFunc fn);
+/* Shows input to every application's filter; MDLINPUT_REJECT when one
+   dropped it, else MDLINPUT_GO_ON.  The host loop and mdlhost_keyin call
+   it. */
+MDLHOST_API int mdlhost_filterInput(MdlInputRecord *input);
 
 /* --- session control block --------------------------------------------------
    What the applications read of the session. */
@@ -167,7 +216,12 @@ typedef struct Tcb {
     int workMode;                          /* MDLHOST_WORKMODE_*; DGN at start */
     double epsilon;                        /* two values closer than this are equal */
     double textSlant;                      /* slant of new texts, degrees; 0 at start */
+    int state;                             /* MDLHOST_STATE_*: what the user's input reaches */
 } Tcb;
+/* Tcb.state: a design file is active and the user's input goes to its
+   commands; none is (set with the active design file). */
+#define MDLHOST_STATE_NONE 0
+#define MDLHOST_STATE_COMMANDS 2
 MDLHOST_API extern Tcb *tcbP;
 MDLHOST_API void mdlhost_setActiveDesignFile(const char *name);
 /* Makes name the active design file: every application's new-design-file

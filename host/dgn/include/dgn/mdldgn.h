@@ -514,6 +514,50 @@ MDLHOST_API int mdlAssoc_getUniqueId(ElementID *id, uint32_t pos, DgnModelRefP m
 /* Position of the element with that id in the active model, 0 when none. */
 MDLHOST_API uint32_t mdlAssoc_getElement(MSElement *el, ElementID id, DgnModelRefP model);
 
+/* --- element references ----------------------------------------------------------
+   A reference names the element at a position of a model; it holds no
+   memory and stays valid as long as the position does.  null names none. */
+typedef struct MdlElementRef *ElementRefP;
+/* The element at pos of model (0: the active model), null when there is
+   none (deleted, no such model). */
+MDLHOST_API ElementRefP mdlModelRef_getElementRef(DgnModelRefP model, uint32_t pos);
+/* 1 when the element is a header of components (cell, text node, complex
+   chain or shape), else 0 (also for null). */
+MDLHOST_API int elementRef_isComplexHeader(ElementRefP ref);
+/* Copies the element (a header: only the header) into el; 0, or an error
+   (DGNERR_BADARG for null, DGNERR_NOTFOUND when it is gone). */
+MDLHOST_API int elementRef_getElement(ElementRefP ref, MSElement *el);
+/* Its position and model. */
+MDLHOST_API uint32_t elementRef_getFilePos(ElementRefP ref);
+MDLHOST_API DgnModelRefP elementRef_getModelRef(ElementRefP ref);
+
+/* --- change tracking ----------------------------------------------------------------
+   Each application may set one function per kind; the host's own commands
+   (drop, fence drop) report what they changed to every application's
+   function, in load order with its owner current, once the change is in
+   the file.  Actions:
+     CHANGE_TRACK_ACTION_DROP  one element became new ones: first is the
+                               element as it was (already deleted), second
+                               the chain of new elements as written (ids
+                               and positions set), info->filePos the old
+                               position
+   Other writes are not reported.  The result is not used. */
+#define CHANGE_TRACK_FUNC_CHANGED 1
+#define CHANGE_TRACK_ACTION_DROP 6
+typedef struct MdlChangeTrackInfo {
+    int action;
+    DgnModelRefP model;
+    uint32_t filePos;
+} MdlChangeTrackInfo;
+typedef int (*MdlChangeTrackFunc)(MSElementDescr *first, MSElementDescr *second, MdlChangeTrackInfo *info,
+                                  int *cantBeUndone);
+/* Sets the current application's function of kind (null removes it); 0,
+   -1 outside any application or for another kind. */
+MDLHOST_API int mdlChangeTrack_setFunction(int kind, MdlChangeTrackFunc fn);
+/* Reports a change to every function; returns how many ran. */
+MDLHOST_API int mdlhost_changeTrack(int action, DgnModelRefP model, uint32_t filePos, MSElementDescr *first,
+                                    MSElementDescr *second);
+
 /* --- the selection set --------------------------------------------------------
    Elements the user picked, in the order they were added, each once: a
    file position and its model.  A member stays when its element is

@@ -296,10 +296,14 @@ MDLHOST_API int mdlhost_locateCursorShown(void);
 #define MDLLOCATE_SLOTS 16
 #define MDLLOCATE_STAGE_FENCE 4 /* fence processing, before the content function */
 #define MDLLOCATE_STAGE_POINT 5 /* a data point locating an element */
+#define MDLLOCATE_STAGE_ACCEPT 4 /* the host's own command takes the element it located */
 #define MDLLOCATE_ACCEPT 1
 typedef int (*MdlLocateFilterFunc)(int stage, MSElement *el, DgnModelRefP model, uint32_t pos,
                                    const DPoint3d *point, int view);
 MDLHOST_API int mdlLocate_setFunction(int slot, MdlLocateFilterFunc fn);
+/* The host's own commands offer the element they take once more, at
+   MDLLOCATE_STAGE_ACCEPT: 1 when the filter (if any) accepts it. */
+MDLHOST_API int mdlhost_locateTake(DgnModelRefP model, uint32_t pos, const DPoint3d *point, int view);
 /* The normal settings, no functions, no cursor, nothing located: a command
    starts here. */
 MDLHOST_API void mdlhost_locateReset(void);
