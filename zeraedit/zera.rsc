@@ -18,6 +18,9 @@ MessageList 5
 MessageList 211
 {
     1 "ZERA-data"
+    2 "Sjekker endepunkter mot andre endepunkter"
+    3 "Sjekker endepunkter mot andre linjer"
+    4 "Skriver endepunktklasser"
     5 "Ny verdi..."
     7 "ZERA-data: %s"
     9 "Bare de 100 f\370rste egenskapene vises."
@@ -28,6 +31,16 @@ MessageList 4
 {
     1 "Velg elementet som skal vises"
     2 "Velg elementet som skal redigeres"
+}
+
+# Counts in the message field, and the marker questions.
+MessageList 3
+{
+    2 "%d elementer fikk nye endepunktklasser."
+    4 "%d markeringer laget."
+    5 "%d markeringer slettet."
+    6 "Lage markeringer av symbolene i vindu %d?"
+    7 "Slette alle markeringer med markeringsfeaturen?"
 }
 
 MessageList 1
@@ -132,4 +145,5 @@ DialogBox 107 "Om Zera"
 }
 
 Include "zerarader.rsc"
+Include "zerakp.rsc"
 Include "../zvlib/zvlib.rsc"
