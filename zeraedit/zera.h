@@ -12,7 +12,7 @@
 //   zerabruk.cpp    apply, collection mode, attribute search, row keyins
 //   zeralagre.cpp   storing the rows on an element (the one write path)
 //   zeravis.cpp     the show dialog
-//   zeraende.cpp    end-point check of lines
+//   zerakp.cpp      end-point check of lines
 //   zeraklipp.cpp   clipping that keeps database links
 //   zerabratt.cpp   keeping database links through the host's commands
 #ifndef ZERAEDIT_ZERA_H
@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "dgn/mdldgn.h"
+#include "dgn/mdlscan.h"
 #include "app/mdlcmd.h"
 #include "dlg/mdldlg.h"
 #include "rsc/mdlrsc.h"
@@ -280,8 +281,51 @@ int showData_accept(void);
 /* The show dialog's items laid out for a content of w by h. */
 void showData_layout(MSDialog *dialog);
 
-/* --- end-point check (zeraende.cpp) -------------------------------------- */
+/* --- end-point check (zerakp.cpp) ---------------------------------------- */
+/* End classes written to kp1 and kp2. */
+#define ZERA_KP_ENDE 1       /* meets another end */
+#define ZERA_KP_PAA_LINJE 900 /* lies on a segment of another line */
+#define ZERA_KP_UAVKLART 999 /* unresolved, with markUnresolved */
+#define ZERA_KP_UTENFOR (-1) /* outside the fence under lock 0x1FF: not written */
+
+/* One line of the check: the classes and points of its two ends (UOR, as
+   the element stores them) and the element's position. */
+typedef struct endPointRecord {
+    int32_t startClass;
+    int32_t endClass;
+    DPoint3d start;
+    DPoint3d end;
+    int32_t filePos;
+} endPointRecord;
+/* A vertex of a line that other lines' ends may lie on; each element's
+   vertices are closed by a record (0, 0, 0) at position 0. */
+typedef struct endPointVertex {
+    DPoint3d point;
+    int32_t filePos;
+} endPointVertex;
+
 void zeraCmd_checkEndPoints(char *unparsed);
+/* Classifies the ends: 1 where an end lies less than tolerance (UOR) from
+   another end, then 900 where an end that is not 1 lies on a segment of
+   another element's vertices.  The heights of the vertices, and of the
+   points of records whose ends are not both 1, are set to 0 by the second
+   test.  Ends and segments are looked up on grids, so the cost grows with
+   the number of lines, not with its square.  bar (may be null) shows the
+   progress. */
+void endPoints_classify(endPointRecord *ends, int endCount, endPointVertex *vertices, int vertexCount,
+                        int checkConnected, int checkOnLine, double tolerance, CompletionBar *bar);
+/* Writes the classes of 0 or more to kp1 and kp2 of the element's first
+   readable attribute row; 1 when the row changed and was stored. */
+int endPoints_writeElement(uint32_t filePos, int startClass, int endClass);
+/* kp1 and kp2 of the element's first readable attribute row (0 for
+   columns without a value); non-zero when it has none. */
+int endPoints_readClasses(const MSElement *element, long *kp1, long *kp2);
+int endPoints_viewUpdateHook(MSElement *element, int mode, MdlViewDisplayData *data, int view,
+                             MSElementDescr *dscr, DgnModelRefP model);
+/* Marker elements of the symbols drawn in the symbol view (after a box
+   that asks), and their deletion; the number made or deleted. */
+int endPoints_createMarkers(void);
+int endPoints_deleteMarkers(void);
 void endPointSymbols_toggleHook(DialogItemMessage *dimP);
 void endPointClass_toggleHook(DialogItemMessage *dimP);
 void endPointMarkers_buttonHook(DialogItemMessage *dimP);

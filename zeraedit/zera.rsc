@@ -18,6 +18,9 @@ MessageList 5
 MessageList 211
 {
     1 "ZERA-data"
+    2 "Sjekker endepunkter mot andre endepunkter"
+    3 "Sjekker endepunkter mot andre linjer"
+    4 "Skriver endepunktklasser"
     5 "Ny verdi..."
     7 "ZERA-data: %s"
     9 "Bare de 100 f\370rste egenskapene vises."
@@ -29,6 +32,16 @@ MessageList 4
     1 "Radene brukes p\345 elementene i utvalget"
     2 "Velg elementet som skal f\345 radene"
     3 "Pek i vinduet for \345 behandle gjerdet"
+}
+
+# Counts in the message field, and the marker questions.
+MessageList 3
+{
+    2 "%d elementer fikk nye endepunktklasser."
+    4 "%d markeringer laget."
+    5 "%d markeringer slettet."
+    6 "Lage markeringer av symbolene i vindu %d?"
+    7 "Slette alle markeringer med markeringsfeaturen?"
 }
 
 MessageList 1
@@ -137,4 +150,5 @@ DialogBox 107 "Om Zera"
 DialogItem 101 ToggleButton 113 "Behold databaselenker" { Access "lbgd.keepLinks" }
 
 Include "zerarader.rsc"
+Include "zerakp.rsc"
 Include "../zvlib/zvlib.rsc"

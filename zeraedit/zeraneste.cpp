@@ -14,7 +14,6 @@ void ikkeTilgjengelig(const char *kommando)
 
 } // namespace
 
-void zeraCmd_checkEndPoints(char *) { ikkeTilgjengelig("zeraCmd_checkEndPoints"); }
 void zeraCmd_clip(char *) { ikkeTilgjengelig("zeraCmd_clip"); }
 void zeraCmd_toggleClipDialog(char *) { ikkeTilgjengelig("zeraCmd_toggleClipDialog"); }
 void zeraCmd_setClipMode(char *) { ikkeTilgjengelig("zeraCmd_setClipMode"); }
@@ -25,11 +24,6 @@ void clip_dialogHook(DialogMessage *dmP) { dmP->msgUnderstood = 0; }
 void clipFeatures_listHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void lineFeatures_listHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void clipLists_buttonHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void endPointSymbols_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void endPointClass_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void endPointMarkers_buttonHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void symbolView_optionHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void markerFeature_textHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void clipMode_optionHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void clipThin_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void clipMoveToLevel_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }

@@ -302,6 +302,31 @@ TEST_F(FenceTest, ViewUpdateCallsTheHookForShownElementsAndComponents)
     EXPECT_EQ(mdlhost_transientElement(3, line.get()), -1);
     mdlhost_transientClear();
     EXPECT_EQ(mdlhost_transientCount(), 0);
+
+    // Drawn into chosen views: only the open ones of the list, no hook sees
+    // it, and a redraw of a view erases that view's drawings only.
+    hookCalls.clear();
+    mdlhost_viewDrawingsClear();
+    int views[MDLHOST_NUM_VIEWS] = {0, 1, 1, 0, 0, 1, 0, 0}; // 5 is closed
+    ASSERT_EQ(mdlElement_displayInSelectedViews(line.get(), 0, MDLHOST_NO_MODEL, views), 0);
+    EXPECT_TRUE(hookCalls.empty());
+    ASSERT_EQ(mdlhost_viewDrawingCount(), 2);
+    int view = -1;
+    MSElement drawn{};
+    ASSERT_EQ(mdlhost_viewDrawing(0, &drawn, &view), 0);
+    EXPECT_EQ(view, 1);
+    EXPECT_EQ(mdlElement_getType(&drawn), LINE_ELM);
+    ASSERT_EQ(mdlhost_viewDrawing(1, &drawn, &view), 0);
+    EXPECT_EQ(view, 2);
+    EXPECT_EQ(mdlhost_viewDrawing(2, &drawn, &view), -1);
+    ASSERT_EQ(mdlView_updateSingle(2), 0);
+    ASSERT_EQ(mdlhost_viewDrawingCount(), 1);
+    ASSERT_EQ(mdlhost_viewDrawing(0, &drawn, &view), 0);
+    EXPECT_EQ(view, 1);
+    EXPECT_EQ(mdlElement_displayInSelectedViews(nullptr, 0, MDLHOST_NO_MODEL, views), DGNERR_BADARG);
+    EXPECT_EQ(mdlElement_displayInSelectedViews(line.get(), 0, MDLHOST_NO_MODEL, nullptr), DGNERR_BADARG);
+    mdlhost_viewsReset();
+    EXPECT_EQ(mdlhost_viewDrawingCount(), 0);
     mdlhost_unregisterApplication(app);
 }
 

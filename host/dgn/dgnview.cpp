@@ -109,6 +109,19 @@ bool meetsView(MSElementDescr *dscr, const MdlViewExtent &extent)
     return low.x <= boxHigh.x && high.x >= boxLow.x && low.y <= boxHigh.y && high.y >= boxLow.y;
 }
 
+// Symbols drawn into chosen views, each with its view.
+struct Drawing {
+    int view;
+    std::vector<unsigned char> bytes;
+};
+std::vector<Drawing> drawings;
+
+void forgetDrawings(int view)
+{
+    drawings.erase(std::remove_if(drawings.begin(), drawings.end(), [view](const Drawing &d) { return d.view == view; }),
+                   drawings.end());
+}
+
 } // namespace
 
 namespace mdlhost::dgn {
@@ -167,7 +180,11 @@ int mdlhost_viewSetExtent(int view, const MdlViewExtent *extent)
     return 0;
 }
 
-void mdlhost_viewsReset(void) { resetViews(); }
+void mdlhost_viewsReset(void)
+{
+    resetViews();
+    drawings.clear();
+}
 
 int mdlView_fit(int view, int)
 {
@@ -204,6 +221,7 @@ int mdlView_updateSingle(int view)
     if (mdlhost::dgn::storeDb(model) == nullptr)
         return fail(DGNERR_NOMODEL);
     MdlViewExtent extent = v->extent; // a hook may change the view
+    forgetDrawings(view);               // the redraw erases what the view showed
     int rc = mdlhost::dgn::storeScan(model, mdlhost::dgn::ScanFilter{}, [&](uint32_t pos) {
         MSElementDescr *dscr = nullptr;
         if (mdlElmdscr_read(&dscr, pos, model, 0, nullptr) == 0 || dscr == nullptr)
@@ -314,3 +332,34 @@ int mdlhost_viewAtPoint(const DPoint3d *point)
     }
     return -1;
 }
+
+int mdlElement_displayInSelectedViews(const MSElement *el, int, DgnModelRefP, const int *viewList)
+{
+    if (el == nullptr || viewList == nullptr || mdlhost::dgn::validateElement(el) != 0)
+        return fail(DGNERR_BADARG);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(el);
+    const size_t size = std::min(mdlhost::dgn::elementBytes(el), sizeof *el);
+    for (int view = 0; view < MDLHOST_NUM_VIEWS; ++view) {
+        const View *v = viewAt(view);
+        if (viewList[view] != 0 && v != nullptr && v->open && drawings.size() < MDLHOST_TRANSIENT_MAX)
+            drawings.push_back({view, std::vector<unsigned char>(bytes, bytes + size)});
+    }
+    mdlErrno = 0;
+    return 0;
+}
+
+int mdlhost_viewDrawingCount(void) { return int(drawings.size()); }
+
+int mdlhost_viewDrawing(int index, MSElement *el, int *view)
+{
+    if (el == nullptr || index < 0 || size_t(index) >= drawings.size())
+        return -1;
+    const Drawing &d = drawings[size_t(index)];
+    memset(el, 0, sizeof *el);
+    memcpy(el, d.bytes.data(), std::min(d.bytes.size(), sizeof *el));
+    if (view != nullptr)
+        *view = d.view;
+    return 0;
+}
+
+void mdlhost_viewDrawingsClear(void) { drawings.clear(); }

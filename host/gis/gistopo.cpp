@@ -1672,3 +1672,24 @@ int mdlMapGeom_pointsColinear(const DPoint3d *p0, const DPoint3d *p1, const DPoi
     bool between = t * len >= -tol && (t - 1) * len <= tol;
     return between && mdlVec_distance(&foot, p1) <= tol ? 1 : 0;
 }
+
+int mdlMapGeom_pointInShape(const DPoint3d *point, const DPoint3d *shape, int count)
+{
+    if (!point || !shape || count < 3)
+        return -1;
+    const double tol = resolution();
+    const double px = point->x, py = point->y;
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const DPoint3d &a = shape[j], &b = shape[i];
+        // On the edge a-b (a closing repeat of the first point gives an
+        // edge of no length, which only its end point can touch).
+        double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        if (std::hypot(px - (a.x + t * dx), py - (a.y + t * dy)) <= tol)
+            return 0;
+        if ((a.y > py) != (b.y > py) && px < a.x + (py - a.y) * dx / dy)
+            inside = !inside;
+    }
+    return inside ? 1 : -1;
+}

@@ -941,6 +941,44 @@ TEST_F(TopoTest, PointsColinearWithinOneResolutionUnit)
         EXPECT_EQ(mdlMapGeom_pointsColinear(&c.p0, &c.p1, &c.p2), c.colinear) << c.p1.x << " " << c.p1.y;
 }
 
+// A point against a polygon: inside, outside, on an edge or a corner
+// within one resolution unit (0.001 here), in a concave notch, and with
+// the closing point given or left out.
+TEST_F(TopoTest, PointInShapeInsideOnAndOutside)
+{
+    // A U: the notch (4..6, 4..10) is outside.
+    const DPoint3d u[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {6, 10, 0}, {6, 4, 0}, {4, 4, 0}, {4, 10, 0}, {0, 10, 0}};
+    struct Case {
+        DPoint3d p;
+        int want;
+    } cases[] = {
+        {{2, 2, 5}, 1},        // inside, whatever its height
+        {{5, 7, 0}, -1},       // in the notch
+        {{11, 5, 0}, -1},      // right of it
+        {{5, 0, 0}, 0},        // on the bottom edge
+        {{5, 0.0009, 0}, 0},   // within one unit of it
+        {{5, -0.002, 0}, -1},  // beyond
+        {{5, 0.002, 0}, 1},    // just inside
+        {{10, 10, 0}, 0},      // a corner
+        {{6, 7, 0}, 0},        // the notch's side
+        {{2, 10, 0}, 0},       // the top edge of a leg
+        {{-1, 4, 0}, -1},      // level with the notch's bottom, outside
+        {{8, 4, 0}, 1},        // level with the notch's bottom, inside
+    };
+    for (bool closed : {false, true}) {
+        std::vector<DPoint3d> shape(std::begin(u), std::end(u));
+        if (closed)
+            shape.push_back(u[0]);
+        for (const Case &c : cases)
+            EXPECT_EQ(mdlMapGeom_pointInShape(&c.p, shape.data(), int(shape.size())), c.want)
+                << c.p.x << " " << c.p.y << (closed ? " closed" : " open");
+    }
+    const DPoint3d p{1, 1, 0};
+    EXPECT_EQ(mdlMapGeom_pointInShape(&p, u, 2), -1);
+    EXPECT_EQ(mdlMapGeom_pointInShape(nullptr, u, 8), -1);
+    EXPECT_EQ(mdlMapGeom_pointInShape(&p, nullptr, 8), -1);
+}
+
 TEST_F(TopoTest, NullAndEmptyInputsAreRefusedQuietly)
 {
     EXPECT_NE(mdlMapTLayer_init(nullptr, nullptr, 0, 0), 0);

@@ -162,6 +162,20 @@ MDLHOST_API int mdlhost_transientElement(int index, MSElement *el);
 MDLHOST_API int mdlhost_transientDropped(void);
 /* Erases the transient display. */
 MDLHOST_API void mdlhost_transientClear(void);
+/* Draws an element (a header alone) into the open views whose entry in
+   viewList (MDLHOST_NUM_VIEWS flags) is non-zero, directly: no view-update
+   hook sees it, so a hook may draw symbols this way.  What each view shows
+   so is kept until that view is redrawn (mdlView_updateSingle) or the
+   drawings are cleared; at most MDLHOST_TRANSIENT_MAX, later ones dropped.
+   0, or DGNERR_BADARG without an element or view list. */
+MDLHOST_API int mdlElement_displayInSelectedViews(const MSElement *el, int drawMode, DgnModelRefP model,
+                                                  const int *viewList);
+/* For tests: the drawings of mdlElement_displayInSelectedViews that the
+   views still show, in drawing order; index's element and its view.  0, -1
+   past the end or for a null el. */
+MDLHOST_API int mdlhost_viewDrawingCount(void);
+MDLHOST_API int mdlhost_viewDrawing(int index, MSElement *el, int *view);
+MDLHOST_API void mdlhost_viewDrawingsClear(void);
 /* The first open view whose box holds point (current coordinates) in its x
    and y; -1 when none. */
 MDLHOST_API int mdlhost_viewAtPoint(const DPoint3d *point);

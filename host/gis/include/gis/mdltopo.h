@@ -256,6 +256,11 @@ MDLHOST_API void mdlhost_topoDump(const MapTLayer *layer);
    1 when p1 lies within one resolution unit of the line p0-p2 and between
    p0 and p2, else 0. */
 MDLHOST_API int mdlMapGeom_pointsColinear(const DPoint3d *p0, const DPoint3d *p1, const DPoint3d *p2);
+/* Where point lies against the polygon of count shape points (current
+   coordinates, seen from the top; closed or not): 1 inside, 0 on its edge
+   (within one resolution unit), -1 outside, also for a null point or
+   shape or fewer than three points. */
+MDLHOST_API int mdlMapGeom_pointInShape(const DPoint3d *point, const DPoint3d *shape, int count);
 
 #ifdef __cplusplus
 }

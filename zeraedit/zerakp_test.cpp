@@ -1,0 +1,526 @@
+// The end-point check on SQLite and on PostgreSQL: small line networks
+// with the classes they get in kp1 and kp2, the rest of the row kept,
+// the classes after a reopen, ends outside the fence, the grid against
+// every pair, and the view hook's squares and markers.
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/mdlstate.h"
+#include "gis/mdltopo.h"
+#include "zera_testing.h"
+
+namespace {
+
+using zeratesting::ZeraTest;
+
+class Kp : public ZeraTest {
+  protected:
+    void prepare() override
+    {
+        run({"insert into feature (mslink, fcode, fname, category, tablename, ftype, flevel, fcolor, fweight, "
+             "newdup) values (1, '2001L', 'Veg', 1, 'veg', 0, 'Veg', 4, 2, 0)",
+             "insert into feature (mslink, fcode, fname, category, tablename, ftype, flevel, fcolor, fweight, "
+             "newdup) values (2, '9999P', 'Markering', 1, 'veg', 0, 'Veg', 4, 2, 0)",
+             "insert into ugfeature (feature) values (1)", "insert into ugfeature (feature) values (2)"});
+    }
+    void SetUp() override
+    {
+        ZeraTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        int n = 0;
+        const DialogHookInfo *hooks = zera_dialogHooks(&n);
+        ASSERT_EQ(mdlDialog_hookPublish(n, hooks), 0);
+        publishRecord();
+        lbgd->checkConnected = lbgd->checkOnLine = lbgd->markUnresolved = 1;
+        for (int i = 0; i < 3; ++i)
+            lbgd->symbolClass[i] = {1, i + 1, 0.5};
+        mdlhost_viewsReset();
+        mdlFence_clear();
+    }
+    void TearDown() override
+    {
+        mdlSystem_setFunction(MDLHOST_HOOK_VIEWUPDATE, nullptr);
+        mdlParams_setLock(LOCK_FENCE_OVERLAP, 0);
+        mdlFence_clear();
+        mdlhost_viewsReset();
+        mdlState_startDefaultCommand();
+        ZeraTest::TearDown();
+    }
+
+    // "lbgd" for dialog 105's items, as the frame publishes it.
+    static void publishRecord()
+    {
+        SymbolSet *set = mdlCExpression_initializeSet(4, 0, 1);
+        ASSERT_NE(set, nullptr);
+        const MdlhostField symbol[] = {
+            MDLHOST_FIELD_OF(endSymbol, on, MDLHOST_FIELD_INT),
+            MDLHOST_FIELD_OF(endSymbol, colour, MDLHOST_FIELD_INT),
+            MDLHOST_FIELD_OF(endSymbol, size, MDLHOST_FIELD_DOUBLE),
+        };
+        ASSERT_EQ(mdlhost_defineStruct(set, "endSymbol", sizeof(endSymbol), symbol, 3), 0);
+        using L = lysmoBrukerGrensesnittData;
+        const MdlhostField record[] = {
+            MDLHOST_FIELD_OF(L, checkConnected, MDLHOST_FIELD_INT),
+            MDLHOST_FIELD_OF(L, checkOnLine, MDLHOST_FIELD_INT),
+            MDLHOST_FIELD_OF(L, markUnresolved, MDLHOST_FIELD_INT),
+            MDLHOST_FIELD_OF(L, symbolsOn, MDLHOST_FIELD_INT),
+            MDLHOST_FIELD_OF(L, symbolView, MDLHOST_FIELD_INT),
+            MDLHOST_FIELD_OF(L, markerFeature, MDLHOST_FIELD_TEXT),
+            MDLHOST_STRUCTARRAY_OF(L, symbolClass, "endSymbol"),
+        };
+        ASSERT_EQ(mdlhost_defineStruct(set, "lysmoBrukerGrensesnittData", sizeof(L), record,
+                                       static_cast<int>(std::size(record))),
+                  0);
+        ASSERT_EQ(mdlDialog_publishComplexPtr(set, "lysmoBrukerGrensesnittData", "lbgd", &lbgd), 0);
+    }
+
+    // A line of feature 2001L (master units) linked to a new veg row with
+    // fixed head, attribute and map ids and the given classes.
+    uint32_t add(int type, std::vector<DPoint3d> pts, const char *kp1 = "NULL", const char *kp2 = "NULL")
+    {
+        long m = std::max(++row_, std::stol(query("select coalesce(max(mslink), 0) + 1 from veg")));
+        row_ = m;
+        run({"insert into veg (mslink, hodeid, attribid, mapid, navn, kp1, kp2) values (" + std::to_string(m) +
+             ", 11, 12, 2, 'L" + std::to_string(m) + "', " + kp1 + ", " + kp2 + ")"});
+        MSElementDescr *dscr = nullptr;
+        MSElement el{};
+        mdlCurrTrans_begin();
+        mdlCurrTrans_masterUnitsIdentity(1);
+        int n = int(pts.size());
+        int rc = type == LINE_ELM          ? mdlLine_create(&el, nullptr, pts.data())
+                 : type == LINE_STRING_ELM ? mdlLineString_create(&el, nullptr, pts.data(), n)
+                 : type == SHAPE_ELM       ? mdlShape_create(&el, nullptr, pts.data(), n, 0)
+                 : type == CURVE_ELM       ? mdlCurve_create(&el, nullptr, pts.data(), n)
+                                           : mdlComplexChain_createHeader(&el, 0, 0);
+        EXPECT_EQ(rc, 0);
+        if (type == CMPLX_STRING_ELM) {
+            EXPECT_EQ(mdlElmdscr_new(&dscr, nullptr, &el), 0);
+            for (int i = 0; i + 1 < n; ++i) {
+                MSElement part{};
+                EXPECT_EQ(mdlLine_create(&part, nullptr, &pts[size_t(i)]), 0);
+                EXPECT_EQ(mdlElmdscr_appendElement(dscr, &part), 0);
+            }
+        }
+        mdlCurrTrans_end();
+        MSElement &top = dscr ? dscr->el : el;
+        int feature = -1;
+        EXPECT_EQ(mdlMapFeature_indexFromCode(u"2001L", &feature), 0);
+        EXPECT_EQ(mdlMap_attachElementFeature(&top, feature, 0, mdlModelRef_getActive()), 0);
+        DatabaseLink link{};
+        EXPECT_EQ(mdlDB_buildLink(&link, geoProject_getFeatureLinkageType(geoProject_getActive()), nullptr, "veg", m), 0);
+        uint16_t words[MDLDB_LINK_WORDS];
+        int bytes = 0;
+        EXPECT_EQ(mdlDB_encodeLink(words, &bytes, &link), 0);
+        EXPECT_EQ(mdlElement_appendAttributes(&top, bytes / 2, words), 0);
+        uint32_t pos = dscr ? mdlElmdscr_add(dscr) : mdlElement_add(&el);
+        mdlElmdscr_freeAll(&dscr);
+        EXPECT_NE(pos, 0u);
+        return pos;
+    }
+    // The veg row the element links to now.
+    static long rowOf(uint32_t pos)
+    {
+        MSElement el{};
+        if (mdlElement_read(&el, mdlModelRef_getActive(), pos) != 0)
+            return -1;
+        for (const std::string &l : links(el))
+            if (l.rfind("veg:", 0) == 0)
+                return std::stol(l.substr(4));
+        return -1;
+    }
+    static std::string value(uint32_t pos, const char *column)
+    {
+        return query(std::string("select ") + column + " from veg where mslink = " + std::to_string(rowOf(pos)));
+    }
+    static std::string kp(uint32_t pos) { return value(pos, "kp1") + "," + value(pos, "kp2"); }
+    // The check over a fence of these points (master units), answered OK.
+    static void check(std::vector<DPoint3d> fence)
+    {
+        recache();
+        mdlCurrTrans_begin();
+        mdlCurrTrans_masterUnitsIdentity(1);
+        ASSERT_EQ(mdlFence_fromPoints(fence.data(), int(fence.size()), 0), 0);
+        mdlCurrTrans_end();
+        ASSERT_EQ(mdlhost_scriptModal(ZERA_DIALOG_ENDEPUNKT, "ok"), 0);
+        zeraCmd_checkEndPoints(nullptr);
+        ASSERT_EQ(mdlhost_lastModalAction(), 3) << mdlhost_textWindow();
+    }
+    // The rows the test put in with SQL, cached as at a connect.
+    static void recache()
+    {
+        FrigiTabellBuffer();
+        BufreAlleTabeller();
+    }
+    static std::vector<DPoint3d> box(double x0, double y0, double x1, double y1)
+    {
+        return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    }
+    // Every element's position in the active model.
+    static std::vector<uint32_t> positions()
+    {
+        std::vector<uint32_t> out(1000);
+        int n = 0;
+        EXPECT_EQ(mdlScan_initialize(MDLHOST_NO_MODEL, nullptr), 0);
+        EXPECT_EQ(mdlScan_file(out.data(), int(out.size()), &n), MDLSCAN_END);
+        out.resize(size_t(n));
+        return out;
+    }
+    long row_ = 100;
+};
+
+struct Line {
+    int type;
+    std::vector<DPoint3d> pts;
+    const char *want; // kp1,kp2 afterwards
+};
+struct Network {
+    const char *name;
+    int markUnresolved;
+    std::vector<Line> lines;
+};
+
+// Each network on its own under a fence around it (lock 0x1FF off: only
+// whole lines).
+TEST_P(Kp, NetworksGetTheirClasses)
+{
+    const int L = LINE_ELM, S = LINE_STRING_ELM, C = CURVE_ELM, X = CMPLX_STRING_ELM;
+    const Network networks[] = {
+        {"ends meeting", 1, {{L, {{0, 0, 0}, {100, 0, 0}}, "999,1"}, {L, {{100, 0, 0}, {100, 50, 0}}, "1,999"}}},
+        {"ends meeting, unresolved 0", 0, {{L, {{0, 0, 0}, {100, 0, 0}}, "0,1"}, {L, {{100, 0, 0}, {100, 50, 0}}, "1,0"}}},
+        {"closed line string", 1, {{S, {{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 0, 0}}, "1,1"}}},
+        {"a closed shape", 1, {{SHAPE_ELM, {{0, 0, 0}, {50, 0, 0}, {50, 50, 0}}, "1,1"}}},
+        {"T junction", 1, {{L, {{0, 0, 0}, {100, 0, 0}}, "999,999"}, {L, {{50, -20, 0}, {50, 0, 0}}, "999,900"}}},
+        {"end on a line string's inner segment", 1,
+         {{S, {{0, 0, 0}, {40, 0, 0}, {80, 10, 0}}, "999,999"}, {L, {{60, 30, 0}, {60, 5, 0}}, "999,900"}}},
+        {"beyond the segment's end", 1, {{L, {{0, 0, 0}, {100, 0, 0}}, "999,999"}, {L, {{150, -20, 0}, {150, 0, 0}}, "999,999"}}},
+        {"off the line", 1, {{L, {{0, 0, 0}, {100, 0, 0}}, "999,999"}, {L, {{50, -20, 0}, {50, 5, 0}}, "999,999"}}},
+        {"an end that meets stays 1 on a segment", 1,
+         {{L, {{0, 0, 0}, {100, 0, 0}}, "999,999"},
+          {L, {{50, -20, 0}, {50, 0, 0}}, "999,1"},
+          {L, {{50, 0, 0}, {50, 30, 0}}, "1,999"}}},
+        {"dangle", 1, {{L, {{0, 0, 0}, {30, 40, 0}}, "999,999"}}},
+        {"within one resolution unit, and just beyond", 1,
+         {{L, {{0, 0, 0}, {10, 0, 0}}, "999,1"}, {L, {{10.0005, 0, 0}, {20, 0, 0}}, "1,999"},
+          {L, {{0, 50, 0}, {10, 50, 0}}, "999,999"}, {L, {{10.002, 50, 0}, {20, 50, 0}}, "999,999"}}},
+        {"a curve's ends, not its vertices", 1,
+         {{C, {{0, 0, 0}, {30, 20, 0}, {60, 0, 0}}, "1,999"}, {L, {{0, 0, 0}, {-20, 0, 0}}, "1,999"},
+          {L, {{30, 40, 0}, {30, 20, 0}}, "999,999"}}},
+        {"a complex chain", 1,
+         {{X, {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, "999,1"}, {L, {{100, 0, 0}, {100, 30, 0}}, "1,999"},
+          {L, {{75, 20, 0}, {75, 0, 0}}, "999,900"}}},
+    };
+    int k = 0;
+    for (const Network &n : networks) {
+        SCOPED_TRACE(n.name);
+        lbgd->markUnresolved = n.markUnresolved;
+        const double ox = 1000.0 * ++k; // each network far from the others
+        std::vector<uint32_t> pos;
+        for (const Line &l : n.lines) {
+            std::vector<DPoint3d> p = l.pts;
+            for (DPoint3d &q : p)
+                q.x += ox;
+            pos.push_back(add(l.type, p));
+        }
+        check(box(ox - 100, -100, ox + 300, 200));
+        for (size_t i = 0; i < pos.size(); ++i)
+            EXPECT_EQ(kp(pos[i]), n.lines[i].want) << "line " << i;
+    }
+}
+
+// The row is stored again with only its classes changed: the new row holds
+// the old head, attribute and map ids and the other values, the database
+// and the cache agree, a second check changes nothing, and the classes
+// are there after a reopen.
+TEST_P(Kp, TheRowKeepsEverythingButItsClassesAndIsThereAfterAReopen)
+{
+    uint32_t a = add(LINE_ELM, {{0, 0, 0}, {100, 0, 0}});
+    uint32_t b = add(LINE_ELM, {{100, 0, 0}, {100, 50, 0}}, "1", "999");
+    long oldA = rowOf(a);
+    check(box(-10, -10, 110, 60));
+    EXPECT_EQ(std::string(mdlhost_messageField(0)), "1 elementer fikk nye endepunktklasser.") << mdlhost_textWindow();
+    EXPECT_EQ(rowOf(b), 102) << "b held its classes already: not stored again";
+    long newA = rowOf(a);
+    ASSERT_NE(newA, oldA);
+    for (const char *c : {"hodeid", "attribid", "mapid", "navn"})
+        EXPECT_EQ(value(a, c), query(std::string("select ") + c + " from veg where mslink = " + std::to_string(oldA))) << c;
+    EXPECT_EQ(value(a, "hodeid"), "11");
+    EXPECT_EQ(value(a, "attribid"), "12");
+    EXPECT_EQ(value(a, "mapid"), "2");
+    EXPECT_EQ(kp(a), "999,1");
+    DbKolonne *row = nullptr;
+    int count = 0;
+    ASSERT_EQ(LesRadForMslink(&row, &count, "veg", newA), 0);
+    for (int i = 1; i < count; ++i) {
+        char text[DB_VERDI_TEKST] = "";
+        if (row[i].harVerdi)
+            VerdiTilTekst(text, &row[i].verdi, row[i].type);
+        std::string db = value(a, row[i].navn);
+        EXPECT_EQ(row[i].harVerdi ? text : "<null>", db) << row[i].navn;
+    }
+    FrigiRad(row, count);
+    // The feature link stays first.
+    MSElement el{};
+    ASSERT_EQ(mdlElement_read(&el, mdlModelRef_getActive(), a), 0);
+    EXPECT_EQ(links(el), (std::vector<std::string>{"feature:1", "veg:" + std::to_string(newA)}));
+
+    check(box(-10, -10, 110, 60));
+    EXPECT_EQ(std::string(mdlhost_messageField(0)), "0 elementer fikk nye endepunktklasser.");
+    EXPECT_EQ(rowOf(a), newA);
+
+    frigiGGModul();
+    mdlhost_closeDesignFile();
+    ASSERT_EQ(mdlSystem_newDesignFile((dir_ + "design.dgn").c_str()), 0);
+    ASSERT_EQ(mdlMapProject_open(db_.name().c_str()), 0);
+    ASSERT_EQ(KobleTilGeoGraphics(), 0);
+    EXPECT_EQ(kp(a), "999,1");
+    EXPECT_EQ(kp(b), "1,999");
+    EXPECT_EQ(value(a, "hodeid"), "11");
+}
+
+// A line crossing the fence: without lock 0x1FF it is not checked; with
+// it, the inside end is written and the outside end keeps its value.
+TEST_P(Kp, EndsOutsideTheFence)
+{
+    uint32_t crossing = add(LINE_ELM, {{20, 20, 0}, {120, 20, 0}}, "NULL", "5");
+    uint32_t inside = add(LINE_ELM, {{10, 10, 0}, {20, 20, 0}});
+    check(box(0, 0, 60, 60));
+    EXPECT_EQ(kp(crossing), "<null>,5");
+    EXPECT_EQ(kp(inside), "999,999");
+
+    mdlParams_setLock(LOCK_FENCE_OVERLAP, 1);
+    check(box(0, 0, 60, 60));
+    EXPECT_EQ(kp(crossing), "1,5");
+    EXPECT_EQ(kp(inside), "999,1");
+}
+
+// Without a fence the check makes one from view 0 and clears it again;
+// Cancel in the dialog does nothing.
+TEST_P(Kp, WithoutAFenceViewZeroAndCancel)
+{
+    uint32_t a = add(LINE_ELM, {{10, 10, 0}, {20, 10, 0}});
+    recache();
+    ASSERT_EQ(mdlhost_scriptModal(ZERA_DIALOG_ENDEPUNKT, "cancel"), 0);
+    zeraCmd_checkEndPoints(nullptr);
+    EXPECT_EQ(kp(a), "<null>,<null>");
+    ASSERT_EQ(mdlhost_scriptModal(ZERA_DIALOG_ENDEPUNKT, "ok"), 0);
+    zeraCmd_checkEndPoints(nullptr);
+    EXPECT_EQ(kp(a), "999,999");
+    EXPECT_FALSE(mdlFence_isDefined());
+}
+
+// A vertex at (0, 0) of a line closes the vertex list there: the segments
+// on either side of it do not count (kept as the tool always did), while
+// the same network moved by 10 does.
+TEST_P(Kp, AVertexAtTheOriginBreaksTheLine)
+{
+    uint32_t q = add(LINE_STRING_ELM, {{-50, 0, 0}, {0, 0, 0}, {50, 0, 0}});
+    uint32_t c = add(LINE_ELM, {{-25, -20, 0}, {-25, 0, 0}});
+    uint32_t q2 = add(LINE_STRING_ELM, {{-40, 100, 0}, {10, 100, 0}, {60, 100, 0}});
+    uint32_t c2 = add(LINE_ELM, {{-15, 80, 0}, {-15, 100, 0}});
+    check(box(-100, -100, 100, 200));
+    EXPECT_EQ(kp(c), "999,999");
+    EXPECT_EQ(kp(c2), "999,900");
+    EXPECT_EQ(kp(q), "999,999");
+    EXPECT_EQ(kp(q2), "999,999");
+}
+
+// The grids give what testing every pair gives, on random networks dense
+// enough that ends meet and lie on lines.
+TEST(KpGrid, TheGridsAgreeWithEveryPair)
+{
+    std::mt19937 rnd(7);
+    std::uniform_int_distribution<int> coord(0, 12);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<endPointRecord> ends;
+        std::vector<endPointVertex> vertices;
+        for (int i = 0; i < 60; ++i) {
+            int32_t pos = i + 1;
+            int n = 2 + int(rnd() % 3);
+            std::vector<DPoint3d> pts;
+            for (int k = 0; k < n; ++k)
+                pts.push_back({coord(rnd) * 2.0, coord(rnd) * 2.0 + (rnd() % 4 == 0 ? 0.5 : 0.0), double(rnd() % 3)});
+            ends.push_back({999, 999, pts.front(), pts.back(), pos});
+            for (const DPoint3d &p : pts)
+                vertices.push_back({p, pos});
+            vertices.push_back({{0, 0, 0}, 0});
+        }
+        std::vector<endPointRecord> want = ends;
+        std::vector<endPointVertex> wantVertices = vertices;
+        // Every pair, as the check was first described.
+        const double tol = 1.0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            auto meet = [&](int32_t &a, DPoint3d &pa, int32_t &b, DPoint3d &pb) {
+                if (!(a == 1 && b == 1) && mdlVec_distance(&pa, &pb) < tol)
+                    a = b = 1;
+            };
+            meet(want[i].startClass, want[i].start, want[i].endClass, want[i].end);
+            for (size_t j = i + 1; j < want.size(); ++j) {
+                meet(want[i].startClass, want[i].start, want[j].startClass, want[j].start);
+                meet(want[i].startClass, want[i].start, want[j].endClass, want[j].end);
+                meet(want[i].endClass, want[i].end, want[j].startClass, want[j].start);
+                meet(want[i].endClass, want[i].end, want[j].endClass, want[j].end);
+            }
+        }
+        for (auto &v : wantVertices)
+            v.point.z = 0;
+        for (auto &r : want) {
+            if (r.startClass == 1 && r.endClass == 1)
+                continue;
+            r.start.z = r.end.z = 0;
+            for (size_t k = 0; k + 1 < wantVertices.size(); ++k) {
+                const endPointVertex &a = wantVertices[k], &b = wantVertices[k + 1];
+                auto zero = [](const DPoint3d &p) { return p.x == 0 && p.y == 0 && p.z == 0; };
+                if (a.filePos == r.filePos || b.filePos == r.filePos || zero(a.point) || zero(b.point))
+                    continue;
+                double len = mdlVec_distance(&a.point, &b.point);
+                for (auto [cls, p] : {std::pair{&r.startClass, &r.start}, std::pair{&r.endClass, &r.end}})
+                    if (*cls != 1 && *cls != 900 && mdlVec_distance(p, &a.point) <= len &&
+                        mdlVec_distance(p, &b.point) <= len && mdlMapGeom_pointsColinear(&a.point, p, &b.point))
+                        *cls = 900;
+            }
+        }
+        endPoints_classify(ends.data(), int(ends.size()), vertices.data(), int(vertices.size()), 1, 1, tol, nullptr);
+        int meets = 0, onLine = 0;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            EXPECT_EQ(ends[i].startClass, want[i].startClass) << "round " << round << " line " << i;
+            EXPECT_EQ(ends[i].endClass, want[i].endClass) << "round " << round << " line " << i;
+            for (int c : {ends[i].startClass, ends[i].endClass})
+                (c == 1 ? meets : c == 900 ? onLine : c) += c == 1 || c == 900;
+        }
+        EXPECT_GT(meets, 0);
+        EXPECT_GT(onLine, 0);
+    }
+}
+
+// The squares of the view hook, in the symbol view only, coloured by class;
+// a class switched off or of no size draws nothing; markers of a feature
+// made from the squares and deleted again.
+TEST_P(Kp, TheViewHookDrawsSquaresAndMakesMarkers)
+{
+    uint32_t a = add(LINE_ELM, {{100, 100, 0}, {200, 100, 0}}, "1", "900");
+    add(LINE_ELM, {{300, 100, 0}, {400, 100, 0}}, "0", "999");
+    recache();
+    lbgd->symbolView = 2;
+    lbgd->symbolsOn = 1;
+    mdlSystem_setFunction(MDLHOST_HOOK_VIEWUPDATE, reinterpret_cast<MdlFunctionP>(endPoints_viewUpdateHook));
+    auto squares = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < mdlhost_viewDrawingCount(); ++i) {
+            MSElement el{};
+            int view = -1;
+            mdlhost_viewDrawing(i, &el, &view);
+            DPoint3d p[MAX_VERTICES];
+            int n = 0;
+            mdlLinear_extract(p, &n, &el, mdlModelRef_getActive());
+            uint32_t colour = 0;
+            mdlElement_getSymbology(&colour, nullptr, nullptr, &el);
+            char t[160];
+            std::snprintf(t, sizeof t, "view %d colour %u filled %d %d points (%g %g)-(%g %g)", view, colour,
+                          mdlElement_isFilled(&el, nullptr) ? 1 : 0, n, p[0].x, p[0].y, p[2].x, p[2].y);
+            out.push_back(t);
+        }
+        return out;
+    };
+    mdlhost_viewDrawingsClear();
+    ASSERT_EQ(mdlView_updateSingle(2), 0);
+    EXPECT_EQ(squares(), (std::vector<std::string>{
+                             "view 2 colour 1 filled 1 5 points (99750 99750)-(100250 100250)",
+                             "view 2 colour 2 filled 1 5 points (199750 99750)-(200250 100250)",
+                             "view 2 colour 3 filled 1 5 points (399750 99750)-(400250 100250)"}));
+    mdlhost_viewDrawingsClear();
+    ASSERT_EQ(mdlView_updateSingle(1), 0);
+    EXPECT_TRUE(squares().empty()) << "another view draws none";
+
+    lbgd->symbolClass[1].on = 0;
+    lbgd->symbolClass[2].size = 0;
+    ASSERT_EQ(mdlView_updateSingle(2), 0);
+    EXPECT_EQ(squares().size(), 1u);
+    lbgd->symbolClass[1].on = 1;
+    lbgd->symbolClass[2].size = 0.5;
+
+    // Markers: one shape per square, linked to 9999P; then all deleted.
+    std::snprintf(lbgd->markerFeature, sizeof lbgd->markerFeature, "9999P");
+    ASSERT_EQ(mdlhost_scriptModal(20011, "press PushButton -3"), 0);
+    EXPECT_EQ(endPoints_createMarkers(), 3);
+    EXPECT_STREQ(zvlibError_lastBox()->lines[0], "Lage markeringer av symbolene i vindu 3?");
+    EXPECT_EQ(std::string(mdlhost_messageField(0)), "3 markeringer laget.");
+    int markers = 0;
+    for (uint32_t pos : positions()) {
+        MSElement el{};
+        if (mdlElement_read(&el, mdlModelRef_getActive(), pos) == 0 && mdlElement_getType(&el) == SHAPE_ELM) {
+            EXPECT_EQ(links(el), (std::vector<std::string>{"feature:2"}));
+            ++markers;
+        }
+    }
+    EXPECT_EQ(markers, 3);
+    // A redraw with the markers in the design draws the same three squares.
+    ASSERT_EQ(mdlView_updateSingle(2), 0);
+    EXPECT_EQ(squares().size(), 3u);
+
+    ASSERT_EQ(mdlhost_scriptModal(20011, "press PushButton -4"), 0);
+    EXPECT_EQ(endPoints_deleteMarkers(), 0) << "Cancel deletes nothing";
+    ASSERT_EQ(mdlhost_scriptModal(20011, "press PushButton -3"), 0);
+    EXPECT_EQ(endPoints_deleteMarkers(), 3);
+    EXPECT_EQ(std::string(mdlhost_messageField(0)), "3 markeringer slettet.");
+    MSElement line{};
+    EXPECT_EQ(mdlElement_read(&line, mdlModelRef_getActive(), a), 0) << "the lines stay";
+
+    // A code the project does not know makes nothing.
+    std::snprintf(lbgd->markerFeature, sizeof lbgd->markerFeature, "XXXX");
+    EXPECT_EQ(endPoints_createMarkers(), 0);
+}
+
+// Dialog 105: the symbol switch enables what follows it and sets the view
+// hook; a class toggle its colour and size; the marker buttons follow a
+// known marker feature; closed views cannot be the symbol view.
+TEST_P(Kp, DialogItemsFollowTheirSwitches)
+{
+    mdlhost_viewSetOpen(0, 0);
+    lbgd->symbolView = 0;
+    std::snprintf(lbgd->markerFeature, sizeof lbgd->markerFeature, "9999P");
+    ASSERT_EQ(mdlhost_scriptModal(ZERA_DIALOG_ENDEPUNKT, "set ToggleButton 120 1\n"
+                                                         "set ToggleButton 109 0\n"
+                                                         "ok"),
+              0);
+    int action = 0;
+    ASSERT_EQ(mdlDialog_openModal(&action, nullptr, ZERA_DIALOG_ENDEPUNKT), 0);
+    EXPECT_EQ(action, 3) << mdlhost_textWindow();
+    EXPECT_EQ(lbgd->symbolView, 1) << "view 0 is closed: the first open view";
+    EXPECT_EQ(lbgd->symbolsOn, 1);
+    EXPECT_EQ(lbgd->symbolClass[1].on, 0);
+
+    // The items, on a modeless copy of the dialog.
+    MSDialog *db = mdlDialog_open(nullptr, ZERA_DIALOG_ENDEPUNKT);
+    ASSERT_NE(db, nullptr);
+    auto enabled = [db](int type, int id) {
+        DialogItem *it = mdlDialog_itemGetByTypeAndId(db, type, id, 0);
+        return it ? mdlDialog_itemGetEnabledState(db, mdlDialog_itemGetIndex(it)) : -1;
+    };
+    EXPECT_EQ(enabled(RTYPE_Text, 108), 1);
+    EXPECT_EQ(enabled(RTYPE_Text, 109), 0) << "class 900 is off";
+    EXPECT_EQ(enabled(RTYPE_PushButton, 122), 1);
+    ASSERT_EQ(mdlhost_dialogDo(db, "set Text 103 XXXX"), 0);
+    EXPECT_EQ(enabled(RTYPE_PushButton, 122), 0) << "an unknown marker feature";
+    ASSERT_EQ(mdlhost_dialogDo(db, "set ToggleButton 120 0"), 0);
+    EXPECT_EQ(enabled(RTYPE_OptionButton, 123), 0);
+    EXPECT_EQ(enabled(RTYPE_ToggleButton, 108), 0);
+    EXPECT_EQ(enabled(RTYPE_ToggleButton, 101), 1) << "the checks stay";
+    // Off, the hook is gone: a redraw draws nothing.
+    add(LINE_ELM, {{100, 100, 0}, {200, 100, 0}}, "1", "1");
+    recache();
+    mdlhost_viewDrawingsClear();
+    ASSERT_EQ(mdlView_updateSingle(1), 0);
+    EXPECT_EQ(mdlhost_viewDrawingCount(), 0);
+    ASSERT_EQ(mdlhost_dialogDo(db, "set ToggleButton 120 1"), 0);
+    EXPECT_EQ(mdlhost_viewDrawingCount(), 2) << "switched on, the symbol view is drawn";
+    mdlDialog_closeWithAction(db, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Kp, ::testing::ValuesIn(dbtesting::kBackends));
+
+} // namespace
