@@ -12,6 +12,9 @@ MessageList 5
     4 "Prosjektet har ingen kategorier."
     5 "Konfigurasjonsvariabelen %s er ikke satt."
     6 "Elementet har ingen feature."
+    13 "Elementet henger ikke sammen med kjeden og blir ikke tatt med."
+    14 "Fant ingen grenser \345 klippe med."
+    15 "Grensen har %d punkter; den kan ha h\370yst 5000."
 }
 
 # Titles and labels.
@@ -28,6 +31,21 @@ MessageList 4
 {
     1 "Velg elementet som skal vises"
     2 "Velg elementet som skal redigeres"
+    4 "Velg grensen det skal klippes med"
+    5 "Velg neste element i grensen, eller trykk i tomt omr\345de for \345 lukke den"
+    7 "Leter etter grenser..."
+    8 "Klipper med grense %d"
+}
+
+# Counts.
+MessageList 3
+{
+    3 "%d grenser funnet; gi et punkt for \345 klippe"
+}
+
+MessageList 0
+{
+    11 "Klipping med databaselenker"
 }
 
 MessageList 1
@@ -132,4 +150,5 @@ DialogBox 107 "Om Zera"
 }
 
 Include "zerarader.rsc"
+Include "zeraklipp.rsc"
 Include "../zvlib/zvlib.rsc"

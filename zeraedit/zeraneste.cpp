@@ -1,5 +1,5 @@
-// Bodies that wait for the end-point check, the clipping and the link
-// keeping: each command says on the text window that it is not available
+// Bodies that wait for the end-point check and the link keeping: each
+// command says on the text window that it is not available
 // yet, and the hooks handle nothing.  Goes when those arrive.
 #include "zera.h"
 
@@ -15,26 +15,14 @@ void ikkeTilgjengelig(const char *kommando)
 } // namespace
 
 void zeraCmd_checkEndPoints(char *) { ikkeTilgjengelig("zeraCmd_checkEndPoints"); }
-void zeraCmd_clip(char *) { ikkeTilgjengelig("zeraCmd_clip"); }
-void zeraCmd_toggleClipDialog(char *) { ikkeTilgjengelig("zeraCmd_toggleClipDialog"); }
-void zeraCmd_setClipMode(char *) { ikkeTilgjengelig("zeraCmd_setClipMode"); }
-void zeraCmd_editClipLists(char *) { ikkeTilgjengelig("zeraCmd_editClipLists"); }
-void RestartZeraKlipp(char *) { ikkeTilgjengelig("RestartZeraKlipp"); }
 void ExitZeraDropFunction(char *) { ikkeTilgjengelig("ExitZeraDropFunction"); }
 void StopBrattvoll(char *) { ikkeTilgjengelig("StopBrattvoll"); }
 
-void clip_dialogHook(DialogMessage *dmP) { dmP->msgUnderstood = 0; }
-void clipFeatures_listHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void lineFeatures_listHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void clipLists_buttonHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void endPointSymbols_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void endPointClass_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void endPointMarkers_buttonHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void symbolView_optionHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 void markerFeature_textHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void clipMode_optionHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void clipThin_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
-void clipMoveToLevel_toggleHook(DialogItemMessage *dimP) { dimP->msgUnderstood = 0; }
 
 // Started at start-up: nothing to install until the link keeping arrives.
 void StartBrattvoll(char *) {}
