@@ -59,6 +59,7 @@ struct KlippTilstand {
     std::vector<Posisjon> utvalg;  // modes 1, 2: pieces to select at the end
     DatabaseLink *lenker = nullptr;
     int lenkeAntall = 0;
+    std::vector<uint16_t> andreLenker; // the split element's other linkages
 };
 KlippTilstand k;
 
@@ -67,6 +68,7 @@ void glemLenker()
     dlmSystem_mdlFree(k.lenker);
     k.lenker = nullptr;
     k.lenkeAntall = 0;
+    k.andreLenker.clear();
 }
 
 void nullstillKjoring()
@@ -544,9 +546,25 @@ bool langNok(const std::vector<MSElementDescr *> &del)
     return !del.empty() && sum > kKortBit;
 }
 
+// The attribute data of el without the saved links.
+std::vector<uint16_t> utenLagredeLenker(const MSElement &el)
+{
+    std::vector<uint16_t> ord(MAX_ELEMENT_WORDS);
+    int antall = 0;
+    if (mdlElement_extractAttributes(&antall, ord.data(), MAX_ELEMENT_WORDS, &el) != 0)
+        antall = 0;
+    for (int i = 0; i < k.lenkeAntall; ++i)
+        while (mdlMap_removeLink(ord.data(), &antall, k.lenker[i].entityNumber, k.lenker[i].mslink) == 0) {
+        }
+    ord.resize(static_cast<size_t>(std::max(antall, 0)));
+    return ord;
+}
+
 // The saved links on the piece: all of them or, when one cannot be encoded,
-// none (the piece stays as the clip made it).  Its other linkages stay; a
-// link it carries already is not doubled.
+// none (the piece stays as the clip made it).  Its other linkages stay, and
+// a piece the clip made without any (a complex header) gets the other
+// linkages of the element it came from; a link it carries already is not
+// doubled.
 void gjenopprettLenker(MSElementDescr *d)
 {
     std::vector<uint16_t> nye;
@@ -557,17 +575,13 @@ void gjenopprettLenker(MSElementDescr *d)
             return;
         nye.insert(nye.end(), ord, ord + bytes / 2);
     }
-    std::vector<uint16_t> ord(MAX_ELEMENT_WORDS);
-    int antall = 0;
-    if (mdlElmdscr_extractAttributes(&antall, ord.data(), MAX_ELEMENT_WORDS, d) != 0)
-        antall = 0;
-    for (int i = 0; i < k.lenkeAntall; ++i)
-        while (mdlMap_removeLink(ord.data(), &antall, k.lenker[i].entityNumber, k.lenker[i].mslink) == 0) {
-        }
-    if (antall + nye.size() > ord.size())
+    std::vector<uint16_t> ord = utenLagredeLenker(d->el);
+    if (ord.empty() && d->el.ehdr.elementSize <= d->el.ehdr.attrOffset)
+        ord = k.andreLenker;
+    ord.insert(ord.end(), nye.begin(), nye.end());
+    if (ord.size() > MAX_ELEMENT_WORDS)
         return;
-    std::copy(nye.begin(), nye.end(), ord.begin() + antall);
-    mdlMap_replaceElmdscrAttr(d, ord.data(), antall + static_cast<int>(nye.size()));
+    mdlMap_replaceElmdscrAttr(d, ord.data(), static_cast<int>(ord.size()));
 }
 
 void velg(uint32_t pos, DgnModelRefP model, const MSElement *el)
@@ -611,6 +625,8 @@ int behandleGjerdeinnhold()
         mdlElmdscr_freeAll(&d);
         return 0;
     }
+    if (k.lenkeAntall > 0)
+        k.andreLenker = utenLagredeLenker(d->el);
     MdlClipDescr *klipp = nullptr;
     MSElementDescr *inne = nullptr, *ute = nullptr;
     if (mdlClip_getFence(&klipp) == 0)

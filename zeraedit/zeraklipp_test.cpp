@@ -149,10 +149,14 @@ class Klipp : public ZeraTest {
         return addLinear(SHAPE_ELM, {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}, {code});
     }
     // A complex chain of lines through the points, with its links on the header.
-    static uint32_t chain(const std::vector<DPoint3d> &pts, std::initializer_list<const char *> codes, bool veg)
+    static uint32_t chain(const std::vector<DPoint3d> &pts, std::initializer_list<const char *> codes, bool veg,
+                          std::vector<uint16_t> other = {})
     {
         MSElement hdr{};
         EXPECT_EQ(mdlComplexChain_createHeader(&hdr, 0, 0), 0);
+        if (!other.empty()) {
+            EXPECT_EQ(mdlElement_appendAttributes(&hdr, int(other.size()), other.data()), 0);
+        }
         link(hdr, codes, veg);
         MSElementDescr *d = nullptr;
         EXPECT_EQ(mdlElmdscr_new(&d, nullptr, &hdr), 0);
@@ -411,7 +415,9 @@ TEST_P(Klipp, ComplexChainPiecesGetTheLinksOnceOnTheirHeaders)
 {
     openDialog("3001F 2001L\n");
     square(100, -50, 300, 50);
-    uint32_t kjede = chain({{0, 0, 0}, {150, 0, 0}, {200, 10, 0}}, {"2001L"}, true);
+    // A linkage of another kind on the header goes to the pieces too.
+    const std::vector<uint16_t> user = {uint16_t(LINKAGE_USER | 3), 0x4f1b, 17, 42};
+    uint32_t kjede = chain({{0, 0, 0}, {150, 0, 0}, {200, 10, 0}}, {"2001L"}, true, user);
     // A chain without links is not split.
     uint32_t uten = chain({{0, 30, 0}, {150, 30, 0}, {200, 30, 0}}, {}, false);
     keyin("zera klipp");
@@ -426,6 +432,11 @@ TEST_P(Klipp, ComplexChainPiecesGetTheLinksOnceOnTheirHeaders)
         EXPECT_EQ(p.links, kBoth);
         MSElementDescr *d = nullptr;
         ASSERT_GT(mdlElmdscr_read(&d, p.pos, mdlModelRef_getActive(), 0, nullptr), 0u);
+        std::vector<uint16_t> words(MAX_ELEMENT_WORDS);
+        int n = 0;
+        ASSERT_EQ(mdlElement_extractAttributes(&n, words.data(), MAX_ELEMENT_WORDS, &d->el), 0);
+        words.resize(size_t(n));
+        EXPECT_NE(std::search(words.begin(), words.end(), user.begin(), user.end()), words.end());
         for (MSElementDescr *c = d->h.firstElem; c != nullptr; c = c->h.next)
             EXPECT_TRUE(links(c->el).empty());
         mdlElmdscr_freeAll(&d);
@@ -575,6 +586,27 @@ TEST_P(Klipp, ModeOneTakesClosedBoundariesOfListZeroInViewOne)
     EXPECT_EQ(xs, (std::vector<double>{0, 100, 300, 1000, 100, 300}));
     // Selected when the command ended.
     EXPECT_EQ(selected(), (std::vector<uint32_t>{ps[2].pos}));
+}
+
+TEST_P(Klipp, OverlappingBoundariesSelectOnlyPiecesThatStillExist)
+{
+    openDialog("3001F 2001L\n");
+    square(100, -50, 300, 50);
+    square(200, -50, 400, 50);
+    addLinear(LINE_ELM, {{0, 0, 0}, {500, 0, 0}}, {"2001L"}, true);
+    keyin("zera klipp modus 1");
+    keyin("zera klipp");
+    ASSERT_EQ(point(0, 0), 0);
+    // The first square's inside piece was cut again by the second one.
+    std::vector<Piece> ps = pieces();
+    std::vector<double> xs;
+    for (const Piece &p : ps)
+        xs.insert(xs.end(), {p.pts.front().x, p.pts.back().x});
+    EXPECT_EQ(xs, (std::vector<double>{0, 100, 400, 500, 300, 400, 100, 200, 200, 300})) << ps.size();
+    ASSERT_EQ(ps.size(), 5u);
+    // The two inside pieces of the second square; the first square's inside
+    // piece is gone and not selected.
+    EXPECT_EQ(selected(), (std::vector<uint32_t>{ps[2].pos, ps[4].pos}));
 }
 
 TEST_P(Klipp, ModeTwoWithoutAFenceBeepsAndNoBoundaryTellsSo)
