@@ -345,6 +345,9 @@ void clipLists_buttonHook(DialogItemMessage *dimP);
 void clipMode_optionHook(DialogItemMessage *dimP);
 void clipThin_toggleHook(DialogItemMessage *dimP);
 void clipMoveToLevel_toggleHook(DialogItemMessage *dimP);
+/* 1 when a feature of the element stands in clip list nr (0 boundaries,
+   1 features to split), else 0. */
+int FinnesElementFeatureIListe(const MSElement *el, int nr);
 
 /* --- keeping database links (zerabratt.cpp) ------------------------------ */
 void StartBrattvoll(char *unparsed);

@@ -12,6 +12,9 @@ MessageList 5
     4 "Prosjektet har ingen kategorier."
     5 "Konfigurasjonsvariabelen %s er ikke satt."
     6 "Elementet har ingen feature."
+    13 "Elementet henger ikke sammen med kjeden og blir ikke tatt med."
+    14 "Fant ingen grenser \345 klippe med."
+    15 "Grensen har %d punkter; den kan ha h\370yst 5000."
 }
 
 # Titles and labels.
@@ -32,16 +35,26 @@ MessageList 4
     1 "Radene brukes p\345 elementene i utvalget"
     2 "Velg elementet som skal f\345 radene"
     3 "Pek i vinduet for \345 behandle gjerdet"
+    4 "Velg grensen det skal klippes med"
+    5 "Velg neste element i grensen, eller trykk i tomt omr\345de for \345 lukke den"
+    7 "Leter etter grenser..."
+    8 "Klipper med grense %d"
 }
 
 # Counts in the message field, and the marker questions.
 MessageList 3
 {
     2 "%d elementer fikk nye endepunktklasser."
+    3 "%d grenser funnet; gi et punkt for \345 klippe"
     4 "%d markeringer laget."
     5 "%d markeringer slettet."
     6 "Lage markeringer av symbolene i vindu %d?"
     7 "Slette alle markeringer med markeringsfeaturen?"
+}
+
+MessageList 0
+{
+    11 "Klipping med databaselenker"
 }
 
 MessageList 1
@@ -151,4 +164,5 @@ DialogItem 101 ToggleButton 113 "Behold databaselenker" { Access "lbgd.keepLinks
 
 Include "zerarader.rsc"
 Include "zerakp.rsc"
+Include "zeraklipp.rsc"
 Include "../zvlib/zvlib.rsc"

@@ -124,6 +124,56 @@ TEST_F(ClipTest, LineStringSplitsIntoRunsThatShareTheirCrossingPoints)
     EXPECT_DOUBLE_EQ(inside[0]->el.line.dhdr.range.high.x, 100);
 }
 
+// A concave fence: each line's pieces on a side add up to the length of
+// its intersection with (or difference from) the polygon, and no piece is
+// cut where the line only touches a corner.
+TEST_F(ClipTest, LinesAgainstAConcaveFenceSplitIntoIntersectionAndDifference)
+{
+    // A U: the notch 100..200 x 100..200 is outside.
+    const DPoint3d u[] = {{0, 0, 0},     {300, 0, 0},   {300, 200, 0}, {200, 200, 0},
+                          {200, 100, 0}, {100, 100, 0}, {100, 200, 0}, {0, 200, 0}};
+    ASSERT_EQ(mdlFence_fromPoints(u, 8, 0), 0);
+    Clip concave;
+    ASSERT_EQ(mdlClip_getFence(&concave.c), 0);
+    const double r2 = std::sqrt(2.0);
+    struct Case {
+        const char *name;
+        DPoint3d a, b;
+        size_t inPieces, outPieces;
+        double inLength, outLength;
+    } cases[] = {
+        {"across both arms", {-50, 150, 0}, {350, 150, 0}, 2, 3, 200, 200},
+        {"along the notch's floor", {-50, 100, 0}, {350, 100, 0}, 1, 2, 300, 100},
+        {"through the reflex corner", {50, 50, 0}, {150, 150, 0}, 1, 1, 50 * r2, 50 * r2},
+        {"up into the notch", {150, 50, 0}, {150, 250, 0}, 1, 1, 50, 150},
+        {"touching an outer corner", {-50, 50, 0}, {50, -50, 0}, 0, 1, 0, 100 * r2},
+        {"wholly inside", {10, 10, 0}, {290, 10, 0}, 1, 0, 280, 0},
+    };
+    auto total = [](const MSElementDescr *d, size_t &count) {
+        double sum = 0;
+        for (count = 0; d != nullptr; d = d->h.next, ++count) {
+            MSElementDescr *one = nullptr;
+            EXPECT_EQ(mdlElmdscr_new(&one, nullptr, &d->el), 0);
+            double l = 0;
+            EXPECT_EQ(mdlMeasure_linearProperties(&l, nullptr, one, 0), 0);
+            mdlElmdscr_freeAll(&one);
+            sum += l;
+        }
+        return sum;
+    };
+    for (const Case &c : cases) {
+        auto el = lineString({c.a, c.b});
+        Dscr src{descrOf(*el)};
+        Dscr in, out;
+        ASSERT_EQ(mdlClip_element(&in.d, &out.d, src.d, mdlModelRef_getActive(), concave.c, 0), 0) << c.name;
+        size_t nIn = 0, nOut = 0;
+        EXPECT_NEAR(total(in.d, nIn), c.inLength, 1e-9) << c.name;
+        EXPECT_NEAR(total(out.d, nOut), c.outLength, 1e-9) << c.name;
+        EXPECT_EQ(nIn, c.inPieces) << c.name;
+        EXPECT_EQ(nOut, c.outPieces) << c.name;
+    }
+}
+
 TEST_F(ClipTest, RunAlongTheBoundaryIsInsideAndEndsAtTheFenceCorner)
 {
     auto el = lineString({{-50, 0, 0}, {50, 0, 0}, {50, -30, 0}});

@@ -307,6 +307,15 @@ MDLHOST_API int mdlMap_elmdscrReset(MSElementDescr **newDscr, const MSElementDes
 MDLHOST_API int mdlDB_attachActiveEntityElement(MSElement *el);
 
 
+/* --- point lists -------------------------------------------------------------------
+   Thins a polyline in place: the points that lie within tolerance (the
+   points' units, measured in x and y) of the line kept between their
+   neighbours go (Douglas-Peucker); the first and last points always stay,
+   so a closed list stays closed.  *numPoints becomes the count left.  0;
+   non-zero, the points untouched, for a null argument, a count below 0 or
+   a tolerance that is negative or not finite. */
+MDLHOST_API int mdlMapGeom_thin(DPoint3d *points, int *numPoints, double tolerance);
+
 /* --- new projects -------------------------------------------------------------------
    Makes the catalogue tables (empty) in the database project names, which
    stays the active database, with the entity list: feature, maps, and a
