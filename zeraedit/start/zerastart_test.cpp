@@ -200,9 +200,11 @@ TEST_F(ZeraStartTest, AloneItsMenuGoesIntoTheCommandWindowAndItsKeyinsArrive)
     // The application's keyin is understood: the tables are read again.
     keyin("Zera LesDbTabeller");
     EXPECT_EQ(text().find("ikke tilgjengelig"), std::string::npos) << text();
-    // Commands still to come say so.
+    // Every command of the table has its body: the end-point check asks its
+    // options first.
     keyin("zera sjekk endepunkter");
-    EXPECT_NE(text().find("ikke tilgjengelig"), std::string::npos) << text();
+    EXPECT_EQ(text().find("ikke tilgjengelig"), std::string::npos) << text();
+    EXPECT_NE(text().find("Dialog 105"), std::string::npos) << text();
 
     mdlhost_keyin("mdl unload zera");
     mdlhost_processQueue();
