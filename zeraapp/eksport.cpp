@@ -43,12 +43,88 @@ namespace {
 struct Rute {
     int64_t x, y;
     bool operator==(const Rute &o) const { return x == o.x && y == o.y; }
+    bool operator<(const Rute &o) const { return x != o.x ? x < o.x : y < o.y; }
 };
-struct RuteHash {
-    // Unsigned: a cell far out wraps instead of overflowing.
-    size_t operator()(const Rute &r) const
+
+// The grid as one array of (cell, member), sorted at the first lookup after
+// an add: no block per cell or per element, and the lookups come after the
+// members are written.
+struct Rutenett {
+    struct Post {
+        Rute r;
+        int i;
+        bool operator<(const Post &o) const { return r == o.r ? i < o.i : r < o.r; }
+    };
+    std::vector<Post> poster;
+    bool sortert = true;
+
+    void legg(const Rute &r, int i)
     {
-        return std::hash<uint64_t>()(uint64_t(r.x) * 1000003u ^ uint64_t(r.y));
+        poster.push_back({r, i});
+        sortert = false;
+    }
+    // The members of cell r, in member order, each once.
+    template <typename F> void hver(const Rute &r, F &&f)
+    {
+        if (!sortert) {
+            std::sort(poster.begin(), poster.end());
+            poster.erase(std::unique(poster.begin(), poster.end(),
+                                     [](const Post &a, const Post &b) { return a.r == b.r && a.i == b.i; }),
+                         poster.end());
+            sortert = true;
+        }
+        auto it = std::lower_bound(poster.begin(), poster.end(), Post{r, INT32_MIN});
+        for (; it != poster.end() && it->r == r; ++it)
+            f(it->i);
+    }
+};
+
+// Key -> first member, open addressing in one array: an add takes no block
+// of its own.  Key ~0 is never used (a model id and position of all ones).
+struct ForsteKart {
+    static constexpr uint64_t TOM = ~uint64_t(0);
+    std::vector<std::pair<uint64_t, int>> plass;
+    size_t antall = 0;
+
+    static size_t spre(uint64_t k)
+    {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdULL;
+        k ^= k >> 33;
+        return size_t(k);
+    }
+    size_t finn(uint64_t k) const
+    {
+        const size_t maske = plass.size() - 1;
+        size_t h = spre(k) & maske;
+        while (plass[h].first != TOM && plass[h].first != k)
+            h = (h + 1) & maske;
+        return h;
+    }
+    // Keeps the first value of a key, as emplace does.
+    void legg(uint64_t k, int v)
+    {
+        if (k == TOM)
+            return;
+        if ((antall + 1) * 4 > plass.size() * 3) {
+            std::vector<std::pair<uint64_t, int>> gammel(std::max<size_t>(64, plass.size() * 2), {TOM, 0});
+            gammel.swap(plass);
+            for (const auto &p : gammel)
+                if (p.first != TOM)
+                    plass[finn(p.first)] = p;
+        }
+        size_t h = finn(k);
+        if (plass[h].first == TOM) {
+            plass[h] = {k, v};
+            antall++;
+        }
+    }
+    const int *slaa(uint64_t k) const
+    {
+        if (plass.empty() || k == TOM)
+            return nullptr;
+        const auto &p = plass[finn(k)];
+        return p.first == k ? &p.second : nullptr;
     }
 };
 
@@ -63,10 +139,13 @@ struct Kjoering {
     uint32_t startPos = 0;
     double tol = 0.001;
     double rute = 0.004;
+    // Only areas look members up, and only from level 4: below it the run
+    // keeps no index.
+    bool medIndeks = false;
     std::vector<EksportIndeksPost> indeks;
-    std::unordered_map<uint64_t, int> forstePos; // (model, position) -> first member
-    std::unordered_map<int64_t, int> forsteId;   // |id| -> first member
-    std::unordered_map<Rute, std::vector<int>, RuteHash> rutenett;
+    ForsteKart forstePos; // (model, position) -> first member
+    ForsteKart forsteId;  // |id| -> first member
+    Rutenett rutenett;
     // Graphic groups of the model, built at the first need and kept while
     // the model's end position stays.
     bool grupperLest = false;
@@ -224,11 +303,8 @@ void kandidater(const DPoint3d &p, std::vector<int> &ut)
     ut.clear();
     Rute r = ruteFor(p.x, p.y);
     for (int64_t dx = -1; dx <= 1; dx++)
-        for (int64_t dy = -1; dy <= 1; dy++) {
-            auto it = kj.rutenett.find(Rute{r.x + dx, r.y + dy});
-            if (it != kj.rutenett.end())
-                ut.insert(ut.end(), it->second.begin(), it->second.end());
-        }
+        for (int64_t dy = -1; dy <= 1; dy++)
+            kj.rutenett.hver(Rute{r.x + dx, r.y + dy}, [&](int i) { ut.push_back(i); });
     std::sort(ut.begin(), ut.end());
     ut.erase(std::unique(ut.begin(), ut.end()), ut.end());
 }
@@ -303,6 +379,7 @@ void StartEksportKjoering(void)
     mdlCurrTrans_masterUnitsIdentity(1);
     kj.tol = enUor();
     kj.rute = 4.0 * kj.tol;
+    kj.medIndeks = zeraNivaa() >= 4;
 }
 
 void AvsluttEksportKjoering(void)
@@ -328,12 +405,12 @@ int32_t NesteEksportSerienummer(void) { return ++kj.serie; }
 
 void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint32_t graphicGroup)
 {
-    if (!kj.aktiv)
+    if (!kj.aktiv || !kj.medIndeks)
         return;
     int i = int(kj.indeks.size());
     kj.indeks.push_back({id, filePos, modellId(model), graphicGroup});
-    kj.forstePos.emplace(nokkel(model, filePos), i);
-    kj.forsteId.emplace(absId(id), i);
+    kj.forstePos.legg(nokkel(model, filePos), i);
+    kj.forsteId.legg(uint64_t(absId(id)), i);
     // The boundary search finds members by the end points just written.
     if (Elm.pointCount > 0) {
         // Point 1 too: an arc's end (its last point is the centre).
@@ -345,19 +422,14 @@ void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint
             for (int j = 0; j < k; j++)
                 sett = sett || r[j] == r[k];
             if (!sett)
-                kj.rutenett[r[k]].push_back(i);
+                kj.rutenett.legg(r[k], i);
         }
     }
 }
 
 namespace {
 // One more point by which the boundary search finds member i.
-void leggTilRute(int i, const DPoint3d &p)
-{
-    std::vector<int> &v = kj.rutenett[ruteFor(p.x, p.y)];
-    if (std::find(v.begin(), v.end(), i) == v.end())
-        v.push_back(i);
-}
+void leggTilRute(int i, const DPoint3d &p) { kj.rutenett.legg(ruteFor(p.x, p.y), i); }
 } // namespace
 
 bool eksport::ErSkjoetetId(int32_t id) { return kj.skjoeteIder.count(id < 0 ? -id : id) != 0; }
@@ -366,15 +438,14 @@ const EksportIndeksPost *FinnEksportIndeksPost(int32_t id)
 {
     if (!kj.aktiv)
         return nullptr;
-    auto it = kj.forsteId.find(absId(id));
-    return it != kj.forsteId.end() ? &kj.indeks[size_t(it->second)] : nullptr;
+    const int *i = kj.forsteId.slaa(uint64_t(absId(id)));
+    return i != nullptr ? &kj.indeks[size_t(*i)] : nullptr;
 }
 
 int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model)
 {
-    auto it = kj.forstePos.find(nokkel(model, filePos));
-    if (it != kj.forstePos.end())
-        return kj.indeks[size_t(it->second)].id;
+    if (const int *i = kj.forstePos.slaa(nokkel(model, filePos)))
+        return kj.indeks[size_t(*i)].id;
     // Another handle of the same model.
     for (const EksportIndeksPost &p : kj.indeks)
         if (p.filePos == filePos && mdlModelRef_areSame(p.modelRef, model))
@@ -1022,7 +1093,7 @@ bool skjoetStykker(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t
         kj.skjoetet.insert(nokkel(model, s.pos));
     kopierFelt(Elm.level, nivaanavn);
     const int foer = int(kj.indeks.size());
-    if (!SkrivZeraElement(el, model, filePos, dt, gg, nivaanavn) || int(kj.indeks.size()) != foer + 1)
+    if (!SkrivZeraElement(el, model, filePos, dt, gg, nivaanavn) || !kj.medIndeks || int(kj.indeks.size()) != foer + 1)
         return true;
     // Every piece is a member of the one curve, found by its own ends.
     const int32_t id = kj.indeks.back().id;
@@ -1031,8 +1102,8 @@ bool skjoetStykker(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t
     for (size_t i = 1; i < ender.size(); i++) {
         const int nr = int(kj.indeks.size());
         kj.indeks.push_back({id, stykker[i - 1].pos, modellId(model), gg});
-        kj.forstePos.emplace(nokkel(model, stykker[i - 1].pos), nr);
-        kj.forsteId.emplace(absId(id), nr);
+        kj.forstePos.legg(nokkel(model, stykker[i - 1].pos), nr);
+        kj.forsteId.legg(uint64_t(absId(id)), nr);
         leggTilRute(nr, ender[i].first);
         leggTilRute(nr, ender[i].second);
     }
