@@ -129,8 +129,51 @@ struct ForsteKart {
 };
 
 struct GruppeElement {
-    uint32_t pos;
+    uint32_t gg, pos;
     int type;
+    bool operator<(const GruppeElement &o) const { return gg != o.gg ? gg < o.gg : pos < o.pos; }
+};
+
+// The positions of a pass, each as its step from the one before in one to
+// five bytes (seven bits a byte): a pass takes about a byte per element.
+class Posisjoner {
+  public:
+    void legg(uint32_t pos)
+    {
+        uint32_t d = pos - siste;
+        siste = pos;
+        while (d >= 0x80) {
+            bytes.push_back(uint8_t(d | 0x80));
+            d >>= 7;
+        }
+        bytes.push_back(uint8_t(d));
+        n++;
+    }
+    size_t size() const { return n; }
+    // The position after prev whose steps begin at byte at; at moves on.
+    uint32_t neste(size_t &at, uint32_t prev) const
+    {
+        uint32_t d = 0;
+        for (int skift = 0; at < bytes.size(); skift += 7) {
+            uint8_t b = bytes[at++];
+            d |= uint32_t(b & 0x7f) << skift;
+            if (!(b & 0x80))
+                break;
+        }
+        return prev + d;
+    }
+
+  private:
+    std::vector<uint8_t> bytes;
+    size_t n = 0;
+    uint32_t siste = 0;
+};
+
+// Where a pass stands: its element nr at pos, the next one's steps at at.
+struct PassSted {
+    const Posisjoner *pass = nullptr;
+    size_t nr = 0, at = 0;
+    uint32_t pos = 0;
 };
 
 struct Kjoering {
@@ -150,10 +193,9 @@ struct Kjoering {
     // the model's end position stays.
     bool grupperLest = false;
     uint32_t grupperEof = 0;
-    std::unordered_map<uint32_t, std::vector<GruppeElement>> grupper;
+    std::vector<GruppeElement> grupper; // by group, then position
     // The pass under way, so a split curve finds its later pieces.
-    const std::vector<uint32_t> *pass = nullptr;
-    size_t passNr = 0;
+    PassSted pass;
     std::unordered_set<uint64_t> skjoetet;  // pieces written with their first
     std::unordered_set<int32_t> skjoeteIder; // ids of joined curves
 };
@@ -315,7 +357,7 @@ int samleGruppe(MSElement *el, uint32_t pos, void *, MdlScanCriteria *)
     uint32_t gg = 0;
     mdlElement_getProperties(nullptr, &gg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, el);
     if (gg > 0)
-        kj.grupper[gg].push_back({pos, mdlElement_getType(el)});
+        kj.grupper.push_back({gg, pos, mdlElement_getType(el)});
     return 0;
 }
 } // namespace
@@ -336,19 +378,20 @@ void gruppeElementer(uint32_t gg, int type, std::vector<uint32_t> &ut)
             MDLSCAN_MASK_SET(mask, t);
         mdlScanCriteria_setModel(sc, mdlModelRef_getActive());
         mdlScanCriteria_setElementTypeTest(sc, mask, MDLSCAN_MASK_WORDS);
+        // Only members of a group are read.
+        mdlScanCriteria_setGraphicGroupTest(sc, MDLSCAN_ANY_GRAPHIC_GROUP, 0);
         mdlScanCriteria_setReturnType(sc, MDLSCAN_RETURN_ELEMENT);
         mdlScanCriteria_setElementCallback(sc, samleGruppe, nullptr);
         mdlScanCriteria_scan(sc, nullptr, 0, nullptr);
         mdlScanCriteria_free(&sc);
+        std::stable_sort(kj.grupper.begin(), kj.grupper.end());
         kj.grupperLest = true;
         kj.grupperEof = eof;
     }
-    auto it = kj.grupper.find(gg);
-    if (it == kj.grupper.end())
-        return;
-    for (const GruppeElement &g : it->second)
-        if (g.type == type)
-            ut.push_back(g.pos);
+    auto it = std::lower_bound(kj.grupper.begin(), kj.grupper.end(), GruppeElement{gg, 0, 0});
+    for (; it != kj.grupper.end() && it->gg == gg; ++it)
+        if (it->type == type)
+            ut.push_back(it->pos);
 }
 
 } // namespace eksport
@@ -456,9 +499,9 @@ int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model)
 namespace {
 
 // Positions of the active model's elements of the given types, in order.
-std::vector<uint32_t> skann(std::initializer_list<int> typer)
+Posisjoner skann(std::initializer_list<int> typer)
 {
-    std::vector<uint32_t> pos;
+    Posisjoner pos;
     MdlScanCriteria *sc = mdlScanCriteria_create();
     if (sc == nullptr)
         return pos;
@@ -473,7 +516,8 @@ std::vector<uint32_t> skann(std::initializer_list<int> typer)
         int rc = mdlScanCriteria_scan(sc, blokk, 4096, &n);
         if (rc != 0 && rc != MDLSCAN_END)
             break;
-        pos.insert(pos.end(), blokk, blokk + std::max(n, 0));
+        for (int i = 0; i < n; i++)
+            pos.legg(blokk[i]);
         if (rc == MDLSCAN_END)
             break;
     }
@@ -483,21 +527,24 @@ std::vector<uint32_t> skann(std::initializer_list<int> typer)
 
 // Progress only when the whole percentage changes: the same values reach
 // the bar as per element, without a call per element.
-void kjoerPass(const std::vector<uint32_t> &pos, int fase, void (*fn)(uint32_t))
+void kjoerPass(const Posisjoner &pos, int fase, void (*fn)(uint32_t))
 {
     const int64_t n = int64_t(pos.size());
     prosent_ferdig(0.0, 0);
     int64_t forrige = -1;
+    PassSted sted;
+    sted.pass = &pos;
     for (int64_t i = 1; i <= n; i++) {
         int64_t p = (100 * i) / n;
         if (p != forrige) {
             prosent_ferdig(double(p), fase);
             forrige = p;
         }
-        kj.pass = &pos;
-        kj.passNr = size_t(i - 1);
-        fn(pos[size_t(i - 1)]);
-        kj.pass = nullptr;
+        sted.pos = pos.neste(sted.at, sted.pos);
+        sted.nr = size_t(i - 1);
+        kj.pass = sted;
+        fn(sted.pos);
+        kj.pass = PassSted{};
         if (mdlSystem_extendedAbortRequested())
             break;
     }
@@ -531,11 +578,11 @@ void EksporterTegning(void)
             EksporterGGFlater();
         FrigiFlateLister();
 #else
-        std::vector<uint32_t> p1 =
+        Posisjoner p1 =
             nivaa >= 4 ? skann({2, 3, 4, 6, 7, 11, 15, 16, 17, 35, 36}) : skann({2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 35, 36});
         kjoerPass(p1, nivaa >= 4 ? 1 : 0, pass1);
         if (nivaa >= 4 && !mdlSystem_extendedAbortRequested()) {
-            std::vector<uint32_t> p2 = data().skannLagerFlater ? skann({2, 6, 12, 14}) : skann({2, 12, 14});
+            Posisjoner p2 = data().skannLagerFlater ? skann({2, 6, 12, 14}) : skann({2, 12, 14});
             kjoerPass(p2, 2, EksporterFlateElement);
         }
 #endif
@@ -1014,18 +1061,22 @@ constexpr size_t STYKKE_VINDU = 8;
 // names it as that piece and that godta takes.  False when one is missing.
 template <class Godta> bool finnStykker(DgnModelRefP model, int dt, const Gitte &g, Godta godta)
 {
-    const std::vector<uint32_t> &pass = *kj.pass;
-    size_t fra = kj.passNr + 1;
+    // The window follows the element fra stands at.
+    PassSted fra = kj.pass;
+    const size_t n = fra.pass->size();
     MSElement *neste = buffer(1);
     for (int k = 2; k <= g.stykker; k++) {
         bool funnet = false;
-        for (size_t j = fra; j < pass.size() && j < fra + STYKKE_VINDU && !funnet; j++) {
+        PassSted j = fra;
+        for (size_t steg = 0; steg < STYKKE_VINDU && j.nr + 1 < n && !funnet; steg++) {
+            j.pos = j.pass->neste(j.at, j.pos);
+            j.nr++;
             Gitte h;
-            if (mdlElement_read(neste, model, pass[j]) != 0 || mdlElement_getType(neste) != dt ||
+            if (mdlElement_read(neste, model, j.pos) != 0 || mdlElement_getType(neste) != dt ||
                 !LesGitte(neste, h) || h.serie != g.serie || h.stykke != k || h.stykker != g.stykker ||
-                !godta(neste, pass[j], h))
+                !godta(neste, j.pos, h))
                 continue;
-            fra = j + 1;
+            fra = j;
             funnet = true;
         }
         if (!funnet)
@@ -1041,7 +1092,7 @@ template <class Godta> bool finnStykker(DgnModelRefP model, int dt, const Gitte 
 bool skjoetStykker(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t gg, const char *nivaanavn, int dt)
 {
     Gitte g;
-    if (kj.pass == nullptr || !LesGitte(el, g) || g.stykke != 1 || g.stykker < 2 || g.punkter.size() != 2)
+    if (kj.pass.pass == nullptr || !LesGitte(el, g) || g.stykke != 1 || g.stykker < 2 || g.punkter.size() != 2)
         return false;
     int n = std::min(Elm.pointCount, ZERA_MAX_POINTS);
     if (n < 2 || !iRom(g.punkter[0], 0) || !iRom(g.punkter[1], n - 1))
@@ -1138,7 +1189,7 @@ bool punktAv(MSElement *el, DgnModelRefP model, DPoint3d &p)
 bool skjoetSverm(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t gg, const char *nivaanavn, int dt)
 {
     Gitte g;
-    if (kj.pass == nullptr || Elm.type != ZERA_PUNKT || !LesGitte(el, g) || g.stykke != 1 || g.stykker < 2 ||
+    if (kj.pass.pass == nullptr || Elm.type != ZERA_PUNKT || !LesGitte(el, g) || g.stykke != 1 || g.stykker < 2 ||
         g.stykker > ZERA_MAX_POINTS - 1 || g.punkter.size() != 1 || Elm.pointCount != 1 || !iRom(g.punkter[0], 0))
         return false;
     std::vector<uint32_t> stykker;
