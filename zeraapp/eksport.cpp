@@ -43,18 +43,137 @@ namespace {
 struct Rute {
     int64_t x, y;
     bool operator==(const Rute &o) const { return x == o.x && y == o.y; }
+    bool operator<(const Rute &o) const { return x != o.x ? x < o.x : y < o.y; }
 };
-struct RuteHash {
-    // Unsigned: a cell far out wraps instead of overflowing.
-    size_t operator()(const Rute &r) const
+
+// The grid as one array of (cell, member), sorted at the first lookup after
+// an add: no block per cell or per element, and the lookups come after the
+// members are written.
+struct Rutenett {
+    struct Post {
+        Rute r;
+        int i;
+        bool operator<(const Post &o) const { return r == o.r ? i < o.i : r < o.r; }
+    };
+    std::vector<Post> poster;
+    bool sortert = true;
+
+    void legg(const Rute &r, int i)
     {
-        return std::hash<uint64_t>()(uint64_t(r.x) * 1000003u ^ uint64_t(r.y));
+        poster.push_back({r, i});
+        sortert = false;
+    }
+    // The members of cell r, in member order, each once.
+    template <typename F> void hver(const Rute &r, F &&f)
+    {
+        if (!sortert) {
+            std::sort(poster.begin(), poster.end());
+            poster.erase(std::unique(poster.begin(), poster.end(),
+                                     [](const Post &a, const Post &b) { return a.r == b.r && a.i == b.i; }),
+                         poster.end());
+            sortert = true;
+        }
+        auto it = std::lower_bound(poster.begin(), poster.end(), Post{r, INT32_MIN});
+        for (; it != poster.end() && it->r == r; ++it)
+            f(it->i);
+    }
+};
+
+// Key -> first member, open addressing in one array: an add takes no block
+// of its own.  Key ~0 is never used (a model id and position of all ones).
+struct ForsteKart {
+    static constexpr uint64_t TOM = ~uint64_t(0);
+    std::vector<std::pair<uint64_t, int>> plass;
+    size_t antall = 0;
+
+    static size_t spre(uint64_t k)
+    {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdULL;
+        k ^= k >> 33;
+        return size_t(k);
+    }
+    size_t finn(uint64_t k) const
+    {
+        const size_t maske = plass.size() - 1;
+        size_t h = spre(k) & maske;
+        while (plass[h].first != TOM && plass[h].first != k)
+            h = (h + 1) & maske;
+        return h;
+    }
+    // Keeps the first value of a key, as emplace does.
+    void legg(uint64_t k, int v)
+    {
+        if (k == TOM)
+            return;
+        if ((antall + 1) * 4 > plass.size() * 3) {
+            std::vector<std::pair<uint64_t, int>> gammel(std::max<size_t>(64, plass.size() * 2), {TOM, 0});
+            gammel.swap(plass);
+            for (const auto &p : gammel)
+                if (p.first != TOM)
+                    plass[finn(p.first)] = p;
+        }
+        size_t h = finn(k);
+        if (plass[h].first == TOM) {
+            plass[h] = {k, v};
+            antall++;
+        }
+    }
+    const int *slaa(uint64_t k) const
+    {
+        if (plass.empty() || k == TOM)
+            return nullptr;
+        const auto &p = plass[finn(k)];
+        return p.first == k ? &p.second : nullptr;
     }
 };
 
 struct GruppeElement {
-    uint32_t pos;
+    uint32_t gg, pos;
     int type;
+    bool operator<(const GruppeElement &o) const { return gg != o.gg ? gg < o.gg : pos < o.pos; }
+};
+
+// The positions of a pass, each as its step from the one before in one to
+// five bytes (seven bits a byte): a pass takes about a byte per element.
+class Posisjoner {
+  public:
+    void legg(uint32_t pos)
+    {
+        uint32_t d = pos - siste;
+        siste = pos;
+        while (d >= 0x80) {
+            bytes.push_back(uint8_t(d | 0x80));
+            d >>= 7;
+        }
+        bytes.push_back(uint8_t(d));
+        n++;
+    }
+    size_t size() const { return n; }
+    // The position after prev whose steps begin at byte at; at moves on.
+    uint32_t neste(size_t &at, uint32_t prev) const
+    {
+        uint32_t d = 0;
+        for (int skift = 0; at < bytes.size(); skift += 7) {
+            uint8_t b = bytes[at++];
+            d |= uint32_t(b & 0x7f) << skift;
+            if (!(b & 0x80))
+                break;
+        }
+        return prev + d;
+    }
+
+  private:
+    std::vector<uint8_t> bytes;
+    size_t n = 0;
+    uint32_t siste = 0;
+};
+
+// Where a pass stands: its element nr at pos, the next one's steps at at.
+struct PassSted {
+    const Posisjoner *pass = nullptr;
+    size_t nr = 0, at = 0;
+    uint32_t pos = 0;
 };
 
 struct Kjoering {
@@ -63,18 +182,20 @@ struct Kjoering {
     uint32_t startPos = 0;
     double tol = 0.001;
     double rute = 0.004;
+    // Only areas look members up, and only from level 4: below it the run
+    // keeps no index.
+    bool medIndeks = false;
     std::vector<EksportIndeksPost> indeks;
-    std::unordered_map<uint64_t, int> forstePos; // (model, position) -> first member
-    std::unordered_map<int64_t, int> forsteId;   // |id| -> first member
-    std::unordered_map<Rute, std::vector<int>, RuteHash> rutenett;
+    ForsteKart forstePos; // (model, position) -> first member
+    ForsteKart forsteId;  // |id| -> first member
+    Rutenett rutenett;
     // Graphic groups of the model, built at the first need and kept while
     // the model's end position stays.
     bool grupperLest = false;
     uint32_t grupperEof = 0;
-    std::unordered_map<uint32_t, std::vector<GruppeElement>> grupper;
+    std::vector<GruppeElement> grupper; // by group, then position
     // The pass under way, so a split curve finds its later pieces.
-    const std::vector<uint32_t> *pass = nullptr;
-    size_t passNr = 0;
+    PassSted pass;
     std::unordered_set<uint64_t> skjoetet;  // pieces written with their first
     std::unordered_set<int32_t> skjoeteIder; // ids of joined curves
 };
@@ -224,11 +345,8 @@ void kandidater(const DPoint3d &p, std::vector<int> &ut)
     ut.clear();
     Rute r = ruteFor(p.x, p.y);
     for (int64_t dx = -1; dx <= 1; dx++)
-        for (int64_t dy = -1; dy <= 1; dy++) {
-            auto it = kj.rutenett.find(Rute{r.x + dx, r.y + dy});
-            if (it != kj.rutenett.end())
-                ut.insert(ut.end(), it->second.begin(), it->second.end());
-        }
+        for (int64_t dy = -1; dy <= 1; dy++)
+            kj.rutenett.hver(Rute{r.x + dx, r.y + dy}, [&](int i) { ut.push_back(i); });
     std::sort(ut.begin(), ut.end());
     ut.erase(std::unique(ut.begin(), ut.end()), ut.end());
 }
@@ -239,7 +357,7 @@ int samleGruppe(MSElement *el, uint32_t pos, void *, MdlScanCriteria *)
     uint32_t gg = 0;
     mdlElement_getProperties(nullptr, &gg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, el);
     if (gg > 0)
-        kj.grupper[gg].push_back({pos, mdlElement_getType(el)});
+        kj.grupper.push_back({gg, pos, mdlElement_getType(el)});
     return 0;
 }
 } // namespace
@@ -260,19 +378,20 @@ void gruppeElementer(uint32_t gg, int type, std::vector<uint32_t> &ut)
             MDLSCAN_MASK_SET(mask, t);
         mdlScanCriteria_setModel(sc, mdlModelRef_getActive());
         mdlScanCriteria_setElementTypeTest(sc, mask, MDLSCAN_MASK_WORDS);
+        // Only members of a group are read.
+        mdlScanCriteria_setGraphicGroupTest(sc, MDLSCAN_ANY_GRAPHIC_GROUP, 0);
         mdlScanCriteria_setReturnType(sc, MDLSCAN_RETURN_ELEMENT);
         mdlScanCriteria_setElementCallback(sc, samleGruppe, nullptr);
         mdlScanCriteria_scan(sc, nullptr, 0, nullptr);
         mdlScanCriteria_free(&sc);
+        std::stable_sort(kj.grupper.begin(), kj.grupper.end());
         kj.grupperLest = true;
         kj.grupperEof = eof;
     }
-    auto it = kj.grupper.find(gg);
-    if (it == kj.grupper.end())
-        return;
-    for (const GruppeElement &g : it->second)
-        if (g.type == type)
-            ut.push_back(g.pos);
+    auto it = std::lower_bound(kj.grupper.begin(), kj.grupper.end(), GruppeElement{gg, 0, 0});
+    for (; it != kj.grupper.end() && it->gg == gg; ++it)
+        if (it->type == type)
+            ut.push_back(it->pos);
 }
 
 } // namespace eksport
@@ -303,6 +422,7 @@ void StartEksportKjoering(void)
     mdlCurrTrans_masterUnitsIdentity(1);
     kj.tol = enUor();
     kj.rute = 4.0 * kj.tol;
+    kj.medIndeks = zeraNivaa() >= 4;
 }
 
 void AvsluttEksportKjoering(void)
@@ -328,12 +448,12 @@ int32_t NesteEksportSerienummer(void) { return ++kj.serie; }
 
 void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint32_t graphicGroup)
 {
-    if (!kj.aktiv)
+    if (!kj.aktiv || !kj.medIndeks)
         return;
     int i = int(kj.indeks.size());
     kj.indeks.push_back({id, filePos, modellId(model), graphicGroup});
-    kj.forstePos.emplace(nokkel(model, filePos), i);
-    kj.forsteId.emplace(absId(id), i);
+    kj.forstePos.legg(nokkel(model, filePos), i);
+    kj.forsteId.legg(uint64_t(absId(id)), i);
     // The boundary search finds members by the end points just written.
     if (Elm.pointCount > 0) {
         // Point 1 too: an arc's end (its last point is the centre).
@@ -345,19 +465,14 @@ void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint
             for (int j = 0; j < k; j++)
                 sett = sett || r[j] == r[k];
             if (!sett)
-                kj.rutenett[r[k]].push_back(i);
+                kj.rutenett.legg(r[k], i);
         }
     }
 }
 
 namespace {
 // One more point by which the boundary search finds member i.
-void leggTilRute(int i, const DPoint3d &p)
-{
-    std::vector<int> &v = kj.rutenett[ruteFor(p.x, p.y)];
-    if (std::find(v.begin(), v.end(), i) == v.end())
-        v.push_back(i);
-}
+void leggTilRute(int i, const DPoint3d &p) { kj.rutenett.legg(ruteFor(p.x, p.y), i); }
 } // namespace
 
 bool eksport::ErSkjoetetId(int32_t id) { return kj.skjoeteIder.count(id < 0 ? -id : id) != 0; }
@@ -366,15 +481,14 @@ const EksportIndeksPost *FinnEksportIndeksPost(int32_t id)
 {
     if (!kj.aktiv)
         return nullptr;
-    auto it = kj.forsteId.find(absId(id));
-    return it != kj.forsteId.end() ? &kj.indeks[size_t(it->second)] : nullptr;
+    const int *i = kj.forsteId.slaa(uint64_t(absId(id)));
+    return i != nullptr ? &kj.indeks[size_t(*i)] : nullptr;
 }
 
 int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model)
 {
-    auto it = kj.forstePos.find(nokkel(model, filePos));
-    if (it != kj.forstePos.end())
-        return kj.indeks[size_t(it->second)].id;
+    if (const int *i = kj.forstePos.slaa(nokkel(model, filePos)))
+        return kj.indeks[size_t(*i)].id;
     // Another handle of the same model.
     for (const EksportIndeksPost &p : kj.indeks)
         if (p.filePos == filePos && mdlModelRef_areSame(p.modelRef, model))
@@ -385,9 +499,9 @@ int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model)
 namespace {
 
 // Positions of the active model's elements of the given types, in order.
-std::vector<uint32_t> skann(std::initializer_list<int> typer)
+Posisjoner skann(std::initializer_list<int> typer)
 {
-    std::vector<uint32_t> pos;
+    Posisjoner pos;
     MdlScanCriteria *sc = mdlScanCriteria_create();
     if (sc == nullptr)
         return pos;
@@ -402,7 +516,8 @@ std::vector<uint32_t> skann(std::initializer_list<int> typer)
         int rc = mdlScanCriteria_scan(sc, blokk, 4096, &n);
         if (rc != 0 && rc != MDLSCAN_END)
             break;
-        pos.insert(pos.end(), blokk, blokk + std::max(n, 0));
+        for (int i = 0; i < n; i++)
+            pos.legg(blokk[i]);
         if (rc == MDLSCAN_END)
             break;
     }
@@ -412,21 +527,24 @@ std::vector<uint32_t> skann(std::initializer_list<int> typer)
 
 // Progress only when the whole percentage changes: the same values reach
 // the bar as per element, without a call per element.
-void kjoerPass(const std::vector<uint32_t> &pos, int fase, void (*fn)(uint32_t))
+void kjoerPass(const Posisjoner &pos, int fase, void (*fn)(uint32_t))
 {
     const int64_t n = int64_t(pos.size());
     prosent_ferdig(0.0, 0);
     int64_t forrige = -1;
+    PassSted sted;
+    sted.pass = &pos;
     for (int64_t i = 1; i <= n; i++) {
         int64_t p = (100 * i) / n;
         if (p != forrige) {
             prosent_ferdig(double(p), fase);
             forrige = p;
         }
-        kj.pass = &pos;
-        kj.passNr = size_t(i - 1);
-        fn(pos[size_t(i - 1)]);
-        kj.pass = nullptr;
+        sted.pos = pos.neste(sted.at, sted.pos);
+        sted.nr = size_t(i - 1);
+        kj.pass = sted;
+        fn(sted.pos);
+        kj.pass = PassSted{};
         if (mdlSystem_extendedAbortRequested())
             break;
     }
@@ -460,11 +578,11 @@ void EksporterTegning(void)
             EksporterGGFlater();
         FrigiFlateLister();
 #else
-        std::vector<uint32_t> p1 =
+        Posisjoner p1 =
             nivaa >= 4 ? skann({2, 3, 4, 6, 7, 11, 15, 16, 17, 35, 36}) : skann({2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 17, 35, 36});
         kjoerPass(p1, nivaa >= 4 ? 1 : 0, pass1);
         if (nivaa >= 4 && !mdlSystem_extendedAbortRequested()) {
-            std::vector<uint32_t> p2 = data().skannLagerFlater ? skann({2, 6, 12, 14}) : skann({2, 12, 14});
+            Posisjoner p2 = data().skannLagerFlater ? skann({2, 6, 12, 14}) : skann({2, 12, 14});
             kjoerPass(p2, 2, EksporterFlateElement);
         }
 #endif
@@ -943,18 +1061,22 @@ constexpr size_t STYKKE_VINDU = 8;
 // names it as that piece and that godta takes.  False when one is missing.
 template <class Godta> bool finnStykker(DgnModelRefP model, int dt, const Gitte &g, Godta godta)
 {
-    const std::vector<uint32_t> &pass = *kj.pass;
-    size_t fra = kj.passNr + 1;
+    // The window follows the element fra stands at.
+    PassSted fra = kj.pass;
+    const size_t n = fra.pass->size();
     MSElement *neste = buffer(1);
     for (int k = 2; k <= g.stykker; k++) {
         bool funnet = false;
-        for (size_t j = fra; j < pass.size() && j < fra + STYKKE_VINDU && !funnet; j++) {
+        PassSted j = fra;
+        for (size_t steg = 0; steg < STYKKE_VINDU && j.nr + 1 < n && !funnet; steg++) {
+            j.pos = j.pass->neste(j.at, j.pos);
+            j.nr++;
             Gitte h;
-            if (mdlElement_read(neste, model, pass[j]) != 0 || mdlElement_getType(neste) != dt ||
+            if (mdlElement_read(neste, model, j.pos) != 0 || mdlElement_getType(neste) != dt ||
                 !LesGitte(neste, h) || h.serie != g.serie || h.stykke != k || h.stykker != g.stykker ||
-                !godta(neste, pass[j], h))
+                !godta(neste, j.pos, h))
                 continue;
-            fra = j + 1;
+            fra = j;
             funnet = true;
         }
         if (!funnet)
@@ -970,7 +1092,7 @@ template <class Godta> bool finnStykker(DgnModelRefP model, int dt, const Gitte 
 bool skjoetStykker(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t gg, const char *nivaanavn, int dt)
 {
     Gitte g;
-    if (kj.pass == nullptr || !LesGitte(el, g) || g.stykke != 1 || g.stykker < 2 || g.punkter.size() != 2)
+    if (kj.pass.pass == nullptr || !LesGitte(el, g) || g.stykke != 1 || g.stykker < 2 || g.punkter.size() != 2)
         return false;
     int n = std::min(Elm.pointCount, ZERA_MAX_POINTS);
     if (n < 2 || !iRom(g.punkter[0], 0) || !iRom(g.punkter[1], n - 1))
@@ -1022,7 +1144,7 @@ bool skjoetStykker(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t
         kj.skjoetet.insert(nokkel(model, s.pos));
     kopierFelt(Elm.level, nivaanavn);
     const int foer = int(kj.indeks.size());
-    if (!SkrivZeraElement(el, model, filePos, dt, gg, nivaanavn) || int(kj.indeks.size()) != foer + 1)
+    if (!SkrivZeraElement(el, model, filePos, dt, gg, nivaanavn) || !kj.medIndeks || int(kj.indeks.size()) != foer + 1)
         return true;
     // Every piece is a member of the one curve, found by its own ends.
     const int32_t id = kj.indeks.back().id;
@@ -1031,8 +1153,8 @@ bool skjoetStykker(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t
     for (size_t i = 1; i < ender.size(); i++) {
         const int nr = int(kj.indeks.size());
         kj.indeks.push_back({id, stykker[i - 1].pos, modellId(model), gg});
-        kj.forstePos.emplace(nokkel(model, stykker[i - 1].pos), nr);
-        kj.forsteId.emplace(absId(id), nr);
+        kj.forstePos.legg(nokkel(model, stykker[i - 1].pos), nr);
+        kj.forsteId.legg(uint64_t(absId(id)), nr);
         leggTilRute(nr, ender[i].first);
         leggTilRute(nr, ender[i].second);
     }
@@ -1067,7 +1189,7 @@ bool punktAv(MSElement *el, DgnModelRefP model, DPoint3d &p)
 bool skjoetSverm(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t gg, const char *nivaanavn, int dt)
 {
     Gitte g;
-    if (kj.pass == nullptr || Elm.type != ZERA_PUNKT || !LesGitte(el, g) || g.stykke != 1 || g.stykker < 2 ||
+    if (kj.pass.pass == nullptr || Elm.type != ZERA_PUNKT || !LesGitte(el, g) || g.stykke != 1 || g.stykker < 2 ||
         g.stykker > ZERA_MAX_POINTS - 1 || g.punkter.size() != 1 || Elm.pointCount != 1 || !iRom(g.punkter[0], 0))
         return false;
     std::vector<uint32_t> stykker;

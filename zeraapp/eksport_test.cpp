@@ -1,6 +1,7 @@
 // The export scan and classification: each row of the classification
 // table from a design built through the host, themes from level names,
 // symbols, arcs, the filters, rasters and the fence route.
+#include "eksport_int.h"
 #include "testing/eksport_testing.h"
 #include "zvlibtext.h"
 
@@ -294,7 +295,9 @@ TEST_F(EksportTest, ArcsTakeTheRadiusSignAndTheBigArcRule)
     AvsluttEksportKjoering();
 
     // An arc is written from its start to its end, whatever its radius's
-    // sign: it is indexed with its serial as it is.
+    // sign: it is indexed with its serial as it is (the index is kept from
+    // level 4, where areas refer to it).
+    data_->hode.zeraNivaa = 4;
     uint32_t a = legg(bue({10, 10, 0}, 5, 0, M_PI / 2, "3001").get());
     uint32_t b = legg(bue({10, 10, 0}, 5, 0, -M_PI / 2, "3001").get());
     ASSERT_EQ(init_dgn2zera(path("tema.tem").c_str(), path("e.tmp").c_str(), &data_->hode, nullptr), 0);
@@ -456,6 +459,60 @@ TEST_F(EksportTest, AnAbortStopsTheScanButTheRunEnds)
     std::string t = elementer();
     mdlSystem_extendedAbortEnable(0);
     EXPECT_EQ(t, ".LINJE 1:\n..LTEMA 1012\n..DATO 20240315\n..N\xD8\n0 0\n100 0\n.SLUTT\n");
+}
+
+// The index and its grid are kept only where areas look them up: from
+// level 4.  There each position and id answers with its first member, the
+// grid gives every member near a point once, in member order, however many
+// were added (the tables grow as members come).
+TEST_F(EksportTest, TheExportIndexIsKeptFromLevelFourAndAnswersItsFirstMembers)
+{
+    uint32_t a = leggLinje({{1, 1, 0}, {2, 2, 0}}, "1012");
+    std::string t = elementer();
+    ASSERT_NE(t.find(".LINJE 1:"), std::string::npos) << t;
+    ASSERT_EQ(init_dgn2zera(path("tema.tem").c_str(), path("e.tmp").c_str(), &data_->hode, nullptr), 0);
+    StartEksportKjoering();
+    EksporterElement(a, mdlModelRef_getActive(), 0);
+    int antall = -1;
+    EXPECT_EQ(EksportIndeks(&antall), nullptr) << "level 3 keeps no index";
+    EXPECT_EQ(antall, 0);
+    EXPECT_EQ(FinnEksportIdForFilpos(a, mdlModelRef_getActive()), 0);
+    AvsluttEksportKjoering();
+
+    data_->hode.zeraNivaa = 4;
+    StartEksportKjoering();
+    const DgnModelRefP m = mdlModelRef_getActive();
+    const int n = 5000;
+    for (int i = 0; i < n; i++) {
+        // Members 2k and 2k+1 share id k+1 and end points; every tenth
+        // position comes again under a later id.
+        eksport::tomElm();
+        const DPoint3d p[2] = {{double(i / 2), 0, 0}, {double(i / 2), 1, 0}};
+        eksport::LagreKoordinater(p, 2, false);
+        const uint32_t pos = i % 10 == 9 ? uint32_t(1000 + i - 9) : uint32_t(1000 + i);
+        LeggTilEksportIndeks(i % 2 ? -(i / 2 + 1) : i / 2 + 1, m, pos, 0);
+    }
+    ASSERT_EQ(EksportIndeks(&antall) != nullptr, true);
+    EXPECT_EQ(antall, n);
+    for (int i = 0; i < n; i++) {
+        const EksportIndeksPost *p = FinnEksportIndeksPost(i / 2 + 1);
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_EQ(p->id, i / 2 + 1) << "the first member of the id";
+        const int forste = i % 10 == 9 ? i - 9 : i;
+        EXPECT_EQ(FinnEksportIdForFilpos(uint32_t(1000 + forste), m), (forste % 2 ? -1 : 1) * (forste / 2 + 1));
+    }
+    EXPECT_EQ(FinnEksportIndeksPost(n / 2 + 1), nullptr);
+    EXPECT_EQ(FinnEksportIdForFilpos(1000 + n, m), 0);
+    for (double x : {0.0, 7.0, double(n / 2 - 1)}) {
+        std::vector<int> kand;
+        eksport::kandidater(DPoint3d{x, 1, 0}, kand);
+        std::vector<int> ventet;
+        for (int i = 2 * int(x); i < 2 * int(x) + 2; i++)
+            ventet.push_back(i);
+        EXPECT_EQ(kand, ventet) << x;
+    }
+    AvsluttEksportKjoering();
+    EXPECT_EQ(EksportIndeks(&antall), nullptr);
 }
 
 TEST_F(EksportTest, LongTextsAreCutToTheirFieldWithAMessage)

@@ -156,7 +156,8 @@ TEST_F(FlateTest, LevelFourAddsATraseThatRefersToThePieces)
                            ".TRASE 3:\n..LTEMA 1012\n..DATO 20240315\n..REF :1 :2\n.SLUTT\n");
 }
 
-TEST_F(FlateTest, AtLevelThreeAComplexShapeIsItsPiecesIndexedUnderTheLast)
+// Below level 4 no area looks the index up: the run keeps none.
+TEST_F(FlateTest, AtLevelThreeAComplexShapeIsItsPiecesAndNotIndexed)
 {
     uint32_t pos = kompleks(av(streng({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, "1012"),
                                linjestreng({{1, 1, 0}, {0, 0, 0}}, "1012")),
@@ -165,7 +166,10 @@ TEST_F(FlateTest, AtLevelThreeAComplexShapeIsItsPiecesIndexedUnderTheLast)
     StartEksportKjoering();
     EksporterElement(pos, mdlModelRef_getActive(), 0);
     EXPECT_EQ(EksportSerienummer(), 2);
-    EXPECT_EQ(FinnEksportIdForFilpos(pos, mdlModelRef_getActive()), 2);
+    EXPECT_EQ(FinnEksportIdForFilpos(pos, mdlModelRef_getActive()), 0);
+    int antall = -1;
+    EXPECT_EQ(EksportIndeks(&antall), nullptr);
+    EXPECT_EQ(antall, 0);
     AvsluttEksportKjoering();
 }
 

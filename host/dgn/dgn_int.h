@@ -219,6 +219,7 @@ struct ScanFilter {
     std::vector<uint32_t> levels;    // empty = any
     bool useGraphicGroup = false;
     uint32_t graphicGroup = 0;
+    bool anyGraphicGroup = false;    // only elements in a group (any but 0)
     bool useRange = false;           // element range overlaps range (x, y)
     DRange3d range{};
 };

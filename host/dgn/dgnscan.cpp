@@ -124,7 +124,8 @@ int mdlScanCriteria_setGraphicGroupTest(MdlScanCriteria *criteria, int enable, u
 {
     if (criteria == nullptr)
         return fail(DGNERR_BADELEMENT);
-    criteria->filter.useGraphicGroup = enable != 0;
+    criteria->filter.anyGraphicGroup = enable == MDLSCAN_ANY_GRAPHIC_GROUP;
+    criteria->filter.useGraphicGroup = enable != 0 && !criteria->filter.anyGraphicGroup;
     criteria->filter.graphicGroup = graphicGroup;
     criteria->nextPos = 1;
     return 0;

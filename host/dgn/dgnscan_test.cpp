@@ -118,6 +118,8 @@ TEST_F(ScanTest, CriteriaSelectByTypeLevelGraphicGroupAndRange)
         {"texts of group 5", maskOf({17}), {}, 1, 5, false, {}, {2}},
         {"lines and strings of group 5", maskOf({3, 4}), {}, 1, 5, false, {}, {0, 1, 4}},
         {"group 0", {}, {}, 1, 0, false, {}, {5}},
+        {"any group", {}, {}, MDLSCAN_ANY_GRAPHIC_GROUP, 7, false, {}, {0, 1, 2, 3, 4}},
+        {"lines of level 2 in any group", maskOf({3}), {2}, MDLSCAN_ANY_GRAPHIC_GROUP, 0, false, {}, {3, 4}},
         {"level 2", {}, {2}, 0, 0, false, {}, {2, 3, 4}},
         {"lines of level 1 or 2 in group 5", maskOf({3}), {1, 2}, 1, 5, false, {}, {0, 4}},
         {"range over the second and third", {}, {}, 0, 0, true, {{105, -5, 0}, {210, 5, 0}}, {1, 2}},

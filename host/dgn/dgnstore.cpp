@@ -1683,6 +1683,8 @@ int storeScan(DgnModelRefP model, const ScanFilter &filter, const std::function<
                 continue;
             if (filter.useGraphicGroup && uint32_t(sqlite3_column_int64(s, 3)) != filter.graphicGroup)
                 continue;
+            if (filter.anyGraphicGroup && sqlite3_column_int64(s, 3) == 0)
+                continue;
             if (filter.useRange) {
                 if (sqlite3_column_type(s, 4) == SQLITE_NULL)
                     continue;

@@ -54,7 +54,10 @@ MDLHOST_API int mdlScanCriteria_setElementTypeTest(MdlScanCriteria *criteria, co
    negative or above MDLSCAN_MAX_LEVELS. */
 #define MDLSCAN_MAX_LEVELS 256
 MDLHOST_API int mdlScanCriteria_setLevelTest(MdlScanCriteria *criteria, const uint32_t *levels, int count);
-/* enable 0 passes every graphic group. */
+/* enable 0 passes every graphic group; MDLSCAN_ANY_GRAPHIC_GROUP passes the
+   elements of any group (graphicGroup unused), so a caller gathering groups
+   reads only their members. */
+#define MDLSCAN_ANY_GRAPHIC_GROUP 2
 MDLHOST_API int mdlScanCriteria_setGraphicGroupTest(MdlScanCriteria *criteria, int enable, uint32_t graphicGroup);
 /* Elements whose range overlaps range in x and y pass; null passes all.
    range is in current coordinates. */
