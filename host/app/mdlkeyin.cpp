@@ -1,8 +1,9 @@
 // Keyins, the input queue and one turn of the host loop.
 //
 //   keyins      the host's own keyins (exit, design open/close, view fit,
-//               fence, lock fence, point, cursor, reset, select, undo, answer,
-//               type, %, browse, gis create/open/close/feature/current, mdl
+//               fence, lock fence, point, cursor, reset, select, dialog
+//               print/do, undo, answer, type, %, browse, gis
+//               create/open/close/feature/current, mdl
 //               load/unload/command/keyin), else the command tables
 //   queue       keyins and commands queued by applications
 //   loop        pending unloads, timers, queued input
@@ -469,9 +470,27 @@ int cursorKeyin(std::string_view keyin, size_t at, std::string *why)
     return MDLHOST_KEYIN_OK;
 }
 
+// "select list": the selection set's size and positions on the text
+// window, so that a script shows what a command selected.
+int listSelection()
+{
+    uint32_t *positions = nullptr;
+    DgnModelRefP *models = nullptr;
+    int count = 0;
+    if (mdlSelect_isActive())
+        mdlSelect_returnPositions(&positions, &models, &count);
+    std::string line = "Selection set: " + std::to_string(count) + (count == 1 ? " element" : " elements");
+    for (int i = 0; positions && i < count; ++i)
+        line += (i > 0 ? ", " : count == 1 ? " at position " : " at positions ") + std::to_string(positions[i]);
+    toolSubsystem_printf("%s\n", line.c_str());
+    dlmSystem_mdlFree(positions);
+    dlmSystem_mdlFree(models);
+    return MDLHOST_KEYIN_OK;
+}
+
 // "select point [view N] X,Y[,Z]" adds the element the point locates to the
 // selection set, "select position N" the element at position N of the
-// active model, "select clear" empties the set.
+// active model, "select clear" empties the set, "select list" shows it.
 int selectKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *why)
 {
     std::vector<std::string> args = mdlhost::splitBlankWords(restAfter(keyin, w[1].end));
@@ -480,6 +499,8 @@ int selectKeyin(const std::vector<Word> &w, std::string_view keyin, std::string 
         mdlSelect_freeAll();
         return MDLHOST_KEYIN_OK;
     }
+    if (sameName(w[1].text, "list") && args.empty())
+        return listSelection();
     if (sameName(w[1].text, "point")) {
         if (int rc = locateAt(args, pos, why); rc != MDLHOST_KEYIN_OK)
             return rc;
@@ -489,12 +510,82 @@ int selectKeyin(const std::vector<Word> &w, std::string_view keyin, std::string 
             return MDLHOST_KEYIN_FAILED;
         }
     } else {
-        *why = "select point [view N] X,Y, select position N or select clear";
+        *why = "select point [view N] X,Y, select position N, select clear or select list";
         return MDLHOST_KEYIN_FAILED;
     }
     if (int rc = mdlSelect_addElement(pos, MDLHOST_NO_MODEL, nullptr, 0); rc != 0) {
         *why = rc == DGNERR_NOMODEL ? "no design file is open" : "no element at position " + std::to_string(pos);
         return MDLHOST_KEYIN_FAILED;
+    }
+    return MDLHOST_KEYIN_OK;
+}
+
+// "dialog print ID": the newest open dialog of that id, as a user reads
+// it: its title, then each shown item that holds a value or a text, with
+// its label; a text of several lines keeps its lines.  "dialog do ID
+// STEPS": the steps of mdlhost_dialogDo on it, as a user would act (press
+// a button, type into a field).
+int dialogKeyin(const std::vector<Word> &w, std::string_view keyin, std::string *why)
+{
+    std::string rest = restAfter(keyin, w[1].end);
+    std::vector<Word> idWord = words(rest, 1);
+    bool print = sameName(w[1].text, "print");
+    std::string steps = idWord.empty() ? "" : restAfter(rest, idWord[0].end);
+    long id = 0;
+    char *end = nullptr;
+    std::string idText = idWord.empty() ? "" : std::string(idWord[0].text);
+    if (!idText.empty())
+        id = strtol(idText.c_str(), &end, 10);
+    if (idText.empty() || *end || id < INT_MIN || id > INT_MAX || print != steps.empty()) {
+        *why = "dialog print ID or dialog do ID STEPS";
+        return MDLHOST_KEYIN_FAILED;
+    }
+    MSDialog *db = mdlDialog_findByTypeAndId(RTYPE_DialogBox, int(id), nullptr);
+    if (db == nullptr) {
+        *why = "no dialog " + idText + " is open";
+        return MDLHOST_KEYIN_FAILED;
+    }
+    if (!print) {
+        if (mdlhost_dialogDo(db, steps.c_str()) != 0) {
+            *why = "the steps were refused (see the text window)";
+            return MDLHOST_KEYIN_FAILED;
+        }
+        return MDLHOST_KEYIN_OK;
+    }
+    const char *title = mdlWindow_titleGet(db);
+    toolSubsystem_printf("Dialog %ld: %s\n", id, title ? title : "");
+    for (int i = 0; i < mdlDialog_itemCount(db); ++i) {
+        DialogItem *item = mdlDialog_itemGetByIndex(db, i);
+        int type = item ? mdlDialog_itemGetType(item) : 0;
+        if (!item || mdlDialog_itemIsVisible(db, i) != 1 || type == RTYPE_PushButton || type == RTYPE_Label ||
+            type == RTYPE_GroupBox)
+            continue;
+        int format = FMT_NONE;
+        char text[4096] = "", label[256] = "";
+        mdlDialog_itemGetValue(&format, nullptr, text, sizeof text, db, i);
+        if (format == FMT_NONE && !text[0])
+            continue;
+        mdlDialog_itemGetLabel(label, sizeof label, db, i);
+        std::string shown = text;
+        if (shown.find('\n') != std::string::npos) {
+            // A text of lines: under its label, each line indented.
+            size_t n = strlen(label);
+            std::string out = n == 0 ? "" : std::string(label) + (label[n - 1] == ':' ? "\n" : ":\n");
+            for (size_t at = 0; at < shown.size();) {
+                size_t nl = shown.find('\n', at);
+                if (nl == std::string::npos)
+                    nl = shown.size();
+                if (nl > at)
+                    out += "  " + shown.substr(at, nl - at) + "\n";
+                at = nl + 1;
+            }
+            toolSubsystem_printf("%s", out.c_str());
+        } else {
+            // Labels that end in a colon keep theirs.
+            size_t n = strlen(label);
+            const char *colon = n == 0 ? "" : label[n - 1] == ':' ? " " : ": ";
+            toolSubsystem_printf("  %s%s%s\n", label, colon, text);
+        }
     }
     return MDLHOST_KEYIN_OK;
 }
@@ -752,8 +843,10 @@ int mdlhost::runKeyin(const std::string &text, std::string *why)
         mdlhost_reset();
         return MDLHOST_KEYIN_OK;
     }
-    if (second("select", {"point", "position", "clear"}))
+    if (second("select", {"point", "position", "clear", "list"}))
         return selectKeyin(w, keyin, why);
+    if (second("dialog", {"print", "do"}))
+        return dialogKeyin(w, keyin, why);
     if (w.size() == 1 && sameName(w[0].text, "undo"))
         return undoKeyin(why);
     // Answers for the dialogs a batch run will meet, queued ahead of them.

@@ -179,3 +179,47 @@ TEST_F(DesignKeyinTest, TheFileListEditorTakesSeveralFiles)
 }
 
 } // namespace
+
+// A dialog read and worked by keyin, as a script shows what a command put
+// into it: its title, then its shown items with their labels and values,
+// a text of lines line by line; push buttons are acted on, not printed.
+TEST_F(DesignKeyinTest, DialogsArePrintedAndWorkedByKeyin)
+{
+    writeFile("dlg.rsc", "DialogBox 300 \"Proeve\"\n{\n    Size 200 100\n"
+                         "    Item Text 1 \"Navn\" { Extent 6 6 100 14 }\n"
+                         "    Item Text 2 { Extent 6 24 100 40 }\n"
+                         "    Item Text 3 \"Skjult:\" { Extent 6 70 100 14 }\n"
+                         "    Item PushButton 4 \"Lukk\" { Extent 120 70 60 20 }\n}\n");
+    MdlDesc *app = mdlhost_registerApplication("DLGTEST", path("dlg.rsc").c_str());
+    ASSERT_NE(app, nullptr);
+    MdlDesc *before = mdlhost_setCurrMdlDesc(app);
+    MSDialog *db = mdlDialog_open(nullptr, 300);
+    mdlhost_setCurrMdlDesc(before);
+    ASSERT_NE(db, nullptr) << text();
+    ASSERT_EQ(mdlDialog_itemSetValue(FMT_STRING, nullptr, "linje 1\nlinje 2\n", db, 1), 0);
+    ASSERT_EQ(mdlDialog_itemSetValue(FMT_STRING, nullptr, "borte", db, 2), 0);
+    ASSERT_EQ(mdlDialog_itemHide(db, 2), 0);
+
+    mdlhost_clearTextWindow();
+    ASSERT_EQ(run({"dialog do 300 set Text 1 \"Ny verdi\"", "dialog print 300"}), 0) << newestMessage();
+    EXPECT_EQ(text(), "Dialog 300: Proeve\n  Navn: Ny verdi\n  linje 1\n  linje 2\n");
+
+    struct {
+        const char *keyin, *why;
+    } refused[] = {
+        {"dialog print 301", "no dialog 301 is open"},
+        {"dialog print x", "dialog print ID or dialog do ID STEPS"},
+        {"dialog print 300 press PushButton 4", "dialog print ID or dialog do ID STEPS"},
+        {"dialog do 300", "dialog print ID or dialog do ID STEPS"},
+        {"dialog do 300 fly away", "the steps were refused (see the text window)"},
+        {"dialog print 99999999999", "dialog print ID or dialog do ID STEPS"},
+    };
+    for (const auto &r : refused) {
+        EXPECT_EQ(mdlhost_keyin(r.keyin), MDLHOST_KEYIN_FAILED) << r.keyin;
+        EXPECT_EQ(newestMessage(), std::string("Keyin \"") + r.keyin + "\" failed: " + r.why);
+    }
+    EXPECT_TRUE(mdlhost_dialogIsOpen(db));
+    mdlWindow_close(db);
+    mdlhost_forgetResources(app);
+    mdlhost_unregisterApplication(app);
+}

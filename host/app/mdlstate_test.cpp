@@ -357,8 +357,21 @@ TEST_F(StateTest, KeyinsBuildTheSelectionAndUndoTheLastGroup)
     EXPECT_EQ(pos[1], low_);
     dlmSystem_mdlFree(pos);
     dlmSystem_mdlFree(models);
+    // "select list" tells a script what is selected.
+    mdlhost_clearTextWindow();
+    EXPECT_EQ(mdlhost_keyin("select list"), MDLHOST_KEYIN_OK);
+    EXPECT_EQ(std::string(mdlhost_textWindow()),
+              "Selection set: 2 elements at positions " + std::to_string(high_) + ", " + std::to_string(low_) + "\n");
     EXPECT_EQ(mdlhost_keyin("select clear"), MDLHOST_KEYIN_OK);
     EXPECT_EQ(mdlSelect_isActive(), 0);
+    EXPECT_EQ(mdlhost_keyin(("select position " + std::to_string(low_)).c_str()), MDLHOST_KEYIN_OK);
+    mdlhost_clearTextWindow();
+    EXPECT_EQ(mdlhost_keyin("select list"), MDLHOST_KEYIN_OK);
+    EXPECT_EQ(std::string(mdlhost_textWindow()), "Selection set: 1 element at position " + std::to_string(low_) + "\n");
+    EXPECT_EQ(mdlhost_keyin("select clear"), MDLHOST_KEYIN_OK);
+    mdlhost_clearTextWindow();
+    EXPECT_EQ(mdlhost_keyin("select list"), MDLHOST_KEYIN_OK);
+    EXPECT_STREQ(mdlhost_textWindow(), "Selection set: 0 elements\n");
 
     // A command that deletes both lines in its undo group and adds one is
     // taken back whole by "undo".
