@@ -1242,7 +1242,8 @@ bool nearWhole(double v, int64_t last, int64_t &w, int64_t &d)
 {
     if (!(std::fabs(v) < kMaxWhole))
         return false;
-    w = std::llround(v);
+    // Any rounding will do: the reader takes w as stored.
+    w = int64_t(v + std::copysign(0.5, v));
     d = int64_t(bitsOf(v) - bitsOf(double(w)));
     const int64_t step = int64_t(uint64_t(w) - uint64_t(last));
     return step > -kNearStep && step < kNearStep && d > -kNearBits && d < kNearBits;
