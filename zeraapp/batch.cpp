@@ -805,7 +805,9 @@ void KjoerBatch(BatchJobb *jobb, FILE *rapport)
     // A killed run leaves what was flushed in the report's temporary.
     fflush(rapport);
     bool import = jobb->type == BATCH_TYPE_IMPORT;
-    memset(&Mstemtab, 0, sizeof Mstemtab);
+    // An empty table for the loader: it writes each row it keeps whole and
+    // every reader stops at rowCount, so the rows (3 MB) need no clearing.
+    Mstemtab.rowCount = 0;
     memset(&Fkbtab, 0, sizeof Fkbtab);
     if (d == nullptr || mt_init(d->temaFil, 0) != 0) {
         fprintf(rapport, "\nFeil ved lesing av temafilen: %s\n", d ? d->temaFil : "");

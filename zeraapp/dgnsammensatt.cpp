@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,11 +31,123 @@ namespace {
 
 // ---- the element index ------------------------------------------------------------
 
+// The entries in writing order, packed in blocks of kBlokk: the first entry
+// whole, the others as differences from the one before (zigzag varints),
+// so the index of millions of elements stays a few bytes an element.
+constexpr size_t kBlokk = 64;
+
+struct Blokk {
+    ElementIndeksPost forste{};
+    uint32_t antall = 0;
+    std::vector<uint8_t> bytes;
+};
+
+void putVarint(std::vector<uint8_t> &out, int64_t v)
+{
+    uint64_t z = (uint64_t(v) << 1) ^ uint64_t(v >> 63);
+    while (z >= 0x80) {
+        out.push_back(uint8_t(z | 0x80));
+        z >>= 7;
+    }
+    out.push_back(uint8_t(z));
+}
+
+int64_t getVarint(const uint8_t *&p)
+{
+    uint64_t z = 0;
+    for (int shift = 0;; shift += 7) {
+        uint8_t b = *p++;
+        z |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return int64_t(z >> 1) ^ -int64_t(z & 1);
+}
+
 struct Indeks {
-    std::vector<ElementIndeksPost> poster;
-    // Member indexes of each serial, in writing order, so a reference finds
-    // its members without walking the whole index.
+    std::deque<Blokk> blokker;
+    size_t antall = 0;
+    ElementIndeksPost siste{};
+    // While no serial falls, the members of a serial are one run, found
+    // through the blocks' first serials.  Once one falls, the member
+    // indexes of each serial, in writing order.
+    bool stigende = true;
     std::unordered_map<int32_t, std::vector<int>> perSerie;
+    // The block read last, whole.
+    size_t lestBlokk = SIZE_MAX;
+    ElementIndeksPost lest[kBlokk];
+
+    void clear()
+    {
+        blokker.clear();
+        antall = 0;
+        stigende = true;
+        perSerie.clear();
+        lestBlokk = SIZE_MAX;
+    }
+
+    void legg(const ElementIndeksPost &p)
+    {
+        if (antall % kBlokk == 0) {
+            if (!blokker.empty())
+                blokker.back().bytes.shrink_to_fit();
+            blokker.emplace_back();
+            blokker.back().forste = p;
+        } else {
+            std::vector<uint8_t> &b = blokker.back().bytes;
+            putVarint(b, int64_t(p.serienummer) - siste.serienummer);
+            putVarint(b, int64_t(p.filposisjon) - siste.filposisjon);
+            putVarint(b, int64_t(p.modell) - siste.modell);
+        }
+        blokker.back().antall++;
+        if (lestBlokk == blokker.size() - 1)
+            lestBlokk = SIZE_MAX;
+        if (stigende && antall > 0 && p.serienummer < siste.serienummer) {
+            stigende = false;
+            for (size_t i = 0; i < antall; ++i)
+                perSerie[post(i).serienummer].push_back(int(i));
+        }
+        if (!stigende)
+            perSerie[p.serienummer].push_back(int(antall));
+        siste = p;
+        antall++;
+    }
+
+    const ElementIndeksPost *blokk(size_t k)
+    {
+        if (lestBlokk != k) {
+            const Blokk &b = blokker[k];
+            lest[0] = b.forste;
+            const uint8_t *p = b.bytes.data();
+            for (uint32_t i = 1; i < b.antall; ++i) {
+                lest[i].serienummer = int32_t(lest[i - 1].serienummer + getVarint(p));
+                lest[i].filposisjon = int32_t(lest[i - 1].filposisjon + getVarint(p));
+                lest[i].modell = int32_t(lest[i - 1].modell + getVarint(p));
+            }
+            lestBlokk = k;
+        }
+        return lest;
+    }
+
+    ElementIndeksPost post(size_t i) { return blokk(i / kBlokk)[i % kBlokk]; }
+
+    // The first entry whose serial is not below s (serials not falling).
+    size_t forsteIkkeUnder(int32_t s)
+    {
+        // The first block whose first serial is not below s; the answer is
+        // in the block before it or is that block's first entry.
+        auto b = std::partition_point(blokker.begin(), blokker.end(),
+                                      [s](const Blokk &x) { return x.forste.serienummer < s; });
+        size_t k = size_t(b - blokker.begin());
+        if (k == 0)
+            return 0;
+        const ElementIndeksPost *e = blokk(k - 1);
+        uint32_t n = blokker[k - 1].antall;
+        uint32_t i = 0;
+        while (i < n && e[i].serienummer < s)
+            ++i;
+        return (k - 1) * kBlokk + i;
+    }
 };
 
 Indeks &indeks()
@@ -54,17 +168,12 @@ void NyElementIndeks(void)
 
 void SlettElementIndeks(void)
 {
-    Indeks &i = indeks();
-    i.poster.clear();
-    i.poster.shrink_to_fit();
-    i.perSerie.clear();
+    indeks().clear();
 }
 
 void LeggTilElementIndeks(uint32_t filposisjon, DgnModelRefP modell)
 {
-    Indeks &i = indeks();
-    i.perSerie[Elm.serial].push_back(static_cast<int>(i.poster.size()));
-    i.poster.push_back(ElementIndeksPost{Elm.serial, static_cast<int32_t>(filposisjon), static_cast<int32_t>(modell)});
+    indeks().legg(ElementIndeksPost{Elm.serial, static_cast<int32_t>(filposisjon), static_cast<int32_t>(modell)});
 }
 
 int FinnIElementIndeks(int32_t referanse, int *posisjon, uint32_t *filposisjon, DgnModelRefP *modell)
@@ -72,25 +181,45 @@ int FinnIElementIndeks(int32_t referanse, int *posisjon, uint32_t *filposisjon, 
     if (posisjon == nullptr || referanse == 0 || referanse == INT32_MIN)
         return 0;
     Indeks &ix = indeks();
-    auto it = ix.perSerie.find(referanse > 0 ? referanse : -referanse);
-    if (it == ix.perSerie.end())
-        return 0;
-    const std::vector<int> &m = it->second;
-    int funnet = -1;
-    if (referanse > 0) {
-        auto p = std::lower_bound(m.begin(), m.end(), *posisjon);
-        if (p == m.end())
+    const int32_t serie = referanse > 0 ? referanse : -referanse;
+    long funnet = -1;
+    if (ix.stigende) {
+        // The members are the run [a, b).
+        long a = long(ix.forsteIkkeUnder(serie));
+        if (a >= long(ix.antall) || ix.post(size_t(a)).serienummer != serie)
             return 0;
-        funnet = *p;
-        *posisjon = funnet + 1;
+        long b = serie == INT32_MAX ? long(ix.antall) : long(ix.forsteIkkeUnder(serie + 1));
+        if (referanse > 0) {
+            funnet = std::max<long>(a, *posisjon);
+            if (funnet >= b)
+                return 0;
+            *posisjon = int(funnet + 1);
+        } else {
+            funnet = std::min<long>(b - 1, *posisjon);
+            if (funnet < a)
+                return 0;
+            *posisjon = int(funnet - 1);
+        }
     } else {
-        auto p = std::upper_bound(m.begin(), m.end(), *posisjon);
-        if (p == m.begin())
+        auto it = ix.perSerie.find(serie);
+        if (it == ix.perSerie.end())
             return 0;
-        funnet = *(p - 1);
-        *posisjon = funnet - 1;
+        const std::vector<int> &m = it->second;
+        if (referanse > 0) {
+            auto p = std::lower_bound(m.begin(), m.end(), *posisjon);
+            if (p == m.end())
+                return 0;
+            funnet = *p;
+            *posisjon = int(funnet + 1);
+        } else {
+            auto p = std::upper_bound(m.begin(), m.end(), *posisjon);
+            if (p == m.begin())
+                return 0;
+            funnet = *(p - 1);
+            *posisjon = int(funnet - 1);
+        }
     }
-    const ElementIndeksPost &post = ix.poster[static_cast<size_t>(funnet)];
+    const ElementIndeksPost post = ix.post(static_cast<size_t>(funnet));
     if (filposisjon)
         *filposisjon = static_cast<uint32_t>(post.filposisjon);
     if (modell)
@@ -98,7 +227,7 @@ int FinnIElementIndeks(int32_t referanse, int *posisjon, uint32_t *filposisjon, 
     return 1;
 }
 
-int AntallIElementIndeks(void) { return static_cast<int>(indeks().poster.size()); }
+int AntallIElementIndeks(void) { return static_cast<int>(indeks().antall); }
 
 } // extern "C"
 

@@ -89,6 +89,63 @@ TEST_F(SammensattTest, TheIndexFindsEveryMemberForwardAndBackward)
     EXPECT_EQ(AntallIElementIndeks(), 0);
 }
 
+// Indexes of thousands of entries, serials rising with runs across the
+// index's blocks, and the same with a serial that falls midway: every
+// member of every serial found both ways, as a plain list of the entries
+// finds them, positions and models of any size and sign included.
+TEST_F(SammensattTest, ALargeIndexFindsWhatAPlainListFinds)
+{
+    for (bool faller : {false, true}) {
+        SCOPED_TRACE(faller);
+        NyElementIndeks();
+        std::vector<ElementIndeksPost> liste;
+        int32_t s = 1;
+        for (int i = 0; i < 3000; ++i) {
+            s += (i % 7 == 0 || i % 130 < 70) ? 0 : 1 + i % 3; // runs of one serial, some over 64 long
+            if (faller && i == 1800)
+                s = 40;
+            uint32_t fp = i % 11 == 0 ? 0u : (i % 97 == 0 ? 0x7FFFFFF0u : 5u + uint32_t(i) * 3u);
+            int32_t m = i % 500 == 499 ? -3 : (i / 1000);
+            Elm.serial = s;
+            LeggTilElementIndeks(fp, DgnModelRefP(intptr_t(m)));
+            liste.push_back({s, int32_t(fp), m});
+        }
+        ASSERT_EQ(AntallIElementIndeks(), 3000);
+        for (int32_t ref = 0; ref <= s + 2; ++ref) {
+            for (int retning : {1, -1}) {
+                for (int start : {0, 1500, 2999}) {
+                    std::vector<int32_t> venter, fikk;
+                    if (ref != 0) {
+                        if (retning > 0)
+                            for (int i = start; i < 3000; ++i) {
+                                if (liste[size_t(i)].serienummer == ref)
+                                    venter.push_back(liste[size_t(i)].filposisjon);
+                            }
+                        else
+                            for (int i = start; i >= 0; --i) {
+                                if (liste[size_t(i)].serienummer == ref)
+                                    venter.push_back(liste[size_t(i)].filposisjon);
+                            }
+                    }
+                    int pos = start;
+                    uint32_t fp = 0;
+                    DgnModelRefP m = 0;
+                    int forrige = retning > 0 ? -1 : 3000;
+                    while (FinnIElementIndeks(ref * retning, &pos, &fp, &m)) {
+                        fikk.push_back(int32_t(fp));
+                        int funnet = pos - retning;
+                        ASSERT_EQ(int32_t(m), liste[size_t(funnet)].modell);
+                        ASSERT_TRUE(retning > 0 ? funnet > forrige : funnet < forrige);
+                        forrige = funnet;
+                    }
+                    ASSERT_EQ(fikk, venter) << "reference " << ref * retning << " from " << start;
+                }
+            }
+        }
+    }
+    NyElementIndeks();
+}
+
 TEST_F(SammensattTest, AnAreaTakesTheLinesPiecesInOrderOrReversed)
 {
     for (int retning : {1, -1}) {

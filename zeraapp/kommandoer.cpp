@@ -137,7 +137,9 @@ int LesZeraHode(const char *zeraFil, SheadStruct *hode, int32_t *storrelse, FILE
 
 int LesTemafil(const char *temaFil)
 {
-    memset(&Mstemtab, 0, sizeof Mstemtab);
+    // An empty table for the loader: it writes each row it keeps whole and
+    // every reader stops at rowCount, so the rows (3 MB) need no clearing.
+    Mstemtab.rowCount = 0;
     memset(&Fkbtab, 0, sizeof Fkbtab);
     memset(&Bmw, 0, sizeof Bmw);
     zeraBrukerGrensesnittData &d = zeraData();

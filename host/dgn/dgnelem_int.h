@@ -28,6 +28,8 @@ void strokeEllipse(const Ellipse_elm &e, int n, std::vector<DPoint3d> &out);
 // Appends the stroke of a curve's interpolated span(s), perSpan points
 // between given points; the control points only shape the ends.
 void strokeCurve(const DPoint3d *stored, int numStored, int perSpan, std::vector<DPoint3d> &out);
+// Adds to acc the points strokeCurve would give, without making them.
+void curveRange(const DPoint3d *stored, int numStored, int perSpan, RangeAccumulator &acc);
 // A text's box about its origin in its own axes, by justification.
 void textBoxLocal(const TextAttr &a, uint32_t numChars, double &x0, double &y0, double &x1, double &y1);
 // Corners of a text element's box (lower left, lower right, upper right,

@@ -344,6 +344,10 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
         return 0;
     }
     DgnFile &f = *m->file;
+    // The first record of near-whole coordinates raises the layout (once a
+    // file); should that fail, the record is written as older hosts read it.
+    if (f.layout < kNearWholeLayout && usesNearWholes(dscr))
+        requireLayout(handle, kNearWholeLayout);
     uint32_t pos = 0; // an add that fails inside a command deletes its rows
     StoreWrite w(handle, [&]() -> int {
         sqlite3_stmt *d = fileStatement(f, "DELETE FROM dgn_elements WHERE pos = ?1");
@@ -371,7 +375,7 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
             n->el.ehdr.uniqueId = id;
     };
     pos = f.nextPos++;
-    std::vector<uint8_t> bytes = serializeDescr(dscr, f.layout >= kTagGroupLayout);
+    std::vector<uint8_t> bytes = serializeDescr(dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout);
     DRange3d range;
     bool hasRange = isGraphic(elementType(&dscr->el)) && descrRange(dscr, &range) == 0;
     sqlite3_stmt *s = fileStatement(f, "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
@@ -458,6 +462,8 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         mdlErrno = DGNERR_BADELEMENT;
         return 0;
     }
+    if (m->file->layout < kNearWholeLayout && usesNearWholes(write))
+        requireLayout(handle, kNearWholeLayout);
     StoreWrite w(handle);
     if (!w.ok())
         return 0;
@@ -483,7 +489,7 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         }
         newPos = f.nextPos++;
     }
-    std::vector<uint8_t> bytes = serializeDescr(write, f.layout >= kTagGroupLayout);
+    std::vector<uint8_t> bytes = serializeDescr(write, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout);
     DRange3d range;
     bool hasRange = isGraphic(elementType(&write->el)) && descrRange(write, &range) == 0;
     sqlite3_stmt *s = fileStatement(f, "UPDATE dgn_elements SET pos = ?2, type = ?3, level = ?4, ggroup = ?5, "

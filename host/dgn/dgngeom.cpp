@@ -1,6 +1,7 @@
 // Geometry of element records: ranges, ellipse and curve evaluation, text boxes.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dgn_int.h"
 #include "dgnelem_int.h"
@@ -82,6 +83,35 @@ void strokeEllipse(const Ellipse_elm &e, int n, std::vector<DPoint3d> &out)
     for (int i = 0; i < n; ++i) out.push_back(ellipsePoint(e, e.start + e.sweep * i / (n - 1)));
 }
 
+namespace {
+
+// Point k of perSpan on the span p1 -> p2 of a Catmull-Rom spline.
+DPoint3d curveSample(const DPoint3d &p0, const DPoint3d &p1, const DPoint3d &p2, const DPoint3d &p3, int k,
+                     int perSpan)
+{
+    double t = static_cast<double>(k) / perSpan, t2 = t * t, t3 = t2 * t;
+    auto c = [&](double a0, double a1, double a2, double a3) {
+        return 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 +
+                      (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
+    };
+    return DPoint3d{c(p0.x, p1.x, p2.x, p3.x), c(p0.y, p1.y, p2.y, p3.y), c(p0.z, p1.z, p2.z, p3.z)};
+}
+
+// Can no point of the span on this axis reach lo or hi?  A point is a mix
+// of p1 and p2 plus at most 0.075 of p0 - p1 and of p3 - p2 (the negative
+// weights, t (1 - t)^2 / 2 and t^2 (1 - t) / 2), given a margin for
+// rounding.  An axis where all four are equal gives that value, which the
+// stored point before the span already gave.
+bool spanInside(double a0, double a1, double a2, double a3, double lo, double hi)
+{
+    if (a0 == a1 && a1 == a2 && a2 == a3) return true;
+    double reach = 0.08 * (std::fabs(a0 - a1) + std::fabs(a3 - a2)) +
+                   1e-12 * std::max(std::max(std::fabs(a0), std::fabs(a1)), std::max(std::fabs(a2), std::fabs(a3)));
+    return std::min(a1, a2) - reach > lo && std::max(a1, a2) + reach < hi;
+}
+
+} // namespace
+
 void strokeCurve(const DPoint3d *s, int numStored, int perSpan, std::vector<DPoint3d> &out)
 {
     // Stored points 0, 1, n-2 and n-1 are control points; the curve runs
@@ -96,19 +126,37 @@ void strokeCurve(const DPoint3d *s, int numStored, int perSpan, std::vector<DPoi
     out.push_back(s[first]);
     for (int i = first; i < last; ++i) {
         const DPoint3d &p0 = s[i - 1], &p1 = s[i], &p2 = s[i + 1], &p3 = s[i + 2];
-        for (int k = 1; k <= perSpan; ++k) {
-            if (k == perSpan) {
-                out.push_back(p2);
-                break;
-            }
-            double t = static_cast<double>(k) / perSpan, t2 = t * t, t3 = t2 * t;
-            auto c = [&](double a0, double a1, double a2, double a3) {
-                return 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 +
-                              (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
-            };
-            out.push_back(DPoint3d{c(p0.x, p1.x, p2.x, p3.x), c(p0.y, p1.y, p2.y, p3.y),
-                                   c(p0.z, p1.z, p2.z, p3.z)});
-        }
+        for (int k = 1; k < perSpan; ++k) out.push_back(curveSample(p0, p1, p2, p3, k, perSpan));
+        out.push_back(p2);
+    }
+}
+
+void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator &acc)
+{
+    // The points strokeCurve gives, added in its order, so ties settle as
+    // they would; the points of a span strictly inside the stored points'
+    // range cannot be an end of it and are not computed.
+    if (numStored < 6) {
+        for (int i = 2; i < numStored - 2; ++i) acc.add(s[i]);
+        return;
+    }
+    if (perSpan < 1) perSpan = 1;
+    const int first = 2, last = numStored - 3;
+    bool finite = true;
+    for (int i = first - 1; i <= last + 1; ++i) finite = finite && finitePoint(s[i]);
+    DPoint3d lo = s[first], hi = s[first];
+    for (int i = first; i <= last; ++i) {
+        lo = {std::min(lo.x, s[i].x), std::min(lo.y, s[i].y), std::min(lo.z, s[i].z)};
+        hi = {std::max(hi.x, s[i].x), std::max(hi.y, s[i].y), std::max(hi.z, s[i].z)};
+    }
+    acc.add(s[first]);
+    for (int i = first; i < last; ++i) {
+        const DPoint3d &p0 = s[i - 1], &p1 = s[i], &p2 = s[i + 1], &p3 = s[i + 2];
+        bool inside = finite && spanInside(p0.x, p1.x, p2.x, p3.x, lo.x, hi.x) &&
+                      spanInside(p0.y, p1.y, p2.y, p3.y, lo.y, hi.y) && spanInside(p0.z, p1.z, p2.z, p3.z, lo.z, hi.z);
+        if (!inside)
+            for (int k = 1; k < perSpan; ++k) acc.add(curveSample(p0, p1, p2, p3, k, perSpan));
+        acc.add(p2);
     }
 }
 
@@ -151,10 +199,25 @@ bool elementGeometryRange(const MSElement *el, DRange3d *range)
         break;
     }
     case CURVE_ELM: {
+        // A new curve's range is asked for when it is made, put in a
+        // descriptor and added: the last one is kept by its vertices' bytes.
+        struct Last {
+            std::vector<DPoint3d> verts;
+            RangeAccumulator acc;
+            bool valid = false;
+        };
+        static thread_local Last last;
         int n = static_cast<int>(std::min<uint32_t>(el->linear.numVerts, MAX_VERTICES));
-        std::vector<DPoint3d> pts;
-        strokeCurve(el->linear.vertice, n, 8, pts);
-        for (const DPoint3d &p : pts) acc.add(p);
+        const size_t bytes = size_t(n) * sizeof(DPoint3d);
+        if (last.valid && last.verts.size() == size_t(n) &&
+            (n == 0 || std::memcmp(last.verts.data(), el->linear.vertice, bytes) == 0)) {
+            acc = last.acc;
+            break;
+        }
+        curveRange(el->linear.vertice, n, 8, acc);
+        last.verts.assign(el->linear.vertice, el->linear.vertice + n);
+        last.acc = acc;
+        last.valid = true;
         break;
     }
     case ELLIPSE_ELM:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dgn_int.h"
+#include "dgnelem_int.h"
 
 namespace {
 
@@ -77,6 +78,50 @@ TEST(RangeAccumulator, OneRuleForPointsRangesNaNAndInfinities)
         EXPECT_TRUE(same(out.high.x, c.high.x)) << out.high.x;
         EXPECT_TRUE(same(out.high.y, c.high.y)) << out.high.y;
         EXPECT_TRUE(same(out.high.z, c.high.z)) << out.high.z;
+    }
+}
+
+// A curve's range found without stroking it is the range of its stroke, bit
+// for bit: spans at the ends of the range, flat and constant axes, signed
+// zeros, NaN and infinities, and too few points to have spans.
+TEST(CurveRange, SameAsTheRangeOfTheStroke)
+{
+    auto wave = [](int n, double amp) {
+        std::vector<DPoint3d> v;
+        for (int i = 0; i < n; ++i) v.push_back({5e8 + i * 310.0, 6.6e9 + amp * ((i * 17) % 211), 0});
+        return v;
+    };
+    std::vector<std::pair<std::string, std::vector<DPoint3d>>> curves = {
+        {"map-like", wave(64, 10)},
+        {"straight", wave(40, 0)},
+        {"overshoot at the ends", {{0, 0, 0}, {0, 0, 0}, {1, 10, 5}, {2, -10, -5}, {3, 10, 5}, {4, -10, 0}, {4, 0, 0}}},
+        {"overshoot beyond the highest stored point",
+         {{0, 0, 0}, {0, 0, 0}, {0, 9, 0}, {0, 9, 0}, {0, 0, 0}, {0, 9.5, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"signed zeros", {{-0.0, 0, -0.0}, {0, -0.0, 0}, {-0.0, 0, 0}, {0, -0.0, -0.0}, {-0.0, 0, 0}, {0, 0, -0.0}}},
+        {"NaN", {{0, 0, 0}, {1, 1, 1}, {2, kNaN, 2}, {3, 3, 3}, {4, 4, kNaN}, {5, 5, 5}, {6, 6, 6}, {7, 7, 7}}},
+        {"infinity", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {kInf, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}}},
+        {"huge", {{1e308, 0, 0}, {-1e308, 1, 0}, {1e308, 2, 0}, {-1e308, 3, 0}, {1e308, 4, 0}, {-1e308, 5, 0}}},
+        {"five points", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}},
+    };
+    for (int hump = 1; hump < 60; hump += 7) { // a peak inside a long curve
+        std::vector<DPoint3d> v = wave(64, 0);
+        v[size_t(hump)].y += 1000;
+        v[size_t(hump) + 1].z -= 3;
+        curves.emplace_back("hump at " + std::to_string(hump), v);
+    }
+    for (const auto &[name, pts] : curves) {
+        for (int perSpan : {1, 2, 8}) {
+            std::vector<DPoint3d> stroke;
+            mdlhost::dgn::strokeCurve(pts.data(), int(pts.size()), perSpan, stroke);
+            RangeAccumulator a, b;
+            for (const DPoint3d &p : stroke) a.add(p);
+            mdlhost::dgn::curveRange(pts.data(), int(pts.size()), perSpan, b);
+            DRange3d ra{}, rb{};
+            ASSERT_EQ(a.get(ra), b.get(rb)) << name;
+            const double x[] = {ra.low.x, ra.low.y, ra.low.z, ra.high.x, ra.high.y, ra.high.z};
+            const double y[] = {rb.low.x, rb.low.y, rb.low.z, rb.high.x, rb.high.y, rb.high.z};
+            for (int i = 0; i < 6; ++i) EXPECT_TRUE(same(x[i], y[i])) << name << " per span " << perSpan << " " << i;
+        }
     }
 }
 

@@ -1165,7 +1165,14 @@ void forgetStatements(DgnFile &file, const std::string &table)
 //      bytes and a count of bytes that follow as they are (varints); the
 //      fixed name fields are mostly zeros (written in a file of the layout
 //      that reads it)
-// Encodings 1-4 keep the bytes before and after the vertices as they are, so
+//   5  a linear element whose coordinates are each within a few steps of a
+//      double of a whole number (map data scaled by a decimal unit): per
+//      coordinate that number as a difference from the previous vertex's
+//      and the distance of the coordinate's bits from that double's, zigzag
+//      varints; z all 0 and not stored (written in a file of the layout that
+//      reads it)
+//   6  as 5 with z
+// Encodings 1-6 keep the bytes before and after the vertices as they are, so
 // every element reads back bit for bit.
 
 namespace {
@@ -1175,6 +1182,12 @@ constexpr uint32_t kLinearXY = 1;
 constexpr uint32_t kWholeXY = 2;
 constexpr uint32_t kWholeXYZ = 3;
 constexpr uint32_t kZeroRuns = 4;
+constexpr uint32_t kNearXY = 5;
+constexpr uint32_t kNearXYZ = 6;
+// Bounds of encodings 5 and 6, so a coordinate takes at most 7 bytes there
+// (5 and 2), never more than its 8 as it is.
+constexpr int64_t kNearStep = int64_t(1) << 34;
+constexpr int64_t kNearBits = int64_t(1) << 13;
 // Zeros shorter than this stay inside the bytes around them.
 constexpr size_t kMinZeroRun = 4;
 constexpr uint32_t kMaxComponents = 0xFFFFFF;
@@ -1216,7 +1229,27 @@ bool getVarint(const uint8_t *&p, const uint8_t *end, int64_t &v)
     return false;
 }
 
-uint32_t encodingOf(const MSElement &el)
+uint64_t bitsOf(double v)
+{
+    uint64_t b;
+    memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// v as a whole number w (a difference from last within kNearStep) and the
+// distance d of its bits from double(w)'s (within kNearBits).
+bool nearWhole(double v, int64_t last, int64_t &w, int64_t &d)
+{
+    if (!(std::fabs(v) < kMaxWhole))
+        return false;
+    // Any rounding will do: the reader takes w as stored.
+    w = int64_t(v + std::copysign(0.5, v));
+    d = int64_t(bitsOf(v) - bitsOf(double(w)));
+    const int64_t step = int64_t(uint64_t(w) - uint64_t(last));
+    return step > -kNearStep && step < kNearStep && d > -kNearBits && d < kNearBits;
+}
+
+uint32_t encodingOf(const MSElement &el, bool allowNear)
 {
     if (!isLinear(elementType(&el)))
         return kRaw;
@@ -1225,7 +1258,8 @@ uint32_t encodingOf(const MSElement &el)
     if (l.numVerts > MAX_VERTICES ||
         offsetof(Linear_elm, vertice) + size_t(l.numVerts) * sizeof(DPoint3d) > elementBytes(&el))
         return kRaw;
-    bool flat = true, whole = true, wholeZ = true;
+    bool flat = true, whole = true, wholeZ = true, near = allowNear;
+    int64_t last[3] = {0, 0, 0};
     for (uint32_t i = 0; i < l.numVerts; i++) {
         const DPoint3d &p = l.vertice[i];
         uint64_t zbits;
@@ -1233,11 +1267,18 @@ uint32_t encodingOf(const MSElement &el)
         flat = flat && zbits == 0;
         whole = whole && isWhole(p.x) && isWhole(p.y);
         wholeZ = wholeZ && isWhole(p.z);
-        if (!flat && !whole)
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; near && k < 3; k++) {
+            int64_t d;
+            near = nearWhole(c[k], last[k], last[k], d);
+        }
+        if (!flat && !whole && !near)
             return kRaw;
     }
     if (whole && (flat || wholeZ))
         return flat ? kWholeXY : kWholeXYZ;
+    if (near)
+        return flat ? kNearXY : kNearXYZ;
     return flat ? kLinearXY : kRaw;
 }
 
@@ -1337,7 +1378,7 @@ bool mayTryRuns(const MSElement &el, bool compactTags)
     return compactTags && elementType(&el) == ATTRIBUTE_ELM;
 }
 
-bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth, bool compactTags)
+bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth, bool compactTags, bool nearWholes)
 {
     if (depth > kMaxNesting)
         return false;
@@ -1350,7 +1391,7 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
     const size_t bytes = elementBytes(&el);
     if (bytes < sizeof(Elm_hdr) || bytes > MAX_ELEMENT_SIZE)
         return false;
-    uint32_t encoding = encodingOf(el);
+    uint32_t encoding = encodingOf(el, nearWholes);
     // Room for the element as it is: a difference below 2^54 takes at most
     // 8 bytes, so no vertex grows.  Zero runs may take up to twice the bytes
     // before they are found longer and dropped.
@@ -1379,7 +1420,7 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
         memcpy(w, p, head);
         w += head;
         int64_t last[3] = {0, 0, 0};
-        const int dims = encoding == kWholeXYZ ? 3 : 2;
+        const int dims = encoding == kWholeXYZ || encoding == kNearXYZ ? 3 : 2;
         for (uint32_t i = 0; i < l.numVerts; i++) {
             const DPoint3d &v = l.vertice[i];
             if (encoding == kLinearXY) {
@@ -1388,6 +1429,16 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
                 continue;
             }
             const double c[3] = {v.x, v.y, v.z};
+            if (encoding == kNearXY || encoding == kNearXYZ) {
+                for (int k = 0; k < dims; k++) {
+                    int64_t whole = 0, d = 0;
+                    nearWhole(c[k], last[k], whole, d);
+                    w = putVarint(w, int64_t(uint64_t(whole) - uint64_t(last[k])));
+                    w = putVarint(w, d);
+                    last[k] = whole;
+                }
+                continue;
+            }
             for (int k = 0; k < dims; k++) {
                 int64_t whole = int64_t(c[k]);
                 w = putVarint(w, whole - last[k]);
@@ -1400,7 +1451,7 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
     }
     out.resize(size_t(w - out.data()));
     for (const MSElementDescr *c = d->h.firstElem; c; c = c->h.next)
-        if (!serializeNode(c, out, depth + 1, compactTags))
+        if (!serializeNode(c, out, depth + 1, compactTags, nearWholes))
             return false;
     return true;
 }
@@ -1469,7 +1520,8 @@ bool decodeOne(Reader &r, MSElement *out, uint32_t *children)
             v += n;
         }
         src = v;
-    } else if (encoding == kLinearXY || encoding == kWholeXY || encoding == kWholeXYZ) {
+    } else if (encoding == kLinearXY || encoding == kWholeXY || encoding == kWholeXYZ || encoding == kNearXY ||
+               encoding == kNearXYZ) {
         const size_t head = offsetof(Linear_elm, vertice);
         if (!isLinear(elementType(h)) || head > bytes || head > left)
             return false;
@@ -1490,7 +1542,8 @@ bool decodeOne(Reader &r, MSElement *out, uint32_t *children)
                 memcpy(c, v, 2 * sizeof(double));
                 v += 2 * sizeof(double);
             } else {
-                for (int k = 0; k < (encoding == kWholeXYZ ? 3 : 2); k++) {
+                const bool nearW = encoding == kNearXY || encoding == kNearXYZ;
+                for (int k = 0; k < (encoding == kWholeXYZ || encoding == kNearXYZ ? 3 : 2); k++) {
                     int64_t d;
                     if (!getVarint(v, end, d))
                         return false;
@@ -1498,6 +1551,13 @@ bool decodeOne(Reader &r, MSElement *out, uint32_t *children)
                     // number, never undefined behaviour.
                     last[k] = int64_t(uint64_t(last[k]) + uint64_t(d));
                     c[k] = double(last[k]);
+                    if (nearW) {
+                        int64_t off;
+                        if (!getVarint(v, end, off))
+                            return false;
+                        uint64_t b = bitsOf(c[k]) + uint64_t(off);
+                        memcpy(&c[k], &b, sizeof b);
+                    }
                 }
             }
             memcpy(dst + head + i * sizeof(DPoint3d), c, sizeof(DPoint3d));
@@ -1600,7 +1660,20 @@ void freeDescrNode(MSElementDescr *node)
     free(node);
 }
 
-std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags)
+bool usesNearWholes(const MSElementDescr *dscr)
+{
+    if (dscr == nullptr)
+        return false;
+    const uint32_t e = encodingOf(dscr->el, true);
+    if (e == kNearXY || e == kNearXYZ)
+        return true;
+    for (const MSElementDescr *c = dscr->h.firstElem; c; c = c->h.next)
+        if (usesNearWholes(c))
+            return true;
+    return false;
+}
+
+std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags, bool nearWholes)
 {
     std::vector<uint8_t> out;
     // Room for the node and its components at their largest, so that a
@@ -1612,7 +1685,7 @@ std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags
             room += nodeRoom(elementBytes(&c->el), mayTryRuns(c->el, compactTags));
         out.reserve(room);
     }
-    if (dscr == nullptr || !serializeNode(dscr, out, 0, compactTags))
+    if (dscr == nullptr || !serializeNode(dscr, out, 0, compactTags, nearWholes))
         out.clear();
     return out;
 }

@@ -20,11 +20,13 @@ namespace mdlhost::dgn {
 // Layout number of the host tables this build writes; a file with a larger
 // one was written by a newer host and is refused.  A new file starts at
 // kFirstLayout and is raised only when it first holds what older hosts
-// would misread (kTagGroupLayout: tags kept as one record per target), so
-// files without such records stay readable by those hosts.
+// would misread (kTagGroupLayout: tags kept as one record per target;
+// kNearWholeLayout: coordinates near whole numbers kept as those numbers),
+// so files without such records stay readable by those hosts.
 constexpr int kFirstLayout = 1;
 constexpr int kTagGroupLayout = 2;
-constexpr int kLayout = kTagGroupLayout;
+constexpr int kNearWholeLayout = 3;
+constexpr int kLayout = kNearWholeLayout;
 constexpr int32_t kUorSrsId = 1000;
 constexpr uint32_t kMaxPosition = 0x7FFFFFFFu; // positions fit 31 bits
 

@@ -537,6 +537,99 @@ TEST(StoreRecords, TagsWithTheirZerosCountedReadBackBitForBit)
     }
 }
 
+// Map coordinates scaled by a decimal unit lie a few bits off whole
+// numbers: stored as those numbers and the bits between, and read back bit
+// for bit; what does not fit (halves, huge steps, -0, NaN) keeps another
+// encoding.  A damaged record is refused or holds together.
+TEST(StoreRecords, CoordinatesNearWholeNumbersReadBackBitForBit)
+{
+    auto scaled = [](int n, bool withZ) {
+        std::vector<DPoint3d> v;
+        for (int i = 0; i < n; i++)
+            v.push_back({(50000309 + 31 * i) * 0.01 * 1000, (660000000 - 17 * i) * 0.01 * 1000,
+                         withZ ? (1200 + i) * 0.01 * 1000 : 0});
+        return v;
+    };
+    struct Case {
+        const char *what;
+        std::vector<DPoint3d> pts;
+        bool is3d;
+        bool smaller; // than the plain record
+    } cases[] = {
+        {"2D map data", scaled(40, false), false, true},
+        {"3D map data", scaled(40, true), true, true},
+        {"negative and small", {{-0.07 * 1000, -3.3 * 1000, -0.01 * 1000}, {0.1 * 3 * 1000, 0.2 * 1000, 0}}, true, true},
+        {"a half", {{0.5, 1, 2}, {3, 4, 5}}, true, false},
+        {"a step beyond the bound", {{1e3 * 0.01 * 1000, 0.0, 1}, {3e12 * 0.01, 0.0, 1}}, true, false},
+        {"-0 as z", {{0.01 * 1000, 0.02 * 1000, -0.0}, {0.03 * 1000, 0.04 * 1000, 1}}, true, false},
+        {"NaN and infinity", {{0.01 * 1000, NAN, 1}, {INFINITY, 0.03 * 1000, 1}}, true, false},
+        {"near 2^53", {{9007199254740990.0, -9007199254740990.0, 3}, {4503599627370497.5, 1, 2}}, true, false},
+    };
+    for (const Case &c : cases) {
+        ElementP el = linear(c.pts, 1, 0, LINE_STRING_ELM, c.is3d);
+        addLinkage(*el, 20275, 6, 1);
+        MSElementDescr *d = node(*el);
+        std::vector<uint8_t> plain = mdlhost::dgn::serializeDescr(d, true, false);
+        std::vector<uint8_t> near = mdlhost::dgn::serializeDescr(d, true, true);
+        EXPECT_EQ(mdlhost::dgn::usesNearWholes(d), c.smaller) << c.what;
+        if (c.smaller)
+            EXPECT_LT(near.size() + 8 * c.pts.size(), plain.size()) << c.what;
+        else
+            EXPECT_EQ(near, plain) << c.what;
+        for (const std::vector<uint8_t> *bytes : {&plain, &near}) {
+            MSElementDescr *back = mdlhost::dgn::deserializeDescr(bytes->data(), bytes->size());
+            ASSERT_NE(back, nullptr) << c.what;
+            EXPECT_TRUE(sameBytes(back->el, *el)) << c.what;
+            mdlElmdscr_freeAll(&back);
+        }
+        mdlElmdscr_freeAll(&d);
+    }
+    ElementP one = linear(scaled(3, true), 1, 0, LINE_STRING_ELM, true);
+    MSElementDescr *single = node(*one);
+    std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(single, false, true);
+    mdlElmdscr_freeAll(&single);
+    for (size_t n = 0; n < good.size(); n++) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
+        EXPECT_EQ(mdlhost::dgn::deserializeDescr(cut.data(), cut.size()), nullptr) << n;
+    }
+    for (size_t i = 4 + sizeof(Elm_hdr); i < good.size(); i++) {
+        for (uint8_t flip : {0x01, 0x40, 0x80, 0xFF}) {
+            std::vector<uint8_t> bad = good;
+            bad[i] ^= flip;
+            MSElementDescr *d = mdlhost::dgn::deserializeDescr(bad.data(), bad.size());
+            if (d) {
+                EXPECT_EQ(mdlhost::dgn::validateElement(&d->el), 0);
+            }
+            mdlElmdscr_freeAll(&d);
+        }
+    }
+}
+
+// A file keeps the layout older hosts read until it first holds such a
+// record; the elements read back bit for bit after reopening.
+TEST_F(StoreTest, TheFirstNearWholeRecordRaisesTheLayout)
+{
+    const char *layoutSql = "SELECT CAST(value AS INTEGER) FROM dgn_settings WHERE key = 'layout'";
+    const char *lastEncodingSql = "SELECT CAST(hex(substr(data, 1, 1)) AS INTEGER) FROM dgn_elements ORDER BY pos DESC";
+    ElementP whole = linear({{650000000, 6600000000, 0}, {650000001, 6599990000, 0}});
+    ElementP scaled = linear({{0.1 * 3 * 1000, 1.1 * 3 * 1000, 0}, {0.7 * 3 * 1000, 500003.09 * 1000, 0}});
+    uint32_t a = mdlElement_add(whole.get());
+    ASSERT_NE(a, 0u);
+    EXPECT_EQ(countRows(dgnPath(), layoutSql), 1);
+    EXPECT_EQ(countRows(dgnPath(), lastEncodingSql), 2);
+    uint32_t b = mdlElement_add(scaled.get());
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(countRows(dgnPath(), layoutSql), 3);
+    EXPECT_EQ(countRows(dgnPath(), lastEncodingSql), 5);
+    mdlhost_closeDesignFile();
+    ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
+    for (auto [pos, el] : {std::pair{a, whole.get()}, std::pair{b, scaled.get()}}) {
+        MSElement back;
+        ASSERT_EQ(mdlElement_read(&back, 0, pos), 0);
+        EXPECT_TRUE(sameBytes(back, *el));
+    }
+}
+
 TEST_F(StoreTest, AnElementRecordDamagedInTheFileIsAnErrorAndTheRestStillReads)
 {
     uint32_t a = addLine(0), b = addLine(10), c = addLine(20);
@@ -970,7 +1063,7 @@ TEST_F(StoreTest, ForeignAndNewerFilesAreRefusedNamingTheFile)
     sqlOnFile(gpkg, "PRAGMA application_id = 1196444487; CREATE TABLE gpkg_contents (table_name TEXT)");
     for (const std::string &f : {newer, noTable, noModel})
         std::filesystem::copy_file(dgnPath(), f);
-    sqlOnFile(newer, "UPDATE dgn_settings SET value = '3' WHERE key = 'layout'");
+    sqlOnFile(newer, "UPDATE dgn_settings SET value = '4' WHERE key = 'layout'");
     sqlOnFile(noTable, "DROP TABLE dgn_tag_defs");
     sqlOnFile(noModel, "DELETE FROM dgn_models");
     struct Case {
