@@ -37,7 +37,6 @@ constexpr int LEDETEKST_VELG = 2;   // pick an element
 constexpr int LEDETEKST_GJERDE = 3; // a data point processes the fence
 
 constexpr long SOKEMENY_OG = 4; // the search menu's entry that needs a text field
-constexpr int DITEM_MESSAGE_MENU_SHOW = 52;
 
 uint32_t kommandoNummer() { return mdlCommandNumberP ? *mdlCommandNumberP : 0; }
 
@@ -824,9 +823,15 @@ void searchOperators_menuHook(DialogItemMessage *dimP)
 {
     dimP->msgUnderstood = 0;
     MSDialog *db = dimP->db;
-    if (!db)
+    // Messages nested in the host's own handling of the menu are the host's.
+    if (!db || mdlDialog_popupMenuGetRawCount(dimP->dialogItemP) > 0)
         return;
-    if (dimP->messageType == DITEM_MESSAGE_MENU_SHOW) {
+    int focus = mdlDialog_itemGetFocus(db);
+    DialogItem *item = focus >= 0 ? mdlDialog_itemGetByIndex(db, focus) : nullptr;
+    bool onText = item && mdlDialog_itemGetType(item) == RTYPE_Text;
+    if (dimP->messageType == DITEM_MESSAGE_POPUPSHOW) {
+        // "&" is offered for text fields only.
+        mdlDialog_popupMenuSetEnabled(dimP->dialogItemP, SOKEMENY_OG - 1, onText ? 1 : 0);
         dimP->msgUnderstood = 1;
         return;
     }
@@ -834,12 +839,7 @@ void searchOperators_menuHook(DialogItemMessage *dimP)
         return;
     static const char *const operators[] = {"", "<", ">", "<>", "&", "|"};
     long choice = dimP->u.menu.value;
-    int focus = mdlDialog_itemGetFocus(db);
-    DialogItem *item = focus >= 0 ? mdlDialog_itemGetByIndex(db, focus) : nullptr;
-    if (!item || choice < 1 || choice > 5)
-        return;
-    // "&" is offered for text fields only.
-    if (choice == SOKEMENY_OG && mdlDialog_itemGetType(item) != RTYPE_Text)
+    if (!item || choice < 1 || choice > 5 || (choice == SOKEMENY_OG && !onText))
         return;
     char text[256] = "";
     mdlDialog_itemGetValue(nullptr, nullptr, text, sizeof text, db, focus);

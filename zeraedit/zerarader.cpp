@@ -488,8 +488,14 @@ void toggle_enableNextHook(DialogItemMessage *dimP)
 
 namespace {
 
-// The dialog's popup menu: the host shows none without a screen.
-void zeraData_popupMenu(MSDialog *db) { (void)db; }
+// The search operators, opened over the row item the user pointed at.
+void zeraData_popupMenu(MSDialog *db, int itemIndex)
+{
+    constexpr int kPopupOperators = 101;
+    DialogItem *menu = mdlDialog_itemGetByTypeAndId(db, RTYPE_PopupMenu, kPopupOperators, 0);
+    if (menu)
+        mdlDialog_popupMenuOpen(menu, itemIndex);
+}
 
 // The push buttons of the edit dialog run their commands.
 void pushButtonCommand(MSDialog *db, int index)
@@ -535,7 +541,7 @@ void zeraData_dialogHook(DialogMessage *dmP)
     case DIALOG_MESSAGE_POPUP:
         if (dmP->u.popup.type == 2 && dmP->u.popup.event == 0x203 && dmP->u.popup.itemIndex >= 0 &&
             dmP->u.popup.itemIndex <= kMaxRowItem)
-            zeraData_popupMenu(dmP->db);
+            zeraData_popupMenu(dmP->db, dmP->u.popup.itemIndex);
         return;
     case DIALOG_MESSAGE_BUTTON:
         if (dmP->u.button.buttonTrans == BUTTONTRANS_UP && dmP->u.button.itemIndex >= 0 &&

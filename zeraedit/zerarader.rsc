@@ -3,7 +3,8 @@
 #
 # Row r owns items 3r (toggle), 3r+1 (text field) and 3r+2 (combo box),
 # ids 1000+r; they come first in both dialogs so that their indexes are
-# the row's.  This file is made by a script: every row is alike.
+# the row's.  This file is made by a script: every row is alike.  The
+# popup menu 101 offers the search operators over a row (hook 128).
 
 DialogBox 101 "Innsamling av ZERA-data"
 {
@@ -309,6 +310,7 @@ DialogBox 101 "Innsamling av ZERA-data"
     Item ToggleButton 1099 { Access "lbgd->rows[99].enabled" ; Hook 110 ; Extent 10 1990 150 16 }
     Item Text 1099 { Access "lbgd->rows[99].value" ; Hook 112 ; MaxLength 255 ; Extent 170 1990 220 16 }
     Item ComboBox 1099 { Access "lbgd->rows[99].value" ; Hook 111 ; Columns 2 ; Hidden ; Extent 170 1990 220 16 }
+    Item PopupMenu 101 { Hook 128 ; Entry "<" 1 ; Entry ">" 2 ; Entry "<>" 3 ; Entry "&" 4 ; Entry "|" 5 }
 }
 
 DialogBox 102 "Redigering av ZERA-data"
@@ -624,6 +626,7 @@ DialogBox 102 "Redigering av ZERA-data"
     Item OptionButton 102 "Avsl\345tte rader" { Access "lbgd->nullForDisabled" ; Entry "Uendret" 0 ; Entry "NULL" 1 ; Extent 170 50 150 16 }
     Item PushButton 104 "Velg..." { Extent 10 74 80 20 }
     Item PushButton 103 "Bruk" { Extent 100 74 80 20 }
+    Item PopupMenu 101 { Hook 128 ; Entry "<" 1 ; Entry ">" 2 ; Entry "<>" 3 ; Entry "&" 4 ; Entry "|" 5 }
 }
 
 DialogBox 104 "Ny verdi i verdilisten"

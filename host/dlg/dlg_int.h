@@ -189,6 +189,10 @@ struct DialogItem {
     std::map<int, std::string> headings;
     // menu bars
     std::unique_ptr<MenuBar> menuBar;
+    // popup menus: host messages under way to the item, and the count the
+    // message being handled sees (those around it)
+    int popupDepth = 0;
+    int rawCount = 0;
 };
 
 struct MSDialog {
@@ -299,6 +303,7 @@ void userSelect(DialogItem *it, const std::vector<int> &rows, int clicks);
 
 // mdldlgmenu.cpp
 MenuBar &commandWindowBar();
+void closePopupOf(const MSDialog *db);
 
 // While a hook runs, the dialog it belongs to may be closed under it; closed
 // dialogs stay readable until the outermost event has returned.

@@ -76,7 +76,7 @@ const TypeWord typeWords[] = {
     {"PushButton", RTYPE_PushButton}, {"ToggleButton", RTYPE_ToggleButton}, {"Toggle", RTYPE_ToggleButton},
     {"Text", RTYPE_Text},             {"Label", RTYPE_Label},               {"OptionButton", RTYPE_OptionButton},
     {"ListBox", RTYPE_ListBox},       {"ComboBox", RTYPE_ComboBox},         {"Generic", RTYPE_Generic},
-    {"GroupBox", RTYPE_GroupBox},     {"MenuBar", RTYPE_MenuBar},
+    {"GroupBox", RTYPE_GroupBox},     {"MenuBar", RTYPE_MenuBar},           {"PopupMenu", RTYPE_PopupMenu},
 };
 
 // 0 when the word names no item type.  Any other type is written as its
@@ -180,6 +180,7 @@ void closeDialog(MSDialog *db, int action)
     EventScope event;
     db->closing = true;
     db->action = action;
+    closePopupOf(db);
     for (size_t i = 0; i < db->items.size(); i++)
         sendItemSimple(db->items[i].get(), DITEM_MESSAGE_DESTROY);
     DialogMessage m = dialogMessage(DIALOG_MESSAGE_DESTROY);

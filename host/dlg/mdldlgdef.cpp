@@ -254,6 +254,8 @@ std::unique_ptr<DialogItem> itemFromNode(const RscNode *node, int first, MSDialo
     buildItem(node, *it, menus);
     if (!menus.empty() && it->type != RTYPE_MenuBar)
         refuse(node, "Menu outside a menu bar");
+    if (it->type == RTYPE_PopupMenu)
+        it->shown = false; // only ever shown when opened
     if (it->type == RTYPE_MenuBar) {
         it->menuBar = std::make_unique<MenuBar>();
         it->menuBar->db = db;

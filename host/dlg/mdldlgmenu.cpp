@@ -227,3 +227,119 @@ int mdlhost_menuChoose(MenuBar *bar, int menuId, int itemId)
     }
     return 0;
 }
+
+// ===== popup menus =========================================================
+
+namespace dlgint {
+
+DialogItem *shownPopup = nullptr;
+int shownPopupAt = -1;
+
+DialogItem *openPopup()
+{
+    if (shownPopup != nullptr && (!itemValid(shownPopup) || shownPopup->db->closing))
+        shownPopup = nullptr;
+    return shownPopup;
+}
+
+void closePopupOf(const MSDialog *db)
+{
+    if (shownPopup != nullptr && shownPopup->db == db)
+        shownPopup = nullptr;
+}
+
+DialogItem *popupEntry(DialogItem *menu, int entryIndex)
+{
+    DialogItem *it = typed(menu, RTYPE_PopupMenu);
+    if (it == nullptr || entryIndex < 0 || entryIndex >= (int)it->entries.size())
+        return nullptr;
+    return it;
+}
+
+} // namespace dlgint
+
+int mdlDialog_popupMenuOpen(DialogItem *menu, int atItemIndex)
+{
+    DialogItem *it = typed(menu, RTYPE_PopupMenu);
+    if (it == nullptr || it->db->closing || atItemIndex < -1 || atItemIndex >= (int)it->db->items.size())
+        return -1;
+    EventScope event;
+    shownPopup = nullptr;
+    DialogItemMessage m = itemMessage(DITEM_MESSAGE_POPUPSHOW);
+    sendItem(it, m);
+    // The hook may have closed the dialog, or opened a menu of its own.
+    if (!itemValid(it) || it->db->closing || shownPopup != nullptr)
+        return -1;
+    shownPopup = it;
+    shownPopupAt = atItemIndex;
+    return 0;
+}
+
+int mdlDialog_popupMenuGetCount(DialogItem *menu)
+{
+    DialogItem *it = typed(menu, RTYPE_PopupMenu);
+    return it ? (int)it->entries.size() : -1;
+}
+
+int mdlDialog_popupMenuSetEnabled(DialogItem *menu, int entryIndex, int enabled)
+{
+    DialogItem *it = popupEntry(menu, entryIndex);
+    if (it == nullptr)
+        return -1;
+    it->entries[(size_t)entryIndex].enabled = enabled != 0;
+    return 0;
+}
+
+int mdlDialog_popupMenuGetEntry(char *label, size_t labelSize, long *value, int *enabled, DialogItem *menu,
+                                int entryIndex)
+{
+    DialogItem *it = popupEntry(menu, entryIndex);
+    if (it == nullptr)
+        return -1;
+    const OptionEntry &e = it->entries[(size_t)entryIndex];
+    if (label)
+        mdlhost::copyText(label, labelSize, e.label);
+    if (value)
+        *value = e.value;
+    if (enabled)
+        *enabled = e.enabled ? 1 : 0;
+    return 0;
+}
+
+int mdlDialog_popupMenuGetRawCount(const DialogItem *menu)
+{
+    return itemValid(menu) && menu->type == RTYPE_PopupMenu ? menu->rawCount : -1;
+}
+
+DialogItem *mdlhost_popupMenuShown(const MSDialog *db, int *atItemIndex)
+{
+    DialogItem *it = openPopup();
+    if (it != nullptr && db != nullptr && it->db != db)
+        it = nullptr;
+    if (atItemIndex)
+        *atItemIndex = it ? shownPopupAt : -1;
+    return it;
+}
+
+int mdlhost_popupMenuChoose(MSDialog *db, int entryIndex)
+{
+    DialogItem *it = db ? mdlhost_popupMenuShown(db, nullptr) : nullptr;
+    if (popupEntry(it, entryIndex) == nullptr || !it->entries[(size_t)entryIndex].enabled)
+        return -1;
+    EventScope event;
+    shownPopup = nullptr;
+    DialogItemMessage m = itemMessage(DITEM_MESSAGE_ACTIVATE);
+    m.u.menu.menuId = it->id;
+    m.u.menu.itemId = entryIndex;
+    m.u.menu.value = it->entries[(size_t)entryIndex].value;
+    sendItem(it, m);
+    return 0;
+}
+
+int mdlhost_popupMenuDismiss(MSDialog *db)
+{
+    if (db == nullptr || mdlhost_popupMenuShown(db, nullptr) == nullptr)
+        return -1;
+    shownPopup = nullptr;
+    return 0;
+}

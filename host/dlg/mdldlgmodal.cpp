@@ -56,7 +56,7 @@ bool parseSteps(std::string_view text, std::vector<Step> &steps, std::string &er
     static const Verb verbs[] = {{"set", true, 1},    {"press", true, 0},  {"select", true, 1},
                                  {"dclick", true, 1}, {"key", true, 1},    {"user", true, 1},
                                  {"menu", false, 2},  {"resize", false, 2}, {"popup", false, 3},
-                                 {"close", false, 1}, {"ok", false, 0},    {"cancel", false, 0}};
+                                 {"choose", false, 1}, {"close", false, 1}, {"ok", false, 0},    {"cancel", false, 0}};
     for (const std::string &piece : pieces) {
         std::vector<std::string> words;
         if (!mdlhost::splitEscapedWords(piece, words, error))
@@ -105,6 +105,8 @@ bool parseSteps(std::string_view text, std::vector<Step> &steps, std::string &er
             ok = number(s.args[0]) && number(s.args[1]);
         else if (s.verb == "popup")
             ok = number(s.args[0]) && number(s.args[1]) && number(s.args[2]);
+        else if (s.verb == "choose")
+            ok = mdlhost::sameName(s.args[0], "none") || number(s.args[0]);
         else if (s.verb == "select" && !mdlhost::sameName(s.args[0], "none")) {
             std::string_view list = s.args[0];
             size_t b = 0;
@@ -186,6 +188,11 @@ void runStep(MSDialog *db, const Step &s)
         m.u.popup.event = intArg(s.args[1]);
         m.u.popup.itemIndex = intArg(s.args[2]);
         sendDialog(db, m);
+    } else if (s.verb == "choose") {
+        int rc = mdlhost::sameName(s.args[0], "none") ? mdlhost_popupMenuDismiss(db)
+                                                      : mdlhost_popupMenuChoose(db, intArg(s.args[0]));
+        if (rc != 0)
+            userLog(db, "step \"%s\": no open popup menu or no such enabled entry", s.source.c_str());
     } else if (s.verb == "close") {
         closeDialog(db, intArg(s.args[0]));
     } else if (s.verb == "ok" || s.verb == "cancel") {

@@ -684,7 +684,17 @@ void sendItem(DialogItem *item, DialogItemMessage &m)
         return;
     EventScope event;
     CurrentScope current(item->owner);
+    if (item->type != RTYPE_PopupMenu) {
+        reinterpret_cast<DialogItemHookFunc>(fn)(&m);
+        return;
+    }
+    // The hook sees how many of the host's messages to the menu surround
+    // this one; the item outlives the call (closed dialogs stay readable).
+    int saved = item->rawCount;
+    item->rawCount = item->popupDepth++;
     reinterpret_cast<DialogItemHookFunc>(fn)(&m);
+    item->popupDepth--;
+    item->rawCount = saved;
 }
 
 void sendItemSimple(DialogItem *item, int type)

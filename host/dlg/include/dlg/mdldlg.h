@@ -26,6 +26,7 @@
            Item OptionButton 15 { Access "sbgd.mode" ; Entry "A" 0 ; Entry "B" 1 }
            Item ListBox 20000 { Columns 2 ; Multi }
            Item MenuBar 1 { Menu 1 ; Menu 2 }   # PulldownMenu resources
+           Item PopupMenu 101 { Hook 128 ; Entry "<" 1 ; Entry ">" 2 }
        }
        PulldownMenu 1 "Fil" {
            Hook 30                      # hook of the whole menu (optional)
@@ -134,6 +135,7 @@ MDLHOST_API void mdlhost_clearDialogScripts(void);
 #define RTYPE_MenuBar MDLHOST_FOURCC('m', 'b', 'a', 'r')
 #define RTYPE_PulldownMenu MDLHOST_FOURCC('p', 'd', 'M', 'n')
 #define RTYPE_Icon MDLHOST_FOURCC('I', 'c', 'o', 'n')
+#define RTYPE_PopupMenu MDLHOST_FOURCC('p', 'o', 'p', 'M')
 
 /* Dialog actions. */
 #define ACTIONBUTTON_OK 3
@@ -168,6 +170,7 @@ MDLHOST_API void mdlhost_clearDialogScripts(void);
 /* Messages to an item hook (DialogItemMessage.messageType). */
 #define DITEM_MESSAGE_CREATE 50
 #define DITEM_MESSAGE_DESTROY 51
+#define DITEM_MESSAGE_POPUPSHOW 52    /* a popup menu is about to be shown */
 #define DITEM_MESSAGE_DRAW 53
 #define DITEM_MESSAGE_BUTTON 54       /* u.button; buttonTrans 1 acts */
 #define DITEM_MESSAGE_FOCUSIN 55
@@ -640,6 +643,44 @@ MDLHOST_API long mdlDialog_pulldownMenuGetValue(const PulldownMenu *menu);
    no such enabled entry. */
 MDLHOST_API int mdlhost_menuChoose(MenuBar *bar, int menuId, int itemId);
 
+/* ===== popup menus ========================================================
+   A popup menu is an item of its dialog that is never shown in place: the
+   dialog's hook opens it at an item when the host asks for a popup
+   (DIALOG_MESSAGE_POPUP).  Before it shows, its hook gets
+   DITEM_MESSAGE_POPUPSHOW and may enable or disable entries; a chosen
+   entry closes it and reaches its hook as DITEM_MESSAGE_ACTIVATE with
+   u.menu.menuId = the item's id, itemId = the entry's index and value =
+   the entry's value.  One popup menu is open at a time; closing its
+   dialog closes it. */
+
+/* Opens the popup menu item at item atItemIndex of the same dialog (-1:
+   the dialog itself).  Any other open popup menu closes first.  Returns 0;
+   -1 for an item that is not a popup menu of an open dialog, an index
+   outside the dialog, or when its hook closed the dialog or opened
+   another popup meanwhile. */
+MDLHOST_API int mdlDialog_popupMenuOpen(DialogItem *menu, int atItemIndex);
+MDLHOST_API int mdlDialog_popupMenuGetCount(DialogItem *menu);
+MDLHOST_API int mdlDialog_popupMenuSetEnabled(DialogItem *menu, int entryIndex, int enabled);
+/* Label (cut to labelSize - 1), value and enabled state of an entry; any
+   out pointer may be null. */
+MDLHOST_API int mdlDialog_popupMenuGetEntry(char *label, size_t labelSize, long *value, int *enabled,
+                                            DialogItem *menu, int entryIndex);
+/* The count the host keeps in the menu item's raw data: how many of the
+   host's messages to this menu are under way around the one its hook is
+   handling (0 for a message that is not nested in another; 0 outside any
+   message).  A hook leaves nested messages to the host. */
+MDLHOST_API int mdlDialog_popupMenuGetRawCount(const DialogItem *menu);
+/* The open popup menu of db (null: of any dialog), or null; *atItemIndex
+   gets the item it was opened at when not null. */
+MDLHOST_API DialogItem *mdlhost_popupMenuShown(const MSDialog *db, int *atItemIndex);
+/* Chooses entry entryIndex of db's open popup menu as a user would.
+   Returns 0; -1 when db has no open popup menu or the entry is missing
+   or disabled (the menu stays open). */
+MDLHOST_API int mdlhost_popupMenuChoose(MSDialog *db, int entryIndex);
+/* Closes db's open popup menu without a choice (the user pressed Escape).
+   Returns 0, -1 when none is open. */
+MDLHOST_API int mdlhost_popupMenuDismiss(MSDialog *db);
+
 /* ===== drawing =========================================================== 
    Nothing is drawn; each call appends one line to the draw log:
      icon <rscType> <id> <x> <y> colour <c>
@@ -700,6 +741,8 @@ MDLHOST_API int mdlhost_completionBarState(const char **text, int *percent);
      menu MENUID ENTRYID      choose in the dialog's menu bar
      resize WIDTH HEIGHT
      popup TYPE EVENT INDEX   DIALOG_MESSAGE_POPUP
+     choose ENTRY | none      choose entry ENTRY (index from 0) of the
+                              popup menu that is open, or close it
      close ACTION | ok | cancel
    TYPE as in the dialog source form.  Every hook runs in order as the
    steps run.  When the steps end with the dialog still open it takes its
