@@ -646,12 +646,14 @@ int behandleGjerdeinnhold()
         if (inneMed || uteMed) {
             std::vector<uint32_t> uteLagt, inneLagt;
             mdlUndo_startGroup();
-            bool ok = mdlElmdscr_undoableDelete(d, pos, 1) == 0 && leggTilDel(uteDel, model, uteLagt) &&
-                      leggTilDel(inneDel, model, inneLagt);
+            bool slettet = mdlElmdscr_undoableDelete(d, pos, 1) == 0;
+            bool ok = slettet && leggTilDel(uteDel, model, uteLagt) && leggTilDel(inneDel, model, inneLagt);
             mdlUndo_endGroup();
-            if (!ok) {
+            // A group without changes makes no step: undoing then would
+            // take back the step before it.
+            if (slettet && !ok) {
                 mdlhost_undoLast();
-            } else {
+            } else if (ok) {
                 for (size_t i = 0; i < inneLagt.size(); ++i)
                     velg(inneLagt[i], model, &inneDel[i]->el);
             }

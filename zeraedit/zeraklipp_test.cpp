@@ -1,9 +1,10 @@
 // Clipping that keeps database links, on SQLite and on PostgreSQL: the clip
 // lists and their file, the dialog's list keyins and buttons, a line split
 // by a picked square and by a chain of picked lines, complex chains with
-// their links, short pieces, boundaries of modes 1 and 2, and the links in
-// the database after the design is opened again.  Coordinates are storage
-// units.
+// their links, short pieces, boundaries of modes 1 and 2 (stroked, thinned,
+// refused or moved to a level at the 5000-point buffer), writes that the
+// host refuses, links that cannot be encoded, and the links in the database
+// after the design is opened again.  Coordinates are storage units.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -148,6 +149,25 @@ class Klipp : public ZeraTest {
     {
         return addLinear(SHAPE_ELM, {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}}, {code});
     }
+    // A complex element of the components under the header.
+    static uint32_t complex(const MSElement &hdr, const std::vector<MSElement> &parts)
+    {
+        MSElementDescr *d = nullptr;
+        EXPECT_EQ(mdlElmdscr_new(&d, nullptr, &hdr), 0);
+        for (size_t i = 0; d && i < parts.size(); ++i)
+            EXPECT_EQ(mdlElmdscr_appendElement(d, &parts[i]), 0);
+        EXPECT_EQ(mdlElmdscr_validate(d, mdlModelRef_getActive()), 0);
+        uint32_t pos = mdlElmdscr_add(d);
+        mdlElmdscr_freeAll(&d);
+        return pos;
+    }
+    static std::vector<MSElement> lines(const std::vector<DPoint3d> &pts)
+    {
+        std::vector<MSElement> out(pts.size() > 1 ? pts.size() - 1 : 0);
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(mdlLine_create(&out[i], nullptr, &pts[i]), 0);
+        return out;
+    }
     // A complex chain of lines through the points, with its links on the header.
     static uint32_t chain(const std::vector<DPoint3d> &pts, std::initializer_list<const char *> codes, bool veg,
                           std::vector<uint16_t> other = {})
@@ -158,17 +178,42 @@ class Klipp : public ZeraTest {
             EXPECT_EQ(mdlElement_appendAttributes(&hdr, int(other.size()), other.data()), 0);
         }
         link(hdr, codes, veg);
-        MSElementDescr *d = nullptr;
-        EXPECT_EQ(mdlElmdscr_new(&d, nullptr, &hdr), 0);
-        for (size_t i = 0; d && i + 1 < pts.size(); ++i) {
-            MSElement l{};
-            EXPECT_EQ(mdlLine_create(&l, nullptr, &pts[i]), 0);
-            EXPECT_EQ(mdlElmdscr_appendElement(d, &l), 0);
+        return complex(hdr, lines(pts));
+    }
+    // n points round the rectangle 100..300 x -50..50 from its corner
+    // (100, -50) and back to it, evenly spaced: the corners are among them
+    // when 6 divides n - 1.
+    static std::vector<DPoint3d> perimeter(int n)
+    {
+        std::vector<DPoint3d> out;
+        for (int i = 0; i < n; ++i) {
+            double t = 600.0 * i / (n - 1);
+            if (t < 200)
+                out.push_back({100 + t, -50, 0});
+            else if (t < 300)
+                out.push_back({300, -50 + (t - 200), 0});
+            else if (t < 500)
+                out.push_back({300 - (t - 300), 50, 0});
+            else
+                out.push_back({100, 50 - (t - 500), 0});
         }
-        EXPECT_EQ(mdlElmdscr_validate(d, mdlModelRef_getActive()), 0);
-        uint32_t pos = mdlElmdscr_add(d);
-        mdlElmdscr_freeAll(&d);
-        return pos;
+        return out;
+    }
+    // A complex chain of boundary feature 3001F whose stroked form is the
+    // points: line strings of up to 1000 points, each starting where the
+    // last one ended.
+    static uint32_t boundaryChain(const std::vector<DPoint3d> &pts)
+    {
+        MSElement hdr{};
+        EXPECT_EQ(mdlComplexChain_createHeader(&hdr, 0, 0), 0);
+        link(hdr, {"3001F"}, false);
+        std::vector<MSElement> parts;
+        for (size_t from = 0; from + 1 < pts.size(); from += 999) {
+            size_t to = std::min(pts.size(), from + 1000);
+            parts.emplace_back();
+            EXPECT_EQ(mdlLineString_create(&parts.back(), nullptr, &pts[from], int(to - from)), 0);
+        }
+        return complex(hdr, parts);
     }
 
     // A data point on the running command.
@@ -181,8 +226,9 @@ class Klipp : public ZeraTest {
         std::vector<DPoint3d> pts; // a complex chain: its stroked points
         std::vector<std::string> links;
     };
-    // Every element of the design linked to veg 7, in position order.
-    std::vector<Piece> pieces()
+    // Every element of the design linked to veg 7 (or every one), in
+    // position order.
+    std::vector<Piece> pieces(bool all = false)
     {
         std::vector<Piece> out;
         EXPECT_EQ(mdlScan_initialize(0, nullptr), 0);
@@ -196,7 +242,7 @@ class Klipp : public ZeraTest {
                 if (mdlElmdscr_read(&d, pos[i], mdlModelRef_getActive(), 0, nullptr) == 0)
                     continue;
                 Piece p{pos[i], mdlElement_getType(&d->el), {}, links(d->el)};
-                if (std::find(p.links.begin(), p.links.end(), "veg:7") != p.links.end()) {
+                if (all || std::find(p.links.begin(), p.links.end(), "veg:7") != p.links.end()) {
                     DPoint3d *pts = nullptr;
                     int count = 0;
                     if (mdlElmdscr_stroke(&pts, &count, d, 0) == 0)
@@ -225,6 +271,31 @@ class Klipp : public ZeraTest {
     {
         MSElement el{};
         return mdlElement_read(&el, mdlModelRef_getActive(), pos) == 0;
+    }
+    // An empty design for the next case of a table.
+    void clearDesign()
+    {
+        mdlState_startDefaultCommand();
+        for (const Piece &p : pieces(true)) {
+            MSElementDescr *d = nullptr;
+            if (mdlElmdscr_read(&d, p.pos, mdlModelRef_getActive(), 0, nullptr) > 0) {
+                EXPECT_EQ(mdlElmdscr_undoableDelete(d, p.pos, 0), 0);
+            }
+            mdlElmdscr_freeAll(&d);
+        }
+        mdlFence_clear();
+        mdlSelect_freeAll();
+        mdlhost_undoClear();
+        // No box yet in this case.
+        std::memset(const_cast<ZvlibBoxInfo *>(zvlibError_lastBox()), 0, sizeof(ZvlibBoxInfo));
+    }
+    // The line of the feature to split, crossing the left side of the
+    // rectangle of perimeter(); true when it was split at x 100 only.
+    bool splitAtTheLeftSide(uint32_t veg)
+    {
+        std::vector<Piece> ps = pieces();
+        return !exists(veg) && ps.size() == 2 && ps[0].pts.back().x == 100 && ps[1].pts.front().x == 100 &&
+               ps[1].pts.back().x == 200;
     }
 };
 
@@ -557,6 +628,329 @@ TEST_P(Klipp, ChainOfManyPointsStopsAtTheBuffer)
     ASSERT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_PRIMITIVE);
     ASSERT_EQ(point(z3[1000].x, z3[1000].y), 0);
     EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_FENCE);
+}
+
+TEST_P(Klipp, LineStringBoundaryOfAFullBufferIsRefusedWhenItsClosingPointWouldNotFit)
+{
+    openDialog("3001F 2001L\n");
+    const DPoint3d fence[4] = {{-100, -200, 0}, {500, -200, 0}, {500, 200, 0}, {-100, 200, 0}};
+    struct Case {
+        int mode;
+        double dx, dy; // the last of the 5000 points from the first
+        bool used;
+    } cases[] = {
+        {1, 0, 0, true},              // closed already: no point is added
+        {1, 0.0005, 0, true},         // the last point becomes the first
+        {1, 0.0009, 0.0009, false},   // a boundary, 0.0013 apart: 5001 points
+        {2, 0.0009, 0.0009, false},   // the same in a fence
+        {0, 0.0009, 0.0009, false},   // picked: a chain of 5000, closed by a click
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.dx));
+        clearDesign();
+        std::vector<DPoint3d> pts = perimeter(5000);
+        pts.back().x += c.dx;
+        pts.back().y += c.dy;
+        uint32_t grense = addLinear(LINE_STRING_ELM, pts, {"3001F"});
+        ASSERT_NE(grense, 0u);
+        uint32_t veg = addLinear(LINE_ELM, {{0, 0, 0}, {200, 0, 0}}, {"2001L"}, true);
+        if (c.mode == 0) {
+            keyin("zera klipp modus 0");
+            keyin("zera klipp");
+            ASSERT_EQ(point(200, -50), 0);
+            ASSERT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_PRIMITIVE);
+            ASSERT_EQ(point(-400, 400), 0);
+        } else {
+            if (c.mode == 2) {
+                ASSERT_EQ(mdlFence_fromPoints(fence, 4, 0), 0);
+            }
+            keyin(c.mode == 1 ? "zera klipp modus 1" : "zera klipp modus 2");
+            keyin("zera klipp");
+            ASSERT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_FENCE);
+            ASSERT_EQ(point(0, 0), 0);
+        }
+        EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+        EXPECT_TRUE(exists(grense));
+        if (c.used) {
+            EXPECT_TRUE(splitAtTheLeftSide(veg));
+            EXPECT_EQ(box(), "");
+        } else {
+            EXPECT_TRUE(exists(veg));
+            EXPECT_EQ(pieces().size(), 1u);
+            EXPECT_NE(box().find("Grensen har 5001 punkter"), std::string::npos);
+        }
+    }
+}
+
+TEST_P(Klipp, PickedComplexBoundaryIsThinnedAboveTheLimitAndRefusedFromFiveThousandPoints)
+{
+    openDialog("3001F 2001L\n");
+    lbgd->thinTolerance = *zvlibUtil_UORToMasterP(1.0); // one storage unit
+    struct Case {
+        int points, thin;
+        bool zigzag;  // every other point 3 off the side: thinning keeps them
+        bool refused; // with the count after thinning in the box
+    } cases[] = {
+        {4999, 0, false, false},
+        {5000, 0, false, true},
+        {6001, 0, false, true},
+        {6001, 1, false, false}, // thinned to its corners
+        {6001, 1, true, true},   // thinned a little, not enough
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " " + std::to_string(c.thin) + " " + std::to_string(c.zigzag));
+        clearDesign();
+        lbgd->clipThin = c.thin;
+        std::vector<DPoint3d> pts = perimeter(c.points);
+        for (size_t i = 1; c.zigzag && i + 1 < pts.size(); i += 2)
+            pts[i].x += 3, pts[i].y += 3;
+        std::vector<DPoint3d> thinned = pts;
+        int count = int(thinned.size());
+        if (c.thin) {
+            ASSERT_EQ(mdlMapGeom_thin(thinned.data(), &count, 1.0), 0);
+        }
+        ASSERT_EQ(count >= 5000, c.refused);
+        uint32_t grense = boundaryChain(pts);
+        ASSERT_NE(grense, 0u);
+        uint32_t veg = addLinear(LINE_ELM, {{0, 0, 0}, {200, 0, 0}}, {"2001L"}, true);
+        keyin("zera klipp");
+        ASSERT_EQ(point(200, -50), 0);
+        if (!c.refused) {
+            ASSERT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_FENCE);
+            ASSERT_EQ(point(150, 0), 0);
+            EXPECT_TRUE(splitAtTheLeftSide(veg));
+        } else {
+            EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+            EXPECT_NE(box().find("Grensen har " + std::to_string(count) + " punkter"), std::string::npos) << box();
+            EXPECT_TRUE(exists(veg));
+        }
+        EXPECT_TRUE(exists(grense));
+    }
+}
+
+TEST_P(Klipp, CollectedComplexBoundaryAboveTheLimitIsThinnedOrMovedToTheClipLevel)
+{
+    openDialog("3001F 2001L\n");
+    lbgd->thinTolerance = *zvlibUtil_UORToMasterP(1.0);
+    const std::u16string nivaa = u"Klippegrenser";
+    std::copy(nivaa.begin(), nivaa.end(), lbgd->clipLevel);
+    lbgd->clipLevel[nivaa.size()] = 0;
+    struct Case {
+        int thin, move;
+        bool used, moved;
+    } cases[] = {
+        {1, 1, true, false},
+        {0, 0, false, false},
+        {0, 1, false, true},
+    };
+    keyin("zera klipp modus 1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.thin) + " " + std::to_string(c.move));
+        clearDesign();
+        lbgd->clipThin = c.thin;
+        lbgd->clipMoveToLevel = c.move;
+        uint32_t grense = boundaryChain(perimeter(6001));
+        uint32_t veg = addLinear(LINE_ELM, {{0, 0, 0}, {200, 0, 0}}, {"2001L"}, true);
+        uint32_t before = 0;
+        MSElement el{};
+        ASSERT_EQ(mdlElement_read(&el, mdlModelRef_getActive(), grense), 0);
+        mdlElement_getProperties(&before, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &el);
+        keyin("zera klipp");
+        if (c.used) {
+            ASSERT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_FENCE);
+            ASSERT_EQ(point(0, 0), 0);
+            EXPECT_TRUE(splitAtTheLeftSide(veg));
+        } else {
+            EXPECT_NE(box().find("Fant ingen grenser"), std::string::npos);
+            EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+            EXPECT_TRUE(exists(veg));
+        }
+        MSElementDescr *d = nullptr;
+        ASSERT_GT(mdlElmdscr_read(&d, grense, mdlModelRef_getActive(), 0, nullptr), 0u);
+        uint32_t flyttet = LEVEL_NULL_ID;
+        if (mdlLevel_getIdFromName(&flyttet, mdlModelRef_getActive(), nivaa.c_str()) != 0)
+            flyttet = LEVEL_NULL_ID;
+        // Header and components alike.
+        for (MSElementDescr *e = d; e != nullptr; e = e == d ? d->h.firstElem : e->h.next) {
+            uint32_t level = 0;
+            mdlElement_getProperties(&level, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &e->el);
+            if (c.moved) {
+                EXPECT_NE(flyttet, LEVEL_NULL_ID);
+                EXPECT_EQ(level, flyttet);
+            } else {
+                EXPECT_EQ(level, before);
+            }
+        }
+        mdlElmdscr_freeAll(&d);
+    }
+}
+
+TEST_P(Klipp, ComplexShapeWithAnArcIsStrokedIntoItsBoundary)
+{
+    openDialog("3001F 2001L\n");
+    // A rectangle whose right side bulges out to x 350.
+    MSElement hdr{};
+    ASSERT_EQ(mdlComplexChain_createHeader(&hdr, 1, 0), 0);
+    link(hdr, {"3001F"}, false);
+    std::vector<MSElement> parts = lines({{100, 50, 0}, {100, -50, 0}, {300, -50, 0}});
+    parts.emplace_back();
+    const DPoint3d a = {300, -50, 0}, m = {350, 0, 0}, b = {300, 50, 0};
+    ASSERT_EQ(mdlArc_createByPoints(&parts.back(), nullptr, &a, &m, &b), 0);
+    parts.emplace_back();
+    const DPoint3d top[2] = {{300, 50, 0}, {100, 50, 0}};
+    ASSERT_EQ(mdlLine_create(&parts.back(), nullptr, top), 0);
+    ASSERT_NE(complex(hdr, parts), 0u);
+    uint32_t veg = addLinear(LINE_ELM, {{0, 0, 0}, {400, 0, 0}}, {"2001L"}, true);
+    keyin("zera klipp modus 1");
+    keyin("zera klipp");
+    ASSERT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_FENCE);
+    ASSERT_EQ(point(0, 0), 0);
+    EXPECT_FALSE(exists(veg));
+    std::vector<Piece> ps = pieces();
+    ASSERT_EQ(ps.size(), 3u);
+    // Outside on both sides, then the inside up to the stroked arc.
+    EXPECT_EQ(ps[0].pts.front().x, 0);
+    EXPECT_EQ(ps[0].pts.back().x, 100);
+    EXPECT_NEAR(ps[1].pts.front().x, 350, 1.0);
+    EXPECT_EQ(ps[1].pts.back().x, 400);
+    EXPECT_EQ(ps[2].pts.front().x, 100);
+    EXPECT_NEAR(ps[2].pts.back().x, 350, 1.0);
+    EXPECT_GT(ps[2].pts.back().x, 340);
+    EXPECT_EQ(selected(), (std::vector<uint32_t>{ps[2].pos}));
+}
+
+TEST_P(Klipp, ModeTwoTakesTheBoundariesWhollyInsideTheFence)
+{
+    openDialog("3001F 2001L\n");
+    square(100, -50, 300, 50);
+    square(450, -50, 550, 50); // across the fence's edge
+    square(700, -50, 900, 50); // outside it
+    uint32_t veg = addLinear(LINE_ELM, {{0, 0, 0}, {1000, 0, 0}}, {"2001L"}, true);
+    const DPoint3d f[4] = {{50, -100, 0}, {500, -100, 0}, {500, 100, 0}, {50, 100, 0}};
+    ASSERT_EQ(mdlFence_fromPoints(f, 4, 0), 0);
+    keyin("zera klipp modus 2");
+    keyin("zera klipp");
+    ASSERT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_FENCE);
+    ASSERT_EQ(point(0, 0), 0);
+    EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+    EXPECT_FALSE(exists(veg));
+    std::vector<double> xs;
+    std::vector<Piece> ps = pieces();
+    for (const Piece &p : ps) {
+        EXPECT_EQ(p.links, kBoth);
+        xs.insert(xs.end(), {p.pts.front().x, p.pts.back().x});
+    }
+    EXPECT_EQ(xs, (std::vector<double>{0, 100, 300, 1000, 100, 300}));
+    ASSERT_EQ(ps.size(), 3u);
+    EXPECT_EQ(selected(), (std::vector<uint32_t>{ps[2].pos}));
+    EXPECT_FALSE(mdlFence_isDefined());
+}
+
+// What the element-to-file hook of the refusing application does.
+struct Refusal {
+    int action = 0;  // the action refused, 0 none
+    int nth = 1;     // the first, second, ... of that action
+    int seen = 0;
+} refusal;
+
+int refusingHook(int action, DgnModelRefP, MSElementDescr *, MSElementDescr **)
+{
+    if (action != refusal.action)
+        return ELEMENTTOFILE_WRITE;
+    // Done without writing anything: the host's write fails.
+    return ++refusal.seen == refusal.nth ? ELEMENTTOFILE_DONE : ELEMENTTOFILE_WRITE;
+}
+
+// Another application whose element-to-file hook refuses some writes.
+struct RefusingApplication {
+    MdlDesc *desc = mdlhost_registerApplication("KLIPPNEI", nullptr);
+    RefusingApplication()
+    {
+        refusal = Refusal{};
+        MdlDesc *was = mdlhost_setCurrMdlDesc(desc);
+        mdlSystem_setFunction(MDLHOST_HOOK_ELEMENTTOFILE, reinterpret_cast<MdlFunctionP>(refusingHook));
+        mdlhost_setCurrMdlDesc(was);
+    }
+    ~RefusingApplication() { mdlhost_unregisterApplication(desc); }
+};
+
+TEST_P(Klipp, AFailedWriteLeavesTheOriginalWithItsLinksAndUndoesNothingElse)
+{
+    openDialog("3001F 2001L\n");
+    struct Case {
+        const char *what;
+        int action, nth;
+    } cases[] = {
+        {"the outside piece refused", ELEMENTTOFILE_ADD, 1},
+        {"the inside piece refused", ELEMENTTOFILE_ADD, 2},
+        {"the delete refused", ELEMENTTOFILE_DELETE, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clearDesign();
+        uint32_t grense = square(100, -50, 300, 50);
+        uint32_t veg = addLinear(LINE_ELM, {{0, 0, 0}, {200, 0, 0}}, {"2001L"}, true);
+        uint32_t kjede = chain({{0, 20, 0}, {150, 20, 0}, {200, 30, 0}}, {"2001L"}, true);
+        // Added last: the step an undo too many would take back.
+        uint32_t siste = addLinear(LINE_ELM, {{0, 400, 0}, {200, 400, 0}}, {"2002L"});
+        int steps = mdlhost_undoSteps();
+        RefusingApplication app;
+        ASSERT_NE(app.desc, nullptr);
+        refusal.action = c.action;
+        refusal.nth = c.nth;
+        keyin("zera klipp");
+        ASSERT_EQ(point(300, 0), 0);
+        ASSERT_EQ(point(150, 0), 0);
+        EXPECT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_DEFAULT);
+        EXPECT_TRUE(exists(grense));
+        EXPECT_TRUE(exists(siste));
+        // The first element cut met the refusal and is there as it was; the
+        // second one, cut after it, went as usual.
+        std::vector<Piece> ps = pieces();
+        ASSERT_EQ(ps.size(), 3u);
+        EXPECT_EQ(ps[0].pos, veg);
+        EXPECT_EQ(ps[0].links, kBoth);
+        EXPECT_EQ(ps[0].pts.front().x, 0);
+        EXPECT_EQ(ps[0].pts.back().x, 200);
+        EXPECT_FALSE(exists(kjede));
+        EXPECT_EQ(ps[1].type, CMPLX_STRING_ELM);
+        EXPECT_EQ(ps[2].type, CMPLX_STRING_ELM);
+        EXPECT_EQ(selected(), (std::vector<uint32_t>{ps[2].pos}));
+        // One step: the chain's cut.
+        EXPECT_EQ(mdlhost_undoSteps(), steps + 1);
+    }
+}
+
+TEST_P(Klipp, ALinkThatCannotBeEncodedLeavesThePiecesAsTheClipMadeThem)
+{
+    openDialog("3001F 2001L\n");
+    square(100, -50, 300, 50);
+    MSElement hdr{};
+    ASSERT_EQ(mdlComplexChain_createHeader(&hdr, 0, 0), 0);
+    link(hdr, {"2001L"}, true);
+    // A database linkage of entity 0 after the good ones: it reads, but
+    // cannot be written again.
+    const uint16_t bad[MDLDB_LINK_WORDS] = {MDLDB_LINK_WORDS - 1, MDLDB_LINKAGE_ID, 0, 0, 5, 0, 0, 0};
+    ASSERT_EQ(mdlElement_appendAttributes(&hdr, MDLDB_LINK_WORDS, bad), 0);
+    ASSERT_EQ(links(hdr).size(), 3u);
+    uint32_t kjede = complex(hdr, lines({{0, 0, 0}, {150, 0, 0}, {200, 10, 0}}));
+    keyin("zera klipp");
+    ASSERT_EQ(point(300, 0), 0);
+    ASSERT_EQ(point(150, 0), 0);
+    EXPECT_FALSE(exists(kjede));
+    // No piece carries a part of the links: the headers are as the clip
+    // wrote them, without attribute data.
+    std::vector<Piece> ps = pieces(true);
+    ASSERT_EQ(ps.size(), 3u); // the square and the two pieces
+    for (size_t i = 1; i < ps.size(); ++i) {
+        EXPECT_EQ(ps[i].type, CMPLX_STRING_ELM);
+        EXPECT_TRUE(ps[i].links.empty());
+        MSElement el{};
+        ASSERT_EQ(mdlElement_read(&el, mdlModelRef_getActive(), ps[i].pos), 0);
+        EXPECT_EQ(el.ehdr.elementSize, el.ehdr.attrOffset);
+    }
+    EXPECT_EQ(ps[1].pts.front().x, 0);
+    EXPECT_EQ(ps[2].pts.back().x, 200);
 }
 
 TEST_P(Klipp, ModeOneTakesClosedBoundariesOfListZeroInViewOne)
