@@ -560,6 +560,18 @@ std::vector<uint16_t> utenLagredeLenker(const MSElement &el)
     return ord;
 }
 
+// Whether every saved link can be written again.
+bool lenkerKanSkrives()
+{
+    for (int i = 0; i < k.lenkeAntall; ++i) {
+        uint16_t ord[64];
+        int bytes = 0;
+        if (mdlDB_encodeLink(ord, &bytes, &k.lenker[i]) != 0 || bytes <= 0 || bytes > int(sizeof ord))
+            return false;
+    }
+    return true;
+}
+
 // The saved links on the piece: all of them or, when one cannot be encoded,
 // none (the piece stays as the clip made it).  Its other linkages stay, and
 // a piece the clip made without any (a complex header) gets the other
@@ -621,6 +633,13 @@ int behandleGjerdeinnhold()
     int type = mdlElement_getType(&d->el);
     if (!FinnesElementFeatureIListe(&d->el, 1) ||
         (erKompleks(type) && (mdlDB_extractLinkages(&k.lenker, &k.lenkeAntall, &d->el) != 0 || k.lenkeAntall < 1))) {
+        glemLenker();
+        mdlElmdscr_freeAll(&d);
+        return 0;
+    }
+    // Pieces that could not take the links back would lose them: such an
+    // element stays whole.
+    if (!lenkerKanSkrives()) {
         glemLenker();
         mdlElmdscr_freeAll(&d);
         return 0;

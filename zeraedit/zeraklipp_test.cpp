@@ -921,7 +921,7 @@ TEST_P(Klipp, AFailedWriteLeavesTheOriginalWithItsLinksAndUndoesNothingElse)
     }
 }
 
-TEST_P(Klipp, ALinkThatCannotBeEncodedLeavesThePiecesAsTheClipMadeThem)
+TEST_P(Klipp, AChainWhoseLinksCannotBeWrittenAgainStaysWhole)
 {
     openDialog("3001F 2001L\n");
     square(100, -50, 300, 50);
@@ -929,28 +929,23 @@ TEST_P(Klipp, ALinkThatCannotBeEncodedLeavesThePiecesAsTheClipMadeThem)
     ASSERT_EQ(mdlComplexChain_createHeader(&hdr, 0, 0), 0);
     link(hdr, {"2001L"}, true);
     // A database linkage of entity 0 after the good ones: it reads, but
-    // cannot be written again.
+    // cannot be written again, so pieces would lose every link.
     const uint16_t bad[MDLDB_LINK_WORDS] = {MDLDB_LINK_WORDS - 1, MDLDB_LINKAGE_ID, 0, 0, 5, 0, 0, 0};
     ASSERT_EQ(mdlElement_appendAttributes(&hdr, MDLDB_LINK_WORDS, bad), 0);
     ASSERT_EQ(links(hdr).size(), 3u);
     uint32_t kjede = complex(hdr, lines({{0, 0, 0}, {150, 0, 0}, {200, 10, 0}}));
+    // A plain line of the same feature beside it is still cut.
+    uint32_t veg = addLinear(LINE_ELM, {{0, 20, 0}, {200, 20, 0}}, {"2001L"}, true);
+    int steps = mdlhost_undoSteps();
     keyin("zera klipp");
     ASSERT_EQ(point(300, 0), 0);
     ASSERT_EQ(point(150, 0), 0);
-    EXPECT_FALSE(exists(kjede));
-    // No piece carries a part of the links: the headers are as the clip
-    // wrote them, without attribute data.
-    std::vector<Piece> ps = pieces(true);
-    ASSERT_EQ(ps.size(), 3u); // the square and the two pieces
-    for (size_t i = 1; i < ps.size(); ++i) {
-        EXPECT_EQ(ps[i].type, CMPLX_STRING_ELM);
-        EXPECT_TRUE(ps[i].links.empty());
-        MSElement el{};
-        ASSERT_EQ(mdlElement_read(&el, mdlModelRef_getActive(), ps[i].pos), 0);
-        EXPECT_EQ(el.ehdr.elementSize, el.ehdr.attrOffset);
-    }
-    EXPECT_EQ(ps[1].pts.front().x, 0);
-    EXPECT_EQ(ps[2].pts.back().x, 200);
+    ASSERT_TRUE(exists(kjede));
+    EXPECT_FALSE(exists(veg));
+    MSElement el{};
+    ASSERT_EQ(mdlElement_read(&el, mdlModelRef_getActive(), kjede), 0);
+    EXPECT_EQ(links(el).size(), 3u);
+    EXPECT_EQ(mdlhost_undoSteps(), steps + 1);
 }
 
 TEST_P(Klipp, ModeOneTakesClosedBoundariesOfListZeroInViewOne)
