@@ -599,7 +599,8 @@ void zeraData_setRowValue(const char *text)
         value = std::to_string(product);
     }
     if (value.empty()) {
-        mdlDialog_itemSetFocus(db, 3 * r + (row.hasList ? 2 : 1));
+        // The item the row shows: a locked list row shows its text field.
+        mdlDialog_itemSetFocus(db, 3 * r + (row.hasList && !row.locked ? 2 : 1));
         return;
     }
     if (!row.hasList || row.locked) {

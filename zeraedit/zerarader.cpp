@@ -462,22 +462,33 @@ int attrRow_newValueDialog(MSDialog *db, int itemIndex, int row)
     return 0;
 }
 
+// The item after the toggle is usable only while the toggle is on.  Its
+// state is set from the toggle's value, never flipped, so that it cannot
+// get out of step (the toggle on at open, a second init, the option
+// switched off by keyin).
 void toggle_enableNextHook(DialogItemMessage *dimP)
 {
     dimP->msgUnderstood = 1;
     MSDialog *db = dimP->db;
-    int next = dimP->itemIndex + 1;
+    int self = dimP->itemIndex, next = self + 1;
+    auto toggleOn = [&] {
+        int format = FMT_NONE;
+        ValueUnion value{};
+        if (mdlDialog_itemGetValue(&format, &value, nullptr, 0, db, self) == 0 && format == FMT_LONG)
+            return value.sLongFormat != 0;
+        return lbgd && lbgd->applyByFence;
+    };
     switch (dimP->messageType) {
     case DITEM_MESSAGE_BUTTON:
-        if (dimP->u.button.buttonTrans != BUTTONTRANS_UP)
-            return;
-        [[fallthrough]];
-    case DITEM_MESSAGE_INIT:
-        mdlDialog_itemSetEnabledState(db, next, mdlDialog_itemGetEnabledState(db, next) == 1 ? 0 : 1, 1);
+        // The click comes before the value changes: the next item takes
+        // the state the toggle is about to have.
+        if (dimP->u.button.buttonTrans == BUTTONTRANS_UP)
+            mdlDialog_itemSetEnabledState(db, next, toggleOn() ? 0 : 1, 1);
         return;
+    case DITEM_MESSAGE_STATECHANGED:
+    case DITEM_MESSAGE_INIT:
     case DITEM_MESSAGE_SYNCHRONIZE:
-        if (lbgd && lbgd->applyByFence)
-            mdlDialog_itemSetEnabledState(db, next, 1, 1);
+        mdlDialog_itemSetEnabledState(db, next, toggleOn() ? 1 : 0, 1);
         return;
     default:
         dimP->msgUnderstood = 0;
