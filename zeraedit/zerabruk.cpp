@@ -295,12 +295,9 @@ int search_rowCallback(StringList *pairs, const char *table)
         d.head.posisjon = info ? static_cast<int32_t>(info[0]) : 0;
         zvlib::copyText(d.table, table ? table : "");
         TilStoreBokstaver(d.table);
-        std::string v = value ? value : "";
-        if (!v.empty() && v.front() == '"')
-            v.erase(0, 1);
-        if (!v.empty() && v.back() == '"')
-            v.pop_back();
-        zvlib::copyText(d.value, v);
+        // As the edit dialog reads it: a value's own quotes stay, so that
+        // a value stored byte for byte is found by the same text.
+        zeraData_lineValue(d.value, sizeof d.value, value);
         d.enabled = 1;
     }
     return 0;

@@ -704,6 +704,12 @@ int shareRowsOfFeature(long featureMslink)
 
 } // namespace
 
+void zeraData_lineValue(char *out, size_t size, const char *value)
+{
+    if (out && size > 0)
+        zvlib::copyText(out, size, unquoted(value ? value : ""));
+}
+
 int zeraData_rowCallback(StringList *pairs, const char *table)
 {
     if (!lbgd || !pairs || !table)
@@ -729,7 +735,7 @@ int zeraData_rowCallback(StringList *pairs, const char *table)
             def = attrDef{};
             zvlib::copyText(def.head.zeraNavn, lower(std::string(name ? name : "").substr(0, ZERA_NAVN_MAKS)));
             zvlib::copyText(def.table, tableName);
-            zvlib::copyText(def.value, unquoted(value ? value : ""));
+            zeraData_lineValue(def.value, sizeof def.value, value);
             def.head.posisjon = info ? static_cast<int32_t>(info[0]) : 0;
             def.enabled = 1;
             def.templateIndex = -1;
