@@ -200,6 +200,10 @@ void attrRows_fill(MSDialog *dialog);
 void attrRows_draw(MSDialog *dialog, int setLists);
 int zera_activeFeatureHook(int featureIndex);
 int zeraData_rowCallback(StringList *pairs, const char *table);
+/* A value of a row callback's line as stored: the double quotes the lines
+   put around a value with a blank go, a value's own quotes stay.  Cut to
+   size - 1. */
+void zeraData_lineValue(char *out, size_t size, const char *value);
 void attrDef_applyTemplate(void);
 /* Forgets the edited element and disables the save button. */
 void editElement_reset(void);

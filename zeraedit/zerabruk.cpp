@@ -294,12 +294,9 @@ int search_rowCallback(StringList *pairs, const char *table)
         d.head.posisjon = info ? static_cast<int32_t>(info[0]) : 0;
         zvlib::copyText(d.table, table ? table : "");
         TilStoreBokstaver(d.table);
-        std::string v = value ? value : "";
-        if (!v.empty() && v.front() == '"')
-            v.erase(0, 1);
-        if (!v.empty() && v.back() == '"')
-            v.pop_back();
-        zvlib::copyText(d.value, v);
+        // As the edit dialog reads it: a value's own quotes stay, so that
+        // a value stored byte for byte is found by the same text.
+        zeraData_lineValue(d.value, sizeof d.value, value);
         d.enabled = 1;
     }
     return 0;
@@ -598,7 +595,8 @@ void zeraData_setRowValue(const char *text)
         value = std::to_string(product);
     }
     if (value.empty()) {
-        mdlDialog_itemSetFocus(db, 3 * r + (row.hasList ? 2 : 1));
+        // The item the row shows: a locked list row shows its text field.
+        mdlDialog_itemSetFocus(db, 3 * r + (row.hasList && !row.locked ? 2 : 1));
         return;
     }
     if (!row.hasList || row.locked) {

@@ -627,6 +627,56 @@ TEST_P(Bruk, SearchRemembersSharedRows)
     mdlLocate_setFunction(MDLLOCATE_FILTER, nullptr);
 }
 
+// Values that would change a statement, stored and then searched for:
+// each criterion selects the one element that holds it, and the search
+// writes nothing.
+TEST_P(Bruk, HostileValuesSearched)
+{
+    int veg = features_[0];
+    only({{"navn", 0}, {"kvalitet", 1}});
+    value("kvalitet", 1, "82");
+    std::vector<ElementID> stored_;
+    double x = 0;
+    for (const char *v : ggtesting::kHostile) {
+        value("navn", 0, v);
+        stored_.push_back(stored(x, 0, veg, "veg"));
+        x += 20;
+    }
+    auto table = [](const char *name) {
+        std::string out;
+        if (mdlDB_openCursor((std::string("select * from ") + name + " order by mslink").c_str()) != 0)
+            return std::string("<error>");
+        MS_SQLDA r{};
+        while (mdlDB_fetchRow(&r) == 0) {
+            for (int c = 0; c < r.numColumns; ++c)
+                out += std::string(c ? "|" : "") + (r.values[c] ? r.values[c] : "<null>");
+            out += "\n";
+        }
+        mdlDB_closeCursor();
+        return out;
+    };
+    const std::string hode = table("hode"), genattr = table("genattr"), vegRows = table("veg");
+    ASSERT_NE(genattr, "<error>");
+    ASSERT_NE(genattr, "");
+
+    only({{"navn", 0}});
+    lbgd->editOn = 1;
+    fence(-5, -5, x + 5, 5);
+    EXPECT_EQ(keyin("zera sok"), MDLHOST_KEYIN_OK);
+    for (size_t i = 0; i < std::size(ggtesting::kHostile); ++i) {
+        const char *v = ggtesting::kHostile[i];
+        SCOPED_TRACE(v);
+        value("navn", 0, v);
+        mdlSelect_freeAll();
+        ASSERT_EQ(point(50, 50), 0) << mdlhost_textWindow();
+        EXPECT_EQ(selected(), std::vector<ElementID>{stored_[i]});
+        EXPECT_STREQ(def("navn", 0)->value, v);
+        EXPECT_EQ(table("hode"), hode);
+        EXPECT_EQ(table("genattr"), genattr);
+        EXPECT_EQ(table("veg"), vegRows);
+    }
+}
+
 // The reload keyin the GIS build sends after an import.
 TEST_P(Bruk, ReloadTablesByKeyin)
 {

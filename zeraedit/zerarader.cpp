@@ -462,22 +462,33 @@ int attrRow_newValueDialog(MSDialog *db, int itemIndex, int row)
     return 0;
 }
 
+// The item after the toggle is usable only while the toggle is on.  Its
+// state is set from the toggle's value, never flipped, so that it cannot
+// get out of step (the toggle on at open, a second init, the option
+// switched off by keyin).
 void toggle_enableNextHook(DialogItemMessage *dimP)
 {
     dimP->msgUnderstood = 1;
     MSDialog *db = dimP->db;
-    int next = dimP->itemIndex + 1;
+    int self = dimP->itemIndex, next = self + 1;
+    auto toggleOn = [&] {
+        int format = FMT_NONE;
+        ValueUnion value{};
+        if (mdlDialog_itemGetValue(&format, &value, nullptr, 0, db, self) == 0 && format == FMT_LONG)
+            return value.sLongFormat != 0;
+        return lbgd && lbgd->applyByFence;
+    };
     switch (dimP->messageType) {
     case DITEM_MESSAGE_BUTTON:
-        if (dimP->u.button.buttonTrans != BUTTONTRANS_UP)
-            return;
-        [[fallthrough]];
-    case DITEM_MESSAGE_INIT:
-        mdlDialog_itemSetEnabledState(db, next, mdlDialog_itemGetEnabledState(db, next) == 1 ? 0 : 1, 1);
+        // The click comes before the value changes: the next item takes
+        // the state the toggle is about to have.
+        if (dimP->u.button.buttonTrans == BUTTONTRANS_UP)
+            mdlDialog_itemSetEnabledState(db, next, toggleOn() ? 0 : 1, 1);
         return;
+    case DITEM_MESSAGE_STATECHANGED:
+    case DITEM_MESSAGE_INIT:
     case DITEM_MESSAGE_SYNCHRONIZE:
-        if (lbgd && lbgd->applyByFence)
-            mdlDialog_itemSetEnabledState(db, next, 1, 1);
+        mdlDialog_itemSetEnabledState(db, next, toggleOn() ? 1 : 0, 1);
         return;
     default:
         dimP->msgUnderstood = 0;
@@ -699,6 +710,12 @@ int shareRowsOfFeature(long featureMslink)
 
 } // namespace
 
+void zeraData_lineValue(char *out, size_t size, const char *value)
+{
+    if (out && size > 0)
+        zvlib::copyText(out, size, unquoted(value ? value : ""));
+}
+
 int zeraData_rowCallback(StringList *pairs, const char *table)
 {
     if (!lbgd || !pairs || !table)
@@ -724,7 +741,7 @@ int zeraData_rowCallback(StringList *pairs, const char *table)
             def = attrDef{};
             zvlib::copyText(def.head.zeraNavn, lower(std::string(name ? name : "").substr(0, ZERA_NAVN_MAKS)));
             zvlib::copyText(def.table, tableName);
-            zvlib::copyText(def.value, unquoted(value ? value : ""));
+            zeraData_lineValue(def.value, sizeof def.value, value);
             def.head.posisjon = info ? static_cast<int32_t>(info[0]) : 0;
             def.enabled = 1;
             def.templateIndex = -1;

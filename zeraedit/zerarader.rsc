@@ -622,7 +622,7 @@ DialogBox 102 "Redigering av ZERA-data"
     Item PushButton 105 "Lagre" { Disabled ; Extent 330 10 60 20 }
     Item ToggleButton 103 "F\370lg aktiv feature" { Access "lbgd->followFeature" ; Hook 116 ; Extent 170 10 150 16 }
     Item Label 101 "Egenskaper fra katalog" { Extent 10 30 150 16 }
-    Item ToggleButton 102 "Bruk p\345 gjerdet" { Access "lbgd->applyByFence" ; Extent 10 50 150 16 }
+    Item ToggleButton 102 "Bruk p\345 gjerdet" { Access "lbgd->applyByFence" ; Hook 114 ; Extent 10 50 150 16 }
     Item OptionButton 102 "Avsl\345tte rader" { Access "lbgd->nullForDisabled" ; Entry "Uendret" 0 ; Entry "NULL" 1 ; Extent 170 50 150 16 }
     Item PushButton 104 "Velg..." { Extent 10 74 80 20 }
     Item PushButton 103 "Bruk" { Extent 100 74 80 20 }

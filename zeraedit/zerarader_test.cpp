@@ -168,6 +168,34 @@ class Rader : public ZeraTest {
         DialogItem *save = mdlDialog_itemGetByTypeAndId(db, RTYPE_PushButton, 105, 0);
         return mdlDialog_itemGetEnabledState(db, mdlDialog_itemGetIndex(save));
     }
+    // The links of the element of this id (a rewrite that grows one moves it).
+    static std::vector<std::string> linksOf(ElementID id)
+    {
+        MSElement el{};
+        if (mdlAssoc_getElement(&el, id, mdlModelRef_getActive()) == 0)
+            return {"<unread>"};
+        return links(el);
+    }
+    static void loadCommands()
+    {
+        ASSERT_NE(mdlParse_loadCommandTable(nullptr), nullptr);
+        ASSERT_EQ(mdlSystem_registerCommandNumbers(zera_commandNumbers()), 0);
+    }
+    // Every row of the query, its values joined by "|", rows by newlines.
+    static std::string rows(const std::string &sql)
+    {
+        std::string out;
+        if (mdlDB_openCursor(sql.c_str()) != 0)
+            return "<error>";
+        MS_SQLDA r{};
+        while (mdlDB_fetchRow(&r) == 0) {
+            for (int c = 0; c < r.numColumns; ++c)
+                out += std::string(c ? "|" : "") + (r.values[c] ? r.values[c] : "<null>");
+            out += "\n";
+        }
+        mdlDB_closeCursor();
+        return out;
+    }
     void reopen()
     {
         frigiGGModul();
@@ -600,7 +628,10 @@ TEST_P(Rader, ARowSwitchedOffIsWrittenAsNullWhenAsked)
     ASSERT_EQ(pick(25, 0), 0);
     navn = rowOf("STI", "navn");
     act(db, "press ToggleButton " + std::to_string(kRowId + navn));
+    // The option is offered with the fence toggle on.
+    act(db, "press ToggleButton 102");
     act(db, "set OptionButton 102 1");
+    act(db, "press ToggleButton 102");
     act(db, "press PushButton 105");
     EXPECT_EQ(query("select navn from sti where mslink = 7"), "<null>");
     EXPECT_EQ(query("select bredde from sti where mslink = 7"), "1.5");
@@ -643,6 +674,104 @@ TEST_P(Rader, EditDialogOnAndOff)
     EXPECT_STREQ(keyin, "zera endre zeradata");
 }
 
+// The rows applied to another element between the pick and the save: the
+// save writes the picked element's own row and nothing of the other's.
+TEST_P(Rader, ApplyingToAnotherElementLeavesTheSaveToThePickedOne)
+{
+    loadCommands();
+    uint32_t a = addLinked({0, 0, 0}, {50, 0, 0}, 1, "sti", 7);
+    ElementID b = mdlElement_getID(&static_cast<const MSElement &>(
+        element(addLinked({0, 100, 0}, {50, 100, 0}, 0, "veg", 7))));
+    MSDialog *db = openEdit();
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(pick(25, 0), 0);
+    ASSERT_STREQ(editElement_table(), "sti");
+    int navn = rowOf("STI", "navn"), kvalitet = rowOf("GENATTR", "kvalitet");
+    ASSERT_GE(navn, 0);
+    ASSERT_GE(kvalitet, 0);
+    std::string column = lbgd->defs[lbgd->rows[kvalitet].defIndex].head.kolonne;
+    act(db, "set Text " + std::to_string(kRowId + navn) + " \"Ny sti\"");
+    act(db, "set Text " + std::to_string(kRowId + kvalitet) + " 83");
+
+    // Picked by the apply command: the other element takes the rows, and
+    // with them a road row of its own.
+    EXPECT_EQ(mdlhost_keyin("zera bruk"), MDLHOST_KEYIN_OK);
+    DPoint3d at{25, 100, 0};
+    mdlCurrTrans_begin();
+    mdlCurrTrans_masterUnitsIdentity(1);
+    ASSERT_EQ(mdlhost_dataPoint(&at, 0, 0.5, nullptr), 0);
+    mdlCurrTrans_end();
+    mdlState_startDefaultCommand();
+    std::vector<std::string> bLinks = linksOf(b);
+    ASSERT_EQ(bLinks.size(), 2u);
+    EXPECT_EQ(bLinks[0], "feature:1");
+    EXPECT_NE(bLinks[1], "veg:7") << "the apply gave the road a row with the new values";
+    std::string veg = rows("select * from veg order by mslink");
+    ASSERT_NE(veg, "<error>");
+    EXPECT_EQ(query("select navn from veg where mslink = 7"), "Gammel veg");
+
+    ASSERT_EQ(saveEnabled(db), 1);
+    act(db, "press PushButton 105");
+    EXPECT_EQ(rows("select * from veg order by mslink"), veg);
+    EXPECT_EQ(linksOf(b), bLinks);
+    EXPECT_EQ(query("select navn from sti where mslink = 7"), "Ny sti");
+    EXPECT_EQ(query("select g." + column + " from sti s, genattr g where g.mslink = s.attribid and s.mslink = 7"),
+              "83");
+    EXPECT_EQ(query("select count(*) from sti"), "1");
+    EXPECT_EQ(links(element(a)), (std::vector<std::string>{"feature:2", "sti:7"}));
+}
+
+// "zera sett NAME [POS]" without a value puts the focus on the row's value
+// item: the text field, or the combo box of a list row that shows it.
+TEST_P(Rader, SetWithoutAValueFocusesTheRowsValueItem)
+{
+    loadCommands();
+    std::string file = definitions("sett.def", "1 VEG.navn 0 - - 0\n1 kvalitet 2 - - 0\n1 vegtype 0 - - 0\n");
+    MSDialog *db = openEdit();
+    ASSERT_NE(db, nullptr);
+    std::vector<char> name(file.c_str(), file.c_str() + file.size() + 1);
+    zeraCmd_openCatalogue(name.data());
+    ASSERT_EQ(lbgd->rowCount, 3) << box();
+    auto rowNamed = [](const char *n, int pos) {
+        for (int r = 0; r < lbgd->rowCount; ++r) {
+            const attrDef &d = lbgd->defs[lbgd->rows[r].defIndex];
+            if (std::strcmp(d.head.zeraNavn, n) == 0 && d.head.posisjon == pos)
+                return r;
+        }
+        return -1;
+    };
+    int elsewhere = mdlDialog_itemGetIndex(mdlDialog_itemGetByTypeAndId(db, RTYPE_OptionButton, 101, 0));
+    struct {
+        const char *keyin, *name;
+        int pos, item;
+    } cases[] = {
+        {"zera sett kvalitet 2", "kvalitet", 2, 1},
+        {"zera sett navn", "navn", 0, 1},
+        {"zera sett vegtype", "vegtype", 0, 2},
+        {"zera sett vegtype 0", "vegtype", 0, 2},
+        // Locked, the list row shows its text field.
+        {"zera rad laas vegtype", nullptr, 0, 0},
+        {"zera sett vegtype", "vegtype", 0, 1},
+        // With a value, or for no row, the focus stays.
+        {"zera sett navn Storgata", nullptr, 0, 0},
+        {"zera sett kvalitet 7", nullptr, 0, 0},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.keyin);
+        ASSERT_EQ(mdlDialog_itemSetFocus(db, elsewhere), 0);
+        EXPECT_EQ(mdlhost_keyin(c.keyin), MDLHOST_KEYIN_OK);
+        if (!c.name) {
+            EXPECT_EQ(mdlDialog_itemGetFocus(db), elsewhere);
+            continue;
+        }
+        int r = rowNamed(c.name, c.pos);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(mdlDialog_itemGetFocus(db), 3 * r + c.item);
+        EXPECT_TRUE(mdlDialog_itemIsVisible(db, 3 * r + c.item));
+    }
+    EXPECT_STREQ(lbgd->rows[rowNamed("navn", 0)].value, "Storgata");
+}
+
 // Which catalogue file is read: a plain name from the catalogue folder, a
 // path as given, ZERA_EDITERING without a name, else the file dialog.
 TEST_P(Rader, TheCatalogueFile)
@@ -678,31 +807,52 @@ TEST_P(Rader, TheCatalogueFile)
     mdlSystem_defineCfgVar("ZERA_KATALOG", nullptr);
 }
 
-// Hook 114: the item after the toggle follows it.
-TEST_P(Rader, ToggleThatEnablesTheNextItem)
+// The fence toggle offers the option after it only while it is on: at
+// open, when pressed, when set by keyin, and after any number of inits.
+TEST_P(Rader, TheFenceToggleOffersTheOptionAfterIt)
 {
-    MSDialog *db = openEdit();
-    ASSERT_NE(db, nullptr);
-    DialogItem *toggle = mdlDialog_itemGetByTypeAndId(db, RTYPE_ToggleButton, 102, 0);
-    int index = mdlDialog_itemGetIndex(toggle);
-    DialogItemMessage m{};
-    m.db = db;
-    m.itemIndex = index;
-    m.dialogItemP = toggle;
-    m.messageType = DITEM_MESSAGE_BUTTON;
-    m.u.button.buttonTrans = BUTTONTRANS_UP;
-    toggle_enableNextHook(&m);
-    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, index + 1), 0);
-    m.messageType = DITEM_MESSAGE_INIT;
-    toggle_enableNextHook(&m);
-    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, index + 1), 1);
-    mdlDialog_itemSetEnabledState(db, index + 1, 0, 0);
-    m.messageType = DITEM_MESSAGE_SYNCHRONIZE;
-    toggle_enableNextHook(&m);
-    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, index + 1), 0);
-    lbgd->applyByFence = 1;
-    toggle_enableNextHook(&m);
-    EXPECT_EQ(mdlDialog_itemGetEnabledState(db, index + 1), 1);
+    loadCommands();
+    for (int atOpen : {0, 1}) {
+        SCOPED_TRACE(atOpen);
+        lbgd->applyByFence = atOpen;
+        lbgd->nullForDisabled = 0;
+        MSDialog *db = openEdit();
+        ASSERT_NE(db, nullptr);
+        DialogItem *toggle = mdlDialog_itemGetByTypeAndId(db, RTYPE_ToggleButton, 102, 0);
+        int index = mdlDialog_itemGetIndex(toggle);
+        ASSERT_EQ(mdlDialog_itemGetIndex(mdlDialog_itemGetByTypeAndId(db, RTYPE_OptionButton, 102, 0)), index + 1);
+        auto offered = [&] { return mdlDialog_itemGetEnabledState(db, index + 1); };
+        EXPECT_EQ(offered(), atOpen);
+
+        for (int press = 1; press <= 2; ++press) {
+            act(db, "press ToggleButton 102");
+            EXPECT_EQ(lbgd->applyByFence, (atOpen + press) % 2);
+            EXPECT_EQ(offered(), lbgd->applyByFence);
+        }
+        for (const char *k : {"zera gjerde paa", "zera gjerde paa", "zera gjerde av", "zera gjerde av"}) {
+            EXPECT_EQ(mdlhost_keyin(k), MDLHOST_KEYIN_OK);
+            EXPECT_EQ(offered(), lbgd->applyByFence) << k;
+        }
+        // Off, the dialog does not let the option be set.
+        act(db, "set OptionButton 102 1");
+        EXPECT_EQ(lbgd->nullForDisabled, 0);
+        DialogItemMessage m{};
+        m.db = db;
+        m.itemIndex = index;
+        m.dialogItemP = toggle;
+        m.messageType = DITEM_MESSAGE_INIT;
+        toggle_enableNextHook(&m);
+        toggle_enableNextHook(&m);
+        EXPECT_EQ(offered(), 0);
+        act(db, "press ToggleButton 102");
+        toggle_enableNextHook(&m);
+        toggle_enableNextHook(&m);
+        EXPECT_EQ(offered(), 1);
+        act(db, "set OptionButton 102 1");
+        EXPECT_EQ(lbgd->nullForDisabled, 1);
+        zeraCmd_toggleEdit(nullptr);
+        ASSERT_EQ(mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZERA_DIALOG_EDITERING, nullptr), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Rader, ::testing::ValuesIn(dbtesting::kBackends));

@@ -301,6 +301,18 @@ TEST_F(ZeraStartTest, AHostileBlockIsReadSafely)
 // tool's exit leaves the application and its project as they were.
 TEST_F(ZeraStartTest, BesideTheGisBuildEachKeepsItsOwnState)
 {
+    // A second project whose ZERA_GG row names the column "vegbredde".
+    ASSERT_EQ(mdlhost_gisCreateProject(path("prosjekt2.db").c_str()), 0);
+    for (const char *sql : {"insert into category (mslink, cname) values (1, 'Veg')",
+                            "create table if not exists zera_gg (kolonne varchar(32), zera_navn varchar(30), "
+                            "posisjon integer, aapen_liste integer, tekst varchar(51))",
+                            "insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste, tekst) "
+                            "values ('bredde', 'vegbredde', 0, 0, 'Bredde i prosjekt 2')",
+                            "create table veg (mslink integer primary key, bredde double precision)",
+                            "insert into ugtable_cat (tablename, entitynum) values ('veg', 10)"})
+        ASSERT_EQ(mdlDB_processSQL(sql), 0) << sql;
+    mdlhost_dbClose();
+    writeFile("katalog.def", "1 vegbredde 0 - 0 0\n");
     project();
     define("MS_MDL", appPath("gis") + ";" + MDLHOST_TEST_APPDIR);
     keyin("mdl load zvzera");
@@ -323,6 +335,36 @@ TEST_F(ZeraStartTest, BesideTheGisBuildEachKeepsItsOwnState)
     PulldownMenuItem *item = mdlDialog_menuBarFindItem(zvzeraBar(), RTYPE_PulldownMenu, 100, 103);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(mdlDialog_textPDMItemGetMark(item), 2);
+
+    // Each deliverable's map-system functions 1 and 2 run for its own
+    // module: a project opened anew is read by both, each into its own
+    // records (the tool's catalogue rows take their label from its ZERA_GG
+    // rows, the application's record names the project).
+    auto ggProject = [] {
+        MdlDesc *before = mdlhost_setCurrMdlDesc(zvzera());
+        char out[300] = "";
+        EXPECT_EQ(mdlhost_accessGetText(out, sizeof out, "sGGbgd.prosjektTekst"), 0);
+        mdlhost_setCurrMdlDesc(before);
+        return std::string(out);
+    };
+    auto catalogueLabel = [&] {
+        keyin("zera rediger katalog " + path("katalog.def"));
+        return field("rows[0].label");
+    };
+    keyin("zera endre zeradata");
+    ASSERT_EQ(field("editOn"), "1");
+    EXPECT_EQ(catalogueLabel(), "VEGBREDDE:");
+    for (const char *name : {"prosjekt2.db", "prosjekt.db", "prosjekt2.db"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(mdlMapProject_close(), 0);
+        ASSERT_EQ(mdlMapProject_open(path(name).c_str()), 0);
+        EXPECT_TRUE(fs::equivalent(ggProject(), path(name))) << ggProject();
+        EXPECT_EQ(catalogueLabel(), std::string(name) == "prosjekt.db" ? "VEGBREDDE:" : "Bredde i prosjekt 2:")
+            << text();
+    }
+    keyin("zera endre zeradata");
+    ASSERT_EQ(mdlMapProject_close(), 0);
+    ASSERT_EQ(mdlMapProject_open(path("prosjekt.db").c_str()), 0);
 
     keyin("zera avslutt");
     mdlhost_processQueue();
