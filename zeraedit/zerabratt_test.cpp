@@ -300,6 +300,32 @@ TEST_P(Lenker, ACellDroppedByTheHostGivesItsLinksToItsComponents)
     EXPECT_EQ(mdlhost_inputQueueCount(), 0);
 }
 
+TEST_P(Lenker, DropElementAndModifyComplexKeepTheLinksToo)
+{
+    struct Case {
+        const char *command;
+        bool cell;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"drop element", false, {"3: veg:7 bygg:1", "4: veg:7 bygg:1"}},
+        {"drop element", true, {"3: veg:7 bygg:1", "4: veg:7 bygg:1"}},
+        {"modify complex 1,1", false, {"12: veg:7 bygg:1"}},
+        {"modify complex 1,1", true, {"2: veg:7 bygg:1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.cell ? " (cell)" : ""));
+        auto el = std::make_unique<MSElement>();
+        for (uint32_t p = 1; p < mdlModelRef_getEof(0); p++)
+            if (mdlElement_read(el.get(), 0, p) == 0)
+                mdlElement_undoableDelete(el.get(), p, 0);
+        chain({link("veg", 7), link("bygg", 1)}, 0, c.cell);
+        keyins({c.command, "point 50,1"});
+        EXPECT_EQ(elements(), c.expected);
+        EXPECT_EQ(mdlhost_inputQueueCount(), 0);
+        mdlState_startDefaultCommand();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Lenker, ::testing::ValuesIn(dbtesting::kBackends));
 
 } // namespace
