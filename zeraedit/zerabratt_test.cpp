@@ -47,19 +47,25 @@ class Lenker : public ZeraTest {
         EXPECT_EQ(mdlDB_buildLink(&l, GEO_FEATURE_LINKAGE_TYPE, nullptr, table, mslink), 0) << table;
         return l;
     }
-    // A complex chain (0,0)-(100,0)-(100,50) m of a line and a line string,
-    // its header linked to these rows.
-    static uint32_t chain(const std::vector<DatabaseLink> &links)
+    // A complex chain (0,0)-(100,0)-(100,50)-(0,50) m (dy metres up) of a
+    // line and a line string, its header linked to these rows; or a cell
+    // of the same two.
+    static uint32_t chain(const std::vector<DatabaseLink> &links, double dy = 0, bool cell = false)
     {
         auto el = std::make_unique<MSElement>();
-        EXPECT_EQ(mdlComplexChain_createHeader(el.get(), 0, 0), 0);
+        const DPoint3d origin{0, dy * 1000, 0};
+        if (cell)
+            EXPECT_EQ(mdlCell_create(el.get(), u"Kum", &origin, 0), 0);
+        else
+            EXPECT_EQ(mdlComplexChain_createHeader(el.get(), 0, 0), 0);
         EXPECT_EQ(linkKeep_applyLinks(el.get(), links.data(), int(links.size())), 0);
         MSElementDescr *d = nullptr;
         EXPECT_EQ(mdlElmdscr_new(&d, nullptr, el.get()), 0);
-        const DPoint3d a[2] = {{0, 0, 0}, {100000, 0, 0}};
+        const double y = dy * 1000;
+        const DPoint3d a[2] = {{0, y, 0}, {100000, y, 0}};
         EXPECT_EQ(mdlLine_create(el.get(), nullptr, a), 0);
         EXPECT_EQ(mdlElmdscr_appendElement(d, el.get()), 0);
-        const DPoint3d b[3] = {{100000, 0, 0}, {100000, 50000, 0}, {0, 50000, 0}};
+        const DPoint3d b[3] = {{100000, y, 0}, {100000, y + 50000, 0}, {0, y + 50000, 0}};
         EXPECT_EQ(mdlLineString_create(el.get(), nullptr, b, 3), 0);
         EXPECT_EQ(mdlElmdscr_appendElement(d, el.get()), 0);
         uint32_t pos = mdlElmdscr_add(d);
@@ -222,6 +228,102 @@ TEST_P(Lenker, AResetInAFenceDropClosesTheToolSettingsAndDeletesTheFence)
     }
     EXPECT_EQ(mdlhost_processQueue(), 0);
     EXPECT_EQ(mdlFence_isDefined(), 0);
+}
+
+TEST_P(Lenker, UnderTaskZeraEBesideBrattvollLinksAreKeptAndTheListIsEmptiedAfterwards)
+{
+    // The tool as ZERA_E, with BRATTVOLL loaded: only ZERA stands aside.
+    linkKeep_release();
+    MdlDesc *zera = mdlSystem_getCurrMdlDesc();
+    MdlDesc *brattvoll = mdlhost_registerApplication("BRATTVOLL", nullptr);
+    MdlDesc *asE = mdlhost_registerApplication("ZERA_E", ZERA_SOURCE_DIR "/zeraedit/zera.rsc");
+    ASSERT_NE(asE, nullptr);
+    mdlhost_setCurrMdlDesc(asE);
+    struct Back {
+        MdlDesc *zera, *asE, *brattvoll;
+        ~Back()
+        {
+            linkKeep_release();
+            mdlState_startDefaultCommand();
+            mdlhost_setCurrMdlDesc(zera);
+            mdlhost_forgetResources(asE);
+            mdlhost_unregisterApplication(asE);
+            if (brattvoll)
+                mdlhost_unregisterApplication(brattvoll);
+        }
+    } back{zera, asE, brattvoll};
+    ASSERT_EQ(mdlSystem_registerCommandNames(zera_commandNames()), 0);
+    StartBrattvoll(nullptr);
+    auto toggleEnabled = [] {
+        MSDialog *tool = mdlDialog_findByTypeAndId(RTYPE_DialogBox, MDLHOST_DIALOG_TOOLSETTINGS, nullptr);
+        DialogItem *toggle = tool ? mdlDialog_itemGetByTypeAndId(tool, RTYPE_ToggleButton, 113, 0) : nullptr;
+        return toggle ? mdlDialog_itemGetEnabledState(tool, mdlDialog_itemGetIndex(toggle)) : -1;
+    };
+
+    // Without a design file's command state the toggle stands disabled
+    // and nothing is watched.
+    chain({link("bygg", 1)});
+    const int state = tcbP->state;
+    tcbP->state = MDLHOST_STATE_NONE;
+    EXPECT_EQ(mdlhost_keyin("drop complex"), MDLHOST_KEYIN_OK);
+    tcbP->state = state;
+    EXPECT_EQ(toggleEnabled(), 0);
+    keyins({"point 50,1"});
+    EXPECT_EQ(elements(), (std::vector<std::string>{"3:", "4:"}));
+
+    chain({link("veg", 7), link("vegtype", 2)}, 200);
+    keyins({"drop complex", "point 50,201"});
+    EXPECT_EQ(toggleEnabled(), 1);
+    const std::string two = ": veg:7 vegtype:2";
+    EXPECT_EQ(elements(), (std::vector<std::string>{"3:", "4:", "3" + two, "4" + two}));
+    EXPECT_EQ(mdlhost_inputQueueCount(), 0);
+
+    // The list went with its re-linking: run again, it gives nothing back
+    // to a component that lost its links since.
+    auto el = std::make_unique<MSElement>();
+    uint32_t last = 0;
+    for (uint32_t p = 1; p < mdlModelRef_getEof(0); p++)
+        if (mdlElement_read(el.get(), 0, p) == 0 && !(el->ehdr.type & ELM_COMPLEX_BIT))
+            last = p;
+    ASSERT_EQ(mdlElement_read(el.get(), 0, last), 0);
+    ASSERT_EQ(linkKeep_applyLinks(el.get(), nullptr, 0), 0);
+    ASSERT_NE(mdlElement_rewrite(el.get(), nullptr, last), 0u);
+    keyins({"mdl command ExitZeraDropFunction"});
+    EXPECT_EQ(elements(), (std::vector<std::string>{"3:", "4:", "3" + two, "4:"}));
+}
+
+TEST_P(Lenker, ACellDroppedByTheHostGivesItsLinksToItsComponents)
+{
+    chain({link("veg", 7), link("bygg", 1)}, 0, true);
+    keyins({"drop cell", "point 50,1"});
+    EXPECT_EQ(elements(), (std::vector<std::string>{"3: veg:7 bygg:1", "4: veg:7 bygg:1"}));
+    EXPECT_EQ(mdlhost_inputQueueCount(), 0);
+}
+
+TEST_P(Lenker, DropElementAndModifyComplexKeepTheLinksToo)
+{
+    struct Case {
+        const char *command;
+        bool cell;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"drop element", false, {"3: veg:7 bygg:1", "4: veg:7 bygg:1"}},
+        {"drop element", true, {"3: veg:7 bygg:1", "4: veg:7 bygg:1"}},
+        {"modify complex 1,1", false, {"12: veg:7 bygg:1"}},
+        {"modify complex 1,1", true, {"2: veg:7 bygg:1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.cell ? " (cell)" : ""));
+        auto el = std::make_unique<MSElement>();
+        for (uint32_t p = 1; p < mdlModelRef_getEof(0); p++)
+            if (mdlElement_read(el.get(), 0, p) == 0)
+                mdlElement_undoableDelete(el.get(), p, 0);
+        chain({link("veg", 7), link("bygg", 1)}, 0, c.cell);
+        keyins({c.command, "point 50,1"});
+        EXPECT_EQ(elements(), c.expected);
+        EXPECT_EQ(mdlhost_inputQueueCount(), 0);
+        mdlState_startDefaultCommand();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Lenker, ::testing::ValuesIn(dbtesting::kBackends));

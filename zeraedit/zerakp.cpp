@@ -208,6 +208,8 @@ struct Run {
     std::vector<endPointRecord> ends;
     std::vector<endPointVertex> vertices;
     int32_t initial = 0;
+    // One buffer of the largest line for every extraction of the run.
+    std::vector<DPoint3d> points = std::vector<DPoint3d>(MAX_VERTICES);
 };
 Run *current = nullptr;
 
@@ -228,7 +230,7 @@ int addComponent(MSElement *element, void *arg, int, MSElementDescr *)
     const int type = mdlElement_getType(element);
     if (type != LINE_ELM && type != LINE_STRING_ELM)
         return 0;
-    std::vector<DPoint3d> points(MAX_VERTICES);
+    std::vector<DPoint3d> &points = current->points;
     int n = 0;
     if (mdlLinear_extract(points.data(), &n, element, mdlModelRef_getActive()) == 0 && n >= 2)
         addVertices(*static_cast<uint32_t *>(arg), points.data(), n);
@@ -257,7 +259,7 @@ void addElement(MSElement *element, uint32_t pos)
         addComplex(pos);
         return;
     }
-    std::vector<DPoint3d> points(MAX_VERTICES);
+    std::vector<DPoint3d> &points = current->points;
     int n = 0;
     if (mdlLinear_extract(points.data(), &n, element, mdlModelRef_getActive()) != 0 || n < 2)
         return;

@@ -1,5 +1,6 @@
 // The host's own element commands that rewrite complex elements: drop a
-// complex element or a cell into its components, fence drop, modify.
+// complex element or a cell (or either) into its components, fence drop,
+// modify (any element, or only complex ones).
 // They write through the same element-to-file hooks as any application,
 // report drops to the change tracking, and open the tool settings box
 // (-79) where applications may add their items.
@@ -142,27 +143,34 @@ int dropAccept()
 
 int dropComplexRestart();
 int dropCellRestart();
-int modifyRestart();
+int dropElementRestart();
 
-int startDrop(bool cells, MdlStateFunc restart)
+// What a drop command takes.
+enum class DropKind { complex, cells, any };
+
+int startDrop(DropKind kind, MdlStateFunc restart)
 {
     Starting scope;
     if (mdlState_startModifyCommand(restart, dropAccept, nullptr, nullptr, nullptr, 0, 0, 0, 0) != 0)
         return -1;
     const int complexTypes[] = {TEXT_NODE_ELM, CMPLX_STRING_ELM, CMPLX_SHAPE_ELM};
     const int cellTypes[] = {CELL_HEADER_ELM};
-    if (cells)
-        mdlLocate_setElemSearchMask(1, cellTypes);
-    else
-        mdlLocate_setElemSearchMask(3, complexTypes);
+    const int anyTypes[] = {CELL_HEADER_ELM, TEXT_NODE_ELM, CMPLX_STRING_ELM, CMPLX_SHAPE_ELM};
+    switch (kind) {
+    case DropKind::cells: mdlLocate_setElemSearchMask(1, cellTypes); break;
+    case DropKind::complex: mdlLocate_setElemSearchMask(3, complexTypes); break;
+    case DropKind::any: mdlLocate_setElemSearchMask(4, anyTypes); break;
+    }
     return 0;
 }
 
-int dropComplexRestart() { return startDrop(false, dropComplexRestart); }
-int dropCellRestart() { return startDrop(true, dropCellRestart); }
+int dropComplexRestart() { return startDrop(DropKind::complex, dropComplexRestart); }
+int dropCellRestart() { return startDrop(DropKind::cells, dropCellRestart); }
+int dropElementRestart() { return startDrop(DropKind::any, dropElementRestart); }
 
 int dropComplexCommand(const std::string &, std::string *) { return dropComplexRestart(); }
 int dropCellCommand(const std::string &, std::string *) { return dropCellRestart(); }
+int dropElementCommand(const std::string &, std::string *) { return dropElementRestart(); }
 
 int fenceDropContent()
 {
@@ -216,22 +224,44 @@ int modifyRestart()
     return mdlState_startModifyCommand(modifyRestart, modifyAccept, nullptr, nullptr, nullptr, 0, 0, 0, 0);
 }
 
-int modifyCommand(const std::string &rest, std::string *why)
+// The same, for cells and complex elements only.
+int modifyComplexRestart()
+{
+    Starting scope;
+    if (mdlState_startModifyCommand(modifyComplexRestart, modifyAccept, nullptr, nullptr, nullptr, 0, 0, 0, 0) != 0)
+        return -1;
+    const int types[] = {CELL_HEADER_ELM, TEXT_NODE_ELM, CMPLX_STRING_ELM, CMPLX_SHAPE_ELM};
+    mdlLocate_setElemSearchMask(4, types);
+    return 0;
+}
+
+// The offset DX,DY (master units) of a modify keyin into modifyOffset.
+bool readOffset(const std::string &rest, const char *usage, std::string *why)
 {
     DPoint3d by{};
     if (!rest.empty()) {
         char tail = 0;
         int n = std::sscanf(rest.c_str(), "%lf,%lf %c", &by.x, &by.y, &tail);
         if (n != 2) {
-            *why = "modify element [DX,DY] (master units)";
-            return -1;
+            *why = usage;
+            return false;
         }
         double uor = mdlModelRef_getUorPerMaster(MDLHOST_NO_MODEL);
         by.x *= uor;
         by.y *= uor;
     }
     modifyOffset = by;
-    return modifyRestart();
+    return true;
+}
+
+int modifyCommand(const std::string &rest, std::string *why)
+{
+    return readOffset(rest, "modify element [DX,DY] (master units)", why) ? modifyRestart() : -1;
+}
+
+int modifyComplexCommand(const std::string &rest, std::string *why)
+{
+    return readOffset(rest, "modify complex [DX,DY] (master units)", why) ? modifyComplexRestart() : -1;
 }
 
 const HostCommand kCommands[] = {
@@ -239,6 +269,8 @@ const HostCommand kCommands[] = {
     {"drop", "cell", "DROP", MDLHOST_CMD_DROP_CELL, dropCellCommand},
     {"fence", "drop", "USTN", MDLHOST_CMD_FENCE_DROP, fenceDropCommand},
     {"modify", "element", "USTN", MDLHOST_CMD_MODIFY_ELEMENT, modifyCommand},
+    {"drop", "element", "USTN", MDLHOST_CMD_DROP_ELEMENT, dropElementCommand},
+    {"modify", "complex", "USTN", MDLHOST_CMD_MODIFY_COMPLEX, modifyComplexCommand},
 };
 
 void openToolSettings()

@@ -205,19 +205,81 @@ TEST_F(ElementCommandTest, DropTakesOnlyItsTypesAndModifyRewritesTheHeaderWithou
     EXPECT_EQ(mdlhost_keyin("modify element 10"), MDLHOST_KEYIN_FAILED);
 }
 
+TEST_F(ElementCommandTest, DropElementTakesCellsAndComplexElementsAndModifyComplexOnlyThese)
+{
+    // A cell of a line, with data of its own on the header, and a line.
+    auto el = std::make_unique<MSElement>();
+    const DPoint3d origin{0, 200000, 0};
+    ASSERT_EQ(mdlCell_create(el.get(), u"Kum", &origin, 0), 0);
+    const uint16_t user[4] = {uint16_t(LINKAGE_USER | 3), 0x4F2, 9, 0};
+    ASSERT_EQ(mdlElement_appendAttributes(el.get(), 4, user), 0);
+    MSElementDescr *d = nullptr;
+    ASSERT_EQ(mdlElmdscr_new(&d, nullptr, el.get()), 0);
+    const DPoint3d c[2] = {{0, 200000, 0}, {100000, 200000, 0}};
+    ASSERT_EQ(mdlLine_create(el.get(), nullptr, c), 0);
+    ASSERT_EQ(mdlElmdscr_appendElement(d, el.get()), 0);
+    uint32_t cell = mdlElmdscr_add(d);
+    mdlElmdscr_freeAll(&d);
+    ASSERT_NE(cell, 0u);
+    const DPoint3d p[2] = {{0, 80000, 0}, {100000, 80000, 0}};
+    ASSERT_EQ(mdlLine_create(el.get(), nullptr, p), 0);
+    ASSERT_NE(mdlElement_add(el.get()), 0u);
+    watchLocate();
+    seen.clear();
+
+    // Modify complex moves the chain without its header's data; the line
+    // is not its to take.
+    ASSERT_EQ(mdlhost_keyin("modify complex 0,10"), MDLHOST_KEYIN_OK);
+    ASSERT_EQ(mdlhost_keyin("point 50,1"), MDLHOST_KEYIN_OK);
+    EXPECT_EQ(mdlhost_keyin("point 50,80"), MDLHOST_KEYIN_FAILED);
+    EXPECT_EQ(seen, (std::vector<std::string>{"input 3 USTN 88000000", "input 2",
+                                              "locate 5 type 12 at " + std::to_string(chain_),
+                                              "locate 4 type 12 at " + std::to_string(chain_), "file 3 type 12",
+                                              "input 2"}));
+    ASSERT_EQ(mdlElement_read(el.get(), 0, chain_), 0);
+    int words = -1;
+    uint16_t buf[64];
+    EXPECT_EQ(mdlElement_extractAttributes(&words, buf, 64, el.get()), 0);
+    EXPECT_EQ(words, 0);
+    ASSERT_NE(mdlElmdscr_read(&d, chain_, 0, 0, nullptr), 0u);
+    EXPECT_DOUBLE_EQ(d->h.firstElem->el.line.start.y, 10000);
+    mdlElmdscr_freeAll(&d);
+    EXPECT_EQ(mdlhost_keyin("modify complex 10"), MDLHOST_KEYIN_FAILED);
+
+    // Drop element drops the chain and the cell, each reported, and
+    // passes the line over.
+    seen.clear();
+    ASSERT_EQ(mdlhost_keyin("drop element"), MDLHOST_KEYIN_OK);
+    ASSERT_EQ(mdlhost_keyin("point 50,11"), MDLHOST_KEYIN_OK);
+    ASSERT_EQ(mdlhost_keyin("point 50,200"), MDLHOST_KEYIN_OK);
+    EXPECT_EQ(mdlhost_keyin("point 50,80"), MDLHOST_KEYIN_FAILED);
+    std::vector<std::string> tracked;
+    for (const std::string &s : seen)
+        if (s.rfind("input 3", 0) == 0 || s.rfind("track", 0) == 0 || s.rfind("file 2", 0) == 0)
+            tracked.push_back(s);
+    EXPECT_EQ(tracked, (std::vector<std::string>{"input 3 USTN 20130100", "file 2 type 12", "track 6 from type 12: 3 4",
+                                                 "file 2 type 2", "track 6 from type 2: 3"}));
+    EXPECT_EQ(types(), (std::vector<int>{3, 3, 4, 3}));
+    // One undo brings back the cell whole, with its data.
+    EXPECT_GT(mdlhost_undoLast(), 0);
+    ASSERT_EQ(mdlElement_read(el.get(), 0, cell), 0);
+    EXPECT_EQ(mdlElement_extractAttributes(&words, buf, 64, el.get()), 0);
+    EXPECT_EQ(std::vector<uint16_t>(buf, buf + words), std::vector<uint16_t>(user, user + 4));
+}
+
 TEST_F(ElementCommandTest, InputRecordsTellClassesCommandsAndKeyinsApart)
 {
     mdlInput_sendKeyin("cursor 5,5", 0, 0, nullptr);
     mdlInput_sendKeyin("fence delete", 0, 0, nullptr);
-    mdlInput_sendCommand(0x88000000u, "", 0, "ustn", 0);
+    mdlInput_sendCommand(0x88000700u, "", 0, "ustn", 0);
     mdlInput_sendKeyinFrom("reset", 0, 1, nullptr);
     ASSERT_EQ(mdlhost_inputQueueCount(), 4);
     const char *text = nullptr;
     EXPECT_EQ(mdlhost_inputQueueEntry(0, &text, nullptr, nullptr), MDLHOST_INPUT_KEYIN);
     EXPECT_STREQ(text, "reset");
-    // The host has no command 0x88000000: it fails after the filters saw it.
+    // The host has no command 0x88000700: it fails after the filters saw it.
     EXPECT_EQ(mdlhost_processQueue(), 1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"input 5", "input 28", "input 1", "input 3 USTN 88000000"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"input 5", "input 28", "input 1", "input 3 USTN 88000700"}));
 
     // A filter that drops an input keeps it from running.
     seen.clear();

@@ -1,23 +1,41 @@
-// The end-point check's classification against the number of lines: a
-// road network of line strings (four vertices each) on a square of 100 m
-// cells, their ends meeting the next line's, every fifth line a side road
-// that ends on another line's middle, and some dangles.  The two tests look
-// ends and segments up on grids, so the time per line must stay about the
-// same from 10 000 to 400 000 lines.
+// The end-point check against the number of lines: a road network of line
+// strings (four vertices each) on a square of 100 m cells, their ends
+// meeting the next line's, every fifth line a side road that ends on
+// another line's middle, and some dangles.
+//
+//   Classify  the two tests alone, on records made here: ends and
+//             segments are looked up on grids, so the time per line must
+//             stay about the same from 10 000 to 400 000 lines.
+//   Check     the whole command on a design file and a SQLite project:
+//             the fence collected, the ends classified and every line's
+//             row stored again with its kp1 and kp2.
 //
 //   build-bench/bin/zerakp_bench
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "app/mdlstate.h"
+#include "dgn/mdlelem.h"
+#include "ggmodul_testing.h"
+#include "gis/mdlgis.h"
+#include "mdlhost.h"
+#include "sys/mdlsys.h"
 #include "zera.h"
+#include "zvlibmain.h"
 
 namespace {
 
 struct Network {
     std::vector<endPointRecord> ends;
     std::vector<endPointVertex> vertices;
+    std::vector<std::vector<DPoint3d>> lines; // UOR
 };
 
 // UOR, 1000 to a metre: cells of 100 m.
@@ -30,12 +48,12 @@ Network network(int lines)
     for (int i = 0; i < lines; ++i) {
         const int cx = i % side, cy = i / side;
         const int32_t pos = i + 1;
-        DPoint3d p[4];
+        std::vector<DPoint3d> p(4);
         if (i % 5 == 4) {
             // A side road from a cell's middle up to the middle of the line above.
             const double x = (cx + 0.5) * cell;
             for (int k = 0; k < 4; ++k)
-                p[k] = {x + (k == 1 || k == 2 ? 700.0 * k : 0.0), cy * cell + 10000.0 + k * 30000.0, 0};
+                p[size_t(k)] = {x + (k == 1 || k == 2 ? 700.0 * k : 0.0), cy * cell + 10000.0 + k * 30000.0, 0};
             // The road above passes the cell's middle 0.27 m below its row.
             p[3] = {x, (cy + 1) * cell + 800.0 - 1600.0 * (20000.0 / 30000.0), 0};
         } else {
@@ -52,6 +70,7 @@ Network network(int lines)
         for (const DPoint3d &q : p)
             n.vertices.push_back({q, pos});
         n.vertices.push_back({{0, 0, 0}, 0});
+        n.lines.push_back(std::move(p));
     }
     return n;
 }
@@ -81,6 +100,160 @@ void Classify(benchmark::State &state)
     state.counters["ends 900"] = onLine;
 }
 BENCHMARK(Classify)->Arg(10000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// A design file of the network's lines, each of feature 2001L linked to a
+// veg row of its own, in a SQLite project; the tool as it runs.
+class Project {
+  public:
+    explicit Project(const Network &n)
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zerakp-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            return;
+        dir_ = tmpl + "/";
+        DPoint3d origo{0, 0, 0};
+        if (mdlhost_dgnCreateFile((dir_ + "design.dgn").c_str(), 0, 1000.0, "m", &origo) != 0 ||
+            mdlSystem_newDesignFile((dir_ + "design.dgn").c_str()) != 0)
+            return;
+        app_ = mdlhost_registerApplication("ZERA", ZERA_SOURCE_DIR "/zeraedit/zera.rsc");
+        if (!app_)
+            return;
+        previous_ = mdlhost_setCurrMdlDesc(app_);
+        char *argv[] = {const_cast<char *>("zera.ma"), const_cast<char *>("USER")};
+        if (zvlibMain_initZvLib("Zera", 2, argv) != 0 || mdlhost_dbOpen((dir_ + "project.db").c_str()) != 0 ||
+            mdlhost_gisCreateProject((dir_ + "project.db").c_str()) != 0 || LagZeraTabeller() != 0)
+            return;
+        const std::string lines = std::to_string(n.lines.size());
+        for (const std::string &sql : {
+                 std::string("insert into category (mslink, cname) values (1, 'Veg')"),
+                 std::string("insert into ugcategory (category, dgnfex) values (1, 'dgn')"),
+                 std::string("insert into maps (mslink, category, mapname) values (2, 1, 'design.dgn')"),
+                 "insert into ugmap (mapid, mdir) values (2, '" + dir_ + "')",
+                 std::string("create table veg (mslink integer primary key, hodeid integer, attribid integer, "
+                             "mapid integer, kp1 integer, kp2 integer, navn varchar(255))"),
+                 std::string("insert into ugtable_cat (tablename, entitynum) values ('veg', 10)"),
+                 std::string("insert into feature (mslink, fcode, fname, category, tablename, ftype, flevel, "
+                             "fcolor, fweight, newdup) values (1, '2001L', 'Veg', 1, 'veg', 0, 'Veg', 4, 2, 0)"),
+                 std::string("insert into ugfeature (feature) values (1)"),
+                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + lines +
+                     ") insert into veg (mslink, hodeid, attribid, mapid, navn) select i, 11, 12, 2, 'L' || i from n",
+             })
+            if (mdlDB_processSQL(sql.c_str()) != 0)
+                return;
+        if (mdlMapProject_open((dir_ + "project.db").c_str()) != 0 || KobleTilGeoGraphics() != 0)
+            return;
+        lbgd = static_cast<lysmoBrukerGrensesnittData *>(std::calloc(1, sizeof *lbgd));
+        if (!lbgd)
+            return;
+        lbgd->checkConnected = lbgd->checkOnLine = lbgd->markUnresolved = 1;
+        int feature = -1;
+        if (mdlMapFeature_indexFromCode(u"2001L", &feature) != 0)
+            return;
+        const int linkType = geoProject_getFeatureLinkageType(geoProject_getActive());
+        long mslink = 0;
+        for (const std::vector<DPoint3d> &p : n.lines) {
+            MSElement el{};
+            DatabaseLink link{};
+            uint16_t words[MDLDB_LINK_WORDS];
+            int bytes = 0;
+            if (mdlLineString_create(&el, nullptr, p.data(), static_cast<int>(p.size())) != 0 ||
+                mdlMap_attachElementFeature(&el, feature, 0, mdlModelRef_getActive()) != 0 ||
+                mdlDB_buildLink(&link, linkType, nullptr, "veg", ++mslink) != 0 ||
+                mdlDB_encodeLink(words, &bytes, &link) != 0 || mdlElement_appendAttributes(&el, bytes / 2, words) != 0 ||
+                mdlElement_add(&el) == 0)
+                return;
+        }
+        // The rows put in with SQL, cached as at a connect.
+        FrigiTabellBuffer();
+        BufreAlleTabeller();
+        ready_ = true;
+    }
+    ~Project()
+    {
+        mdlState_startDefaultCommand();
+        mdlFence_clear();
+        if (lbgd) {
+            attrDef_freeDefinitions();
+            dlmSystem_mdlFree(lbgd->templateDefs);
+            std::free(lbgd);
+            lbgd = nullptr;
+        }
+        frigiGGModul();
+        mdlhost_closeDesignFile();
+        mdlhost_dbClose();
+        if (app_) {
+            mdlhost_setCurrMdlDesc(previous_);
+            mdlhost_forgetResources(app_);
+            mdlhost_unregisterApplication(app_);
+        }
+        std::error_code ec;
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_, ec);
+    }
+    Project(const Project &) = delete;
+    Project &operator=(const Project &) = delete;
+    bool ready() const { return ready_; }
+
+  private:
+    std::string dir_;
+    MdlDesc *app_ = nullptr, *previous_ = nullptr;
+    bool ready_ = false;
+};
+
+// "lbgd" for dialog 105's items, as the frame publishes it.
+bool publishRecord()
+{
+    int count = 0;
+    const DialogHookInfo *hooks = zera_dialogHooks(&count);
+    SymbolSet *set = mdlCExpression_initializeSet(4, 0, 1);
+    if (mdlDialog_hookPublish(count, hooks) != 0 || !set)
+        return false;
+    const MdlhostField symbol[] = {
+        MDLHOST_FIELD_OF(endSymbol, on, MDLHOST_FIELD_INT),
+        MDLHOST_FIELD_OF(endSymbol, colour, MDLHOST_FIELD_INT),
+        MDLHOST_FIELD_OF(endSymbol, size, MDLHOST_FIELD_DOUBLE),
+    };
+    using L = lysmoBrukerGrensesnittData;
+    const MdlhostField record[] = {
+        MDLHOST_FIELD_OF(L, checkConnected, MDLHOST_FIELD_INT),
+        MDLHOST_FIELD_OF(L, checkOnLine, MDLHOST_FIELD_INT),
+        MDLHOST_FIELD_OF(L, markUnresolved, MDLHOST_FIELD_INT),
+        MDLHOST_FIELD_OF(L, symbolsOn, MDLHOST_FIELD_INT),
+        MDLHOST_FIELD_OF(L, symbolView, MDLHOST_FIELD_INT),
+        MDLHOST_FIELD_OF(L, markerFeature, MDLHOST_FIELD_TEXT),
+        MDLHOST_STRUCTARRAY_OF(L, symbolClass, "endSymbol"),
+    };
+    return mdlhost_defineStruct(set, "endSymbol", sizeof(endSymbol), symbol, 3) == 0 &&
+           mdlhost_defineStruct(set, "lysmoBrukerGrensesnittData", sizeof(L), record,
+                                static_cast<int>(sizeof record / sizeof record[0])) == 0 &&
+           mdlDialog_publishComplexPtr(set, "lysmoBrukerGrensesnittData", "lbgd", &lbgd) == 0;
+}
+
+// One run per project: the check writes the classes, so a second run
+// would find them in place and write nothing.
+void Check(benchmark::State &state)
+{
+    const Network n = network(static_cast<int>(state.range(0)));
+    Project project(n);
+    // A fence around the whole network (master units).
+    const double side = std::ceil(std::sqrt(static_cast<double>(n.lines.size()))) * 100.0 + 200.0;
+    const DPoint3d fence[4] = {{-100, -100, 0}, {side, -100, 0}, {side, side, 0}, {-100, side, 0}};
+    mdlCurrTrans_begin();
+    mdlCurrTrans_masterUnitsIdentity(1);
+    const bool fenced = project.ready() && mdlFence_fromPoints(fence, 4, 0) == 0;
+    mdlCurrTrans_end();
+    if (!fenced || !publishRecord() || mdlhost_scriptModal(ZERA_DIALOG_ENDEPUNKT, "ok") != 0) {
+        state.SkipWithError("the project, its fence or the options dialog could not be made");
+        return;
+    }
+    for (auto _ : state)
+        zeraCmd_checkEndPoints(nullptr);
+    if (mdlhost_lastModalAction() != 3)
+        state.SkipWithError("the options dialog did not answer OK");
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.range(0)) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(Check)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

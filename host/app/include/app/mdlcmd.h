@@ -90,6 +90,11 @@ MDLHOST_API void *mdlParse_loadCommandTable(void *resourceFile);
                                       units, default none); a complex
                                       element is built anew, without its
                                       header's attribute data
+     drop element    USTN 0x20130100  as drop complex and drop cell in one:
+                                      a data point takes a cell, text node,
+                                      complex chain or shape
+     modify complex  USTN 0x88000000  as modify element, for cells, text
+                                      nodes, complex chains and shapes only
    They are modify commands (fence drop a fence command) that restart after
    each element, take the element by offering it to the locate filter once
    more (MDLLOCATE_STAGE_ACCEPT), and write through the element-to-file
@@ -100,6 +105,8 @@ MDLHOST_API void *mdlParse_loadCommandTable(void *resourceFile);
 #define MDLHOST_CMD_DROP_CELL 0x01090000u
 #define MDLHOST_CMD_FENCE_DROP 0x20030000u
 #define MDLHOST_CMD_MODIFY_ELEMENT 0x19030000u
+#define MDLHOST_CMD_DROP_ELEMENT 0x20130100u
+#define MDLHOST_CMD_MODIFY_COMPLEX 0x88000000u
 #define MDLHOST_DIALOG_TOOLSETTINGS (-79)
 
 /* Runs one keyin now, as typed by the user.  A failure is written to the
