@@ -7,7 +7,7 @@
 //   grids       ends and segments looked up by cell
 //   classify    the two tests
 //   collect     the fence's lines into end and vertex records
-//   write       kp1 and kp2 through the row's re-store
+//   write       kp1 and kp2 through the row's re-store, a batch of lines per commit
 //   view        the hook, the squares, the markers
 //   command     zeraCmd_checkEndPoints
 //   dialog      the hooks of dialog 105
@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kBoxQuestion = 296;
 constexpr int kBoxOk = 3;
+constexpr int kLinesPerCommit = 1000;
 
 // --- grids -------------------------------------------------------------------------------
 
@@ -461,7 +462,17 @@ void endPoints_classify(endPointRecord *ends, int endCount, endPointVertex *vert
 
 // --- write -------------------------------------------------------------------------------------
 
-int endPoints_writeElement(uint32_t filePos, int startClass, int endClass)
+namespace {
+
+// A line rewritten inside the open transaction: where it is now and the
+// attributes it had, so that it can link its old row again when the
+// transaction does not land.
+struct Rewritten {
+    uint32_t pos = 0;
+    std::vector<uint16_t> attributes;
+};
+
+int writeOne(uint32_t filePos, int startClass, int endClass, Rewritten *rewritten)
 {
     DgnModelRefP model = mdlModelRef_getActive();
     MSElementDescr *dscr = nullptr;
@@ -481,14 +492,88 @@ int endPoints_writeElement(uint32_t filePos, int startClass, int endClass)
                 row[i].harVerdi = 1;
         bool changed = setClass(row, count, "kp1", startClass);
         changed = setClass(row, count, "kp2", endClass) || changed;
+        std::vector<uint16_t> old;
+        int n = 0;
+        if (changed && rewritten) {
+            old.resize(MAX_ELEMENT_WORDS);
+            if (mdlElmdscr_extractAttributes(&n, old.data(), MAX_ELEMENT_WORDS, dscr) != 0)
+                changed = false;
+            old.resize(static_cast<size_t>(std::max(n, 0)));
+        }
+        uint32_t pos = 0;
         if (changed && zeraData_removeTableLinks(copy.get(), table) == 0 &&
             LagreRadOgLink(copy.get(), table, row, count, 1) == 0 && mdlElmdscr_replaceElement(&dscr, copy.get()) == 0 &&
-            mdlElmdscr_rewrite(dscr, nullptr, filePos) != 0)
+            (pos = mdlElmdscr_rewrite(dscr, nullptr, filePos)) != 0) {
             written = 1;
+            if (rewritten)
+                *rewritten = {pos, std::move(old)};
+        }
     }
     FrigiRad(row, count);
     mdlElmdscr_freeAll(&dscr);
     return written;
+}
+
+// The lines of a transaction that was rolled back link their old rows
+// again; the number that could not.
+int restore(const std::vector<Rewritten> &lines)
+{
+    int failed = 0;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        MSElementDescr *dscr = nullptr;
+        bool ok = mdlElmdscr_read(&dscr, it->pos, mdlModelRef_getActive(), 0, nullptr) != 0 && dscr &&
+                  mdlElmdscr_stripAttributes(dscr) == 0 &&
+                  (it->attributes.empty() ||
+                   mdlElmdscr_appendAttributes(dscr, static_cast<int>(it->attributes.size()), it->attributes.data()) ==
+                       0) &&
+                  mdlElmdscr_rewrite(dscr, nullptr, it->pos) != 0;
+        mdlElmdscr_freeAll(&dscr);
+        if (!ok)
+            ++failed;
+    }
+    return failed;
+}
+
+// Ends a batch of lines: its database transaction (own: one was begun)
+// and its design-file command.  When the rows do not land, the lines go
+// back to their old rows and the rows read into memory are read again
+// (they may hold rows that were rolled back); when the design file's
+// writes do not land, the lines still link their old rows, which stay.
+// The number of lines that lost their new classes.
+int finishBatch(std::vector<Rewritten> &batch, bool own)
+{
+    const int lines = static_cast<int>(batch.size());
+    int undone = 0;
+    if (own && mdlhost_dbCommit() != 0) {
+        char error[512] = "";
+        mdlDB_getErrorText(error, sizeof error);
+        const int lost = restore(batch);
+        if (zeraGGData && zeraGGData->antallBufredeTabeller > 0) {
+            FrigiTabellBuffer();
+            BufreAlleTabeller();
+        }
+        toolSubsystem_printf("Endepunktkontroll: radene til %d linje(r) ble ikke lagret (%s); linjene beholder sine "
+                             "gamle rader.\n",
+                             lines, error);
+        if (lost > 0)
+            toolSubsystem_printf("Endepunktkontroll: %d linje(r) kunne ikke lenkes til sine gamle rader igjen.\n",
+                                 lost);
+        undone = lines;
+    }
+    if (const int error = mdlhost_dgnEndCommand(1); error != 0) {
+        toolSubsystem_printf("Endepunktkontroll: %d linje(r) ble ikke skrevet om i tegningen (feil %d).\n", lines,
+                             error);
+        undone = lines;
+    }
+    batch.clear();
+    return undone;
+}
+
+} // namespace
+
+int endPoints_writeElement(uint32_t filePos, int startClass, int endClass)
+{
+    return writeOne(filePos, startClass, endClass, nullptr);
 }
 
 namespace {
@@ -512,6 +597,12 @@ int writeAll(Run &run, CompletionBar *bar)
     }
     int written = 0, shown = -1;
     const int count = static_cast<int>(run.ends.size());
+    // The rows go in transactions of kLinesPerCommit lines, and the design
+    // file's rewrites in commands as long: one commit each instead of one
+    // per statement and per element.
+    bool inTransaction = mdlhost_dbIsOpen() && mdlhost_dbBegin() == 0;
+    mdlhost_dgnBeginCommand();
+    std::vector<Rewritten> batch;
     for (int i = 0; i < count; ++i) {
         endPointRecord &r = run.ends[static_cast<size_t>(i)];
         progress(bar, i, count, shown);
@@ -521,8 +612,18 @@ int writeAll(Run &run, CompletionBar *bar)
             if (mdlMapGeom_pointInShape(&r.end, fence.data(), static_cast<int>(fence.size())) == -1)
                 r.endClass = ZERA_KP_UTENFOR;
         }
-        written += endPoints_writeElement(static_cast<uint32_t>(r.filePos), r.startClass, r.endClass);
+        Rewritten line;
+        if (writeOne(static_cast<uint32_t>(r.filePos), r.startClass, r.endClass, &line)) {
+            ++written;
+            batch.push_back(std::move(line));
+        }
+        if ((i + 1) % kLinesPerCommit == 0 && i + 1 < count) {
+            written -= finishBatch(batch, inTransaction);
+            inTransaction = mdlhost_dbIsOpen() && mdlhost_dbBegin() == 0;
+            mdlhost_dgnBeginCommand();
+        }
     }
+    written -= finishBatch(batch, inTransaction);
     mdlOutput_rscPrintf(0, ZERA_LISTE_ANTALL, 2, written);
     return written;
 }

@@ -139,9 +139,10 @@ class Kp : public ZeraTest {
     }
     static std::string kp(uint32_t pos) { return value(pos, "kp1") + "," + value(pos, "kp2"); }
     // The check over a fence of these points (master units), answered OK.
-    static void check(std::vector<DPoint3d> fence)
+    static void check(std::vector<DPoint3d> fence, bool readRows = true)
     {
-        recache();
+        if (readRows)
+            recache();
         mdlCurrTrans_begin();
         mdlCurrTrans_masterUnitsIdentity(1);
         ASSERT_EQ(mdlFence_fromPoints(fence.data(), int(fence.size()), 0), 0);
@@ -280,6 +281,107 @@ TEST_P(Kp, TheRowKeepsEverythingButItsClassesAndIsThereAfterAReopen)
     EXPECT_EQ(kp(a), "999,1");
     EXPECT_EQ(kp(b), "1,999");
     EXPECT_EQ(value(a, "hodeid"), "11");
+}
+
+// A row the database refuses, at once or at the commit, leaves no line
+// linked to a row that is not there: at once only that line keeps its old
+// row; at the commit every line of the transaction does, the rows read
+// into memory agree with the database, and the next check writes them all.
+TEST_P(Kp, ARefusedRowLeavesNoLineLinkedToARowThatIsNotThere)
+{
+    const bool pg = std::string(GetParam()) == "postgresql";
+    struct Case {
+        const char *name;
+        bool atCommit;
+    };
+    for (const Case c : {Case{"at once", false}, Case{"at the commit", true}}) {
+        SCOPED_TRACE(c.name);
+        const double ox = c.atCommit ? 5000 : 0;
+        uint32_t a = add(LINE_ELM, {{ox, 0, 0}, {ox + 100, 0, 0}});
+        uint32_t b = add(LINE_ELM, {{ox + 100, 0, 0}, {ox + 100, 50, 0}});
+        uint32_t d = add(LINE_ELM, {{ox + 500, 500, 0}, {ox + 530, 540, 0}});
+        const long rowA = rowOf(a), rowB = rowOf(b), rowD = rowOf(d);
+        const std::string refused = "'L" + std::to_string(rowB) + "'";
+        if (c.atCommit) {
+            // A deferred reference to no row: the commit is refused.
+            run({"create table kp_forelder (id integer primary key)",
+                 "create table kp_vakt (ref integer references kp_forelder (id) deferrable initially deferred)"});
+            if (pg)
+                run({"create function kp_nei() returns trigger language plpgsql as "
+                     "$$ begin insert into kp_vakt values (1); return new; end $$",
+                     "create trigger kp_nei after insert on veg for each row when (new.navn = " + refused +
+                         ") execute function kp_nei()"});
+            else
+                run({"pragma foreign_keys = on", "create trigger kp_nei after insert on veg when new.navn = " + refused +
+                                                     " begin insert into kp_vakt values (1); end"});
+        } else if (pg) {
+            run({"create function kp_nei() returns trigger language plpgsql as "
+                 "$$ begin raise exception 'nekter'; end $$",
+                 "create trigger kp_nei before insert on veg for each row when (new.navn = " + refused +
+                     ") execute function kp_nei()"});
+        } else {
+            run({"create trigger kp_nei before insert on veg when new.navn = " + refused +
+                 " begin select raise(abort, 'nekter'); end"});
+        }
+        const std::string rowsBefore = query("select count(*) from veg");
+        mdlhost_clearTextWindow();
+        check(box(ox - 100, -100, ox + 600, 600));
+        EXPECT_EQ(rowOf(b), rowB);
+        EXPECT_EQ(kp(b), "<null>,<null>");
+        if (c.atCommit) {
+            EXPECT_EQ(rowOf(a), rowA);
+            EXPECT_EQ(rowOf(d), rowD);
+            EXPECT_EQ(kp(a), "<null>,<null>");
+            EXPECT_EQ(kp(d), "<null>,<null>");
+            EXPECT_EQ(query("select count(*) from veg"), rowsBefore);
+            EXPECT_NE(std::string(mdlhost_textWindow()).find("ble ikke lagret"), std::string::npos)
+                << mdlhost_textWindow();
+        } else {
+            EXPECT_EQ(kp(a), "999,1");
+            EXPECT_EQ(kp(d), "999,999");
+        }
+        // The rows in memory say what the database says.
+        for (uint32_t pos : {a, b, d}) {
+            MSElement el{};
+            ASSERT_EQ(mdlElement_read(&el, mdlModelRef_getActive(), pos), 0);
+            long kp1 = -1, kp2 = -1;
+            ASSERT_EQ(endPoints_readClasses(&el, &kp1, &kp2), 0);
+            const std::string db = kp(pos);
+            EXPECT_EQ(std::to_string(kp1) + "," + std::to_string(kp2), db == "<null>,<null>" ? "0,0" : db);
+        }
+        run({pg ? "drop trigger kp_nei on veg" : "drop trigger kp_nei"});
+        if (pg)
+            run({"drop function kp_nei()"});
+        if (c.atCommit)
+            run({"drop table kp_vakt", "drop table kp_forelder"});
+        check(box(ox - 100, -100, ox + 600, 600), false);
+        EXPECT_EQ(kp(a), "999,1");
+        EXPECT_EQ(kp(b), "1,999");
+        EXPECT_EQ(kp(d), "999,999");
+    }
+}
+
+// A design-file write that fails rolls back the rewrites of its batch: the
+// rows stored for them stay unlinked, every line still links its old row,
+// and the count says so.
+TEST_P(Kp, AFailedRewriteLeavesTheLinesOnTheirOldRows)
+{
+    uint32_t a = add(LINE_ELM, {{0, 0, 0}, {100, 0, 0}});
+    uint32_t b = add(LINE_ELM, {{100, 0, 0}, {100, 50, 0}});
+    const long rowA = rowOf(a), rowB = rowOf(b);
+    mdlhost_clearTextWindow();
+    mdlhost_dgnFailWrites(DGNERR_DISKFULL, 1);
+    check(box(-100, -100, 200, 200));
+    mdlhost_dgnFailWrites(0, 0);
+    EXPECT_EQ(rowOf(a), rowA);
+    EXPECT_EQ(rowOf(b), rowB);
+    EXPECT_EQ(kp(a), "<null>,<null>");
+    EXPECT_EQ(kp(b), "<null>,<null>");
+    EXPECT_NE(std::string(mdlhost_textWindow()).find("ble ikke skrevet om"), std::string::npos) << mdlhost_textWindow();
+
+    check(box(-100, -100, 200, 200));
+    EXPECT_EQ(kp(a), "999,1");
+    EXPECT_EQ(kp(b), "1,999");
 }
 
 // A line crossing the fence: without lock 0x1FF it is not checked; with

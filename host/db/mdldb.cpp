@@ -669,7 +669,16 @@ static int endTransaction(const char *how)
     if (!s.inTransaction)
         return fail("no transaction is open"), -1;
     s.inTransaction = false;
-    return runOne(how, {}, nullptr, false) ? 0 : -1;
+    if (runOne(how, {}, nullptr, false))
+        return 0;
+    // SQLite keeps the transaction open when a deferred constraint refuses
+    // the commit: it is rolled back, as PostgreSQL does, so that the next
+    // statements do not land in a unit of work that never commits.
+    if (std::string_view(how) == "COMMIT" && s.backend && !s.backend->connectionLost()) {
+        std::string ignored;
+        s.backend->run("ROLLBACK", {}, nullptr, ignored);
+    }
+    return -1;
 }
 
 int mdlhost_dbCommit(void) { return endTransaction("COMMIT"); }

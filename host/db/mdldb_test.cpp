@@ -182,6 +182,30 @@ TEST_P(DbTest, FailedStatementDoesNotPoisonTheNext)
     EXPECT_NE(mdlhost_dbCommit(), 0);
 }
 
+// A commit that a deferred constraint refuses fails with its reason and
+// ends the transaction on both back ends: nothing of it stays, and the
+// next statements run and commit on their own.
+TEST_P(DbTest, ARefusedCommitEndsTheTransaction)
+{
+    if (std::string(GetParam()) == "sqlite") {
+        ASSERT_EQ(mdlDB_processSQL("PRAGMA foreign_keys = ON"), 0);
+    }
+    ASSERT_EQ(mdlDB_processSQL("create table forelder (id integer primary key)"), 0);
+    ASSERT_EQ(mdlDB_processSQL("create table barn (ref integer references forelder (id) deferrable initially deferred)"),
+              0);
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    EXPECT_EQ(mdlDB_processSQL("insert into t1 (mslink) values (1)"), 0);
+    EXPECT_EQ(mdlDB_processSQL("insert into barn (ref) values (7)"), 0);
+    EXPECT_NE(mdlhost_dbCommit(), 0);
+    EXPECT_NE(error(), "");
+    EXPECT_EQ(query("select count(*) from t1"), "0");
+    EXPECT_EQ(mdlDB_processSQL("insert into t1 (mslink) values (2)"), 0);
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    EXPECT_EQ(mdlDB_processSQL("insert into t1 (mslink) values (3)"), 0);
+    ASSERT_EQ(mdlhost_dbCommit(), 0);
+    EXPECT_EQ(query("select count(*) from t1"), "2");
+}
+
 // Inside a transaction each statement runs under its own savepoint (sent
 // with it on PostgreSQL): results, counts and refusals stay as outside.
 // Queued statements stand or fail one by one, as if each ran alone: a
