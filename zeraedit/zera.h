@@ -177,6 +177,10 @@ const MdlCommandNumber *zera_commandNumbers(void);
 const MdlCommandName *zera_commandNames(void);
 /* The dialog hooks as published, and their count (23). */
 const DialogHookInfo *zera_dialogHooks(int *count);
+/* Publishes the tool's record as "lbgd" for the dialogs' items, and its
+   dialog hooks; 0 when done. */
+int zera_publishData(void);
+int zera_publishDialogHooks(void);
 /* The block's bytes from the record, and the record's fields from a block
    (strings terminated, numbers kept in their ranges). */
 void zera_packPreferences(unsigned char block[ZERA_UPF_STORRELSE], const lysmoBrukerGrensesnittData *data);
@@ -212,8 +216,6 @@ void editElement_reset(void);
 int editElement_accept(void);
 /* Dialog 104 for row r, whose combo box is item itemIndex of db. */
 int attrRow_newValueDialog(MSDialog *db, int itemIndex, int row);
-/* Publishes the hooks of the collect and edit dialogs and their rows. */
-int zeraRader_publishHooks(void);
 /* The attribute table the edited element's row was read from ("" none). */
 const char *editElement_table(void);
 void zeraCmd_toggleEdit(char *unparsed);

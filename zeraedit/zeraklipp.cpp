@@ -560,16 +560,24 @@ std::vector<uint16_t> utenLagredeLenker(const MSElement &el)
     return ord;
 }
 
-// Whether every saved link can be written again.
-bool lenkerKanSkrives()
+// The saved links as attribute words; false when one cannot be encoded.
+bool kodLenker(std::vector<uint16_t> &nye)
 {
     for (int i = 0; i < k.lenkeAntall; ++i) {
         uint16_t ord[64];
         int bytes = 0;
         if (mdlDB_encodeLink(ord, &bytes, &k.lenker[i]) != 0 || bytes <= 0 || bytes > int(sizeof ord))
             return false;
+        nye.insert(nye.end(), ord, ord + bytes / 2);
     }
     return true;
+}
+
+// Whether every saved link can be written again.
+bool lenkerKanSkrives()
+{
+    std::vector<uint16_t> nye;
+    return kodLenker(nye);
 }
 
 // The saved links on the piece: all of them or, when one cannot be encoded,
@@ -580,13 +588,8 @@ bool lenkerKanSkrives()
 void gjenopprettLenker(MSElementDescr *d)
 {
     std::vector<uint16_t> nye;
-    for (int i = 0; i < k.lenkeAntall; ++i) {
-        uint16_t ord[64];
-        int bytes = 0;
-        if (mdlDB_encodeLink(ord, &bytes, &k.lenker[i]) != 0 || bytes <= 0 || bytes > int(sizeof ord))
-            return;
-        nye.insert(nye.end(), ord, ord + bytes / 2);
-    }
+    if (!kodLenker(nye))
+        return;
     std::vector<uint16_t> ord = utenLagredeLenker(d->el);
     if (ord.empty() && d->el.ehdr.elementSize <= d->el.ehdr.attrOffset)
         ord = k.andreLenker;

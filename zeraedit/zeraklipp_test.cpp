@@ -42,9 +42,7 @@ class Klipp : public ZeraTest {
         ZeraTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        int n = 0;
-        const DialogHookInfo *hooks = zera_dialogHooks(&n);
-        ASSERT_EQ(mdlDialog_hookPublish(n, hooks), 0);
+        ASSERT_EQ(zera_publishDialogHooks(), 0);
         ASSERT_NE(mdlParse_loadCommandTable(nullptr), nullptr);
         ASSERT_EQ(mdlSystem_registerCommandNumbers(zera_commandNumbers()), 0);
         ASSERT_EQ(mdlSystem_registerCommandNames(zera_commandNames()), 0);

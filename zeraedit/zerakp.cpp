@@ -815,37 +815,44 @@ void endPointSymbols_toggleHook(DialogItemMessage *dimP)
     updateSymbolView();
 }
 
-void endPointClass_toggleHook(DialogItemMessage *dimP)
+namespace {
+
+// The class and marker items set the two items after them on init, on a
+// change, and on a synchronise while the symbols are on; false for the
+// other messages, which they leave to the host.
+bool takesSymbolMessage(DialogItemMessage *dimP)
 {
     const int m = dimP->messageType;
-    if (!lbgd || !(m == DITEM_MESSAGE_INIT || m == DITEM_MESSAGE_STATECHANGED ||
-                   (m == DITEM_MESSAGE_SYNCHRONIZE && lbgd->symbolsOn))) {
-        dimP->msgUnderstood = 0;
-        return;
-    }
-    dimP->msgUnderstood = 1;
-    long index = 0;
-    mdlDialog_itemGetUserValue(&index, dimP->db, dimP->itemIndex);
-    if (index < 0 || index > 2)
-        return;
-    const int on = lbgd->symbolsOn && lbgd->symbolClass[index].on ? 1 : 0;
+    dimP->msgUnderstood = lbgd && (m == DITEM_MESSAGE_INIT || m == DITEM_MESSAGE_STATECHANGED ||
+                                   (m == DITEM_MESSAGE_SYNCHRONIZE && lbgd->symbolsOn));
+    return dimP->msgUnderstood;
+}
+
+void enableNextTwo(DialogItemMessage *dimP, int on)
+{
     for (int i = dimP->itemIndex + 1; i <= dimP->itemIndex + 2; ++i)
         mdlDialog_itemSetEnabledState(dimP->db, i, on, 0);
 }
 
+} // namespace
+
+void endPointClass_toggleHook(DialogItemMessage *dimP)
+{
+    if (!takesSymbolMessage(dimP))
+        return;
+    long index = 0;
+    mdlDialog_itemGetUserValue(&index, dimP->db, dimP->itemIndex);
+    if (index < 0 || index > 2)
+        return;
+    enableNextTwo(dimP, lbgd->symbolsOn && lbgd->symbolClass[index].on ? 1 : 0);
+}
+
 void markerFeature_textHook(DialogItemMessage *dimP)
 {
-    const int m = dimP->messageType;
-    if (!lbgd || !(m == DITEM_MESSAGE_INIT || m == DITEM_MESSAGE_STATECHANGED ||
-                   (m == DITEM_MESSAGE_SYNCHRONIZE && lbgd->symbolsOn))) {
-        dimP->msgUnderstood = 0;
+    if (!takesSymbolMessage(dimP))
         return;
-    }
-    dimP->msgUnderstood = 1;
     int index = -1;
-    const int on = lbgd->symbolsOn && markerFeature(&index) ? 1 : 0;
-    for (int i = dimP->itemIndex + 1; i <= dimP->itemIndex + 2; ++i)
-        mdlDialog_itemSetEnabledState(dimP->db, i, on, 0);
+    enableNextTwo(dimP, lbgd->symbolsOn && markerFeature(&index) ? 1 : 0);
 }
 
 void endPointMarkers_buttonHook(DialogItemMessage *dimP)

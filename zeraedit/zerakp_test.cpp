@@ -32,10 +32,8 @@ class Kp : public ZeraTest {
         ZeraTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        int n = 0;
-        const DialogHookInfo *hooks = zera_dialogHooks(&n);
-        ASSERT_EQ(mdlDialog_hookPublish(n, hooks), 0);
-        publishRecord();
+        ASSERT_EQ(zera_publishDialogHooks(), 0);
+        ASSERT_EQ(zera_publishData(), 0);
         lbgd->checkConnected = lbgd->checkOnLine = lbgd->markUnresolved = 1;
         for (int i = 0; i < 3; ++i)
             lbgd->symbolClass[i] = {1, i + 1, 0.5};
@@ -50,33 +48,6 @@ class Kp : public ZeraTest {
         mdlhost_viewsReset();
         mdlState_startDefaultCommand();
         ZeraTest::TearDown();
-    }
-
-    // "lbgd" for dialog 105's items, as the frame publishes it.
-    static void publishRecord()
-    {
-        SymbolSet *set = mdlCExpression_initializeSet(4, 0, 1);
-        ASSERT_NE(set, nullptr);
-        const MdlhostField symbol[] = {
-            MDLHOST_FIELD_OF(endSymbol, on, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(endSymbol, colour, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(endSymbol, size, MDLHOST_FIELD_DOUBLE),
-        };
-        ASSERT_EQ(mdlhost_defineStruct(set, "endSymbol", sizeof(endSymbol), symbol, 3), 0);
-        using L = lysmoBrukerGrensesnittData;
-        const MdlhostField record[] = {
-            MDLHOST_FIELD_OF(L, checkConnected, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, checkOnLine, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, markUnresolved, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, symbolsOn, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, symbolView, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, markerFeature, MDLHOST_FIELD_TEXT),
-            MDLHOST_STRUCTARRAY_OF(L, symbolClass, "endSymbol"),
-        };
-        ASSERT_EQ(mdlhost_defineStruct(set, "lysmoBrukerGrensesnittData", sizeof(L), record,
-                                       static_cast<int>(std::size(record))),
-                  0);
-        ASSERT_EQ(mdlDialog_publishComplexPtr(set, "lysmoBrukerGrensesnittData", "lbgd", &lbgd), 0);
     }
 
     // A line of feature 2001L (master units) linked to a new veg row with

@@ -1015,18 +1015,3 @@ void zeraCmd_edit(char *unparsed)
     else
         zeraCmd_editElement(unparsed);
 }
-
-int zeraRader_publishHooks(void)
-{
-    static const DialogHookInfo hooks[] = {
-        {ZERA_DIALOG_INNSAMLING, reinterpret_cast<MdlFunctionP>(zeraData_dialogHook)},
-        {ZERA_DIALOG_EDITERING, reinterpret_cast<MdlFunctionP>(zeraData_dialogHook)},
-        {110, reinterpret_cast<MdlFunctionP>(attrRow_enableHook)},
-        {111, reinterpret_cast<MdlFunctionP>(attrRow_valueComboHook)},
-        {112, reinterpret_cast<MdlFunctionP>(attrRow_valueTextHook)},
-        {114, reinterpret_cast<MdlFunctionP>(toggle_enableNextHook)},
-        {115, reinterpret_cast<MdlFunctionP>(editMode_optionHook)},
-        {116, reinterpret_cast<MdlFunctionP>(followFeature_toggleHook)},
-    };
-    return mdlDialog_hookPublish(static_cast<int>(sizeof hooks / sizeof hooks[0]), hooks);
-}

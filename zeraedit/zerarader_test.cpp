@@ -45,8 +45,8 @@ class Rader : public ZeraTest {
         ZeraTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        publishRecord();
-        ASSERT_EQ(zeraRader_publishHooks(), 0);
+        ASSERT_EQ(zera_publishData(), 0);
+        ASSERT_EQ(zera_publishDialogHooks(), 0);
     }
     void TearDown() override
     {
@@ -62,33 +62,6 @@ class Rader : public ZeraTest {
         mdlhost_clearDialogScripts();
         mdlSystem_defineCfgVar("ZERA_EDITERING", nullptr);
         ZeraTest::TearDown();
-    }
-
-    // "lbgd" for the dialogs' items, as the frame publishes it.
-    static void publishRecord()
-    {
-        SymbolSet *set = mdlCExpression_initializeSet(4, 0, 1);
-        ASSERT_NE(set, nullptr);
-        const MdlhostField row[] = {
-            MDLHOST_FIELD_OF(attrRow, enabled, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(attrRow, value, MDLHOST_FIELD_TEXT),
-        };
-        ASSERT_EQ(mdlhost_defineStruct(set, "attrRow", sizeof(attrRow), row, 2), 0);
-        using L = lysmoBrukerGrensesnittData;
-        const MdlhostField record[] = {
-            MDLHOST_STRUCTARRAY_OF(L, rows, "attrRow"),
-            MDLHOST_FIELD_OF(L, editMode, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, showDetails, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, followFeature, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, applyByFence, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, nullForDisabled, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, newValue, MDLHOST_FIELD_TEXT),
-            MDLHOST_FIELD_OF(L, newValueText, MDLHOST_FIELD_TEXT),
-        };
-        ASSERT_EQ(mdlhost_defineStruct(set, "lysmoBrukerGrensesnittData", sizeof(L), record,
-                                       static_cast<int>(std::size(record))),
-                  0);
-        ASSERT_EQ(mdlDialog_publishComplexPtr(set, "lysmoBrukerGrensesnittData", "lbgd", &lbgd), 0);
     }
 
     // The edit dialog, switched on.

@@ -212,7 +212,19 @@ void zera_saveElmAttr()
 
 int unloadHookEntry(int reason) { return zera_unloadHook(reason); }
 
-void zera_publishData()
+// A command function of the host's form around one of the tool's.
+template <void (*F)(char *)> int kommando(char *unparsed)
+{
+    F(unparsed);
+    return 0;
+}
+
+MdlFunctionP hook(void (*f)(DialogMessage *)) { return reinterpret_cast<MdlFunctionP>(f); }
+MdlFunctionP hook(void (*f)(DialogItemMessage *)) { return reinterpret_cast<MdlFunctionP>(f); }
+
+} // namespace
+
+int zera_publishData()
 {
     using L = lysmoBrukerGrensesnittData;
     static const MdlhostField rad[] = {
@@ -256,31 +268,21 @@ void zera_publishData()
     };
     SymbolSet *sett = mdlCExpression_initializeSet(4, 0, 1);
     if (sett == nullptr)
-        return;
-    mdlhost_defineStruct(sett, "attrRow", sizeof(attrRow), rad, int(sizeof rad / sizeof rad[0]));
-    mdlhost_defineStruct(sett, "endSymbol", sizeof(endSymbol), symbol, int(sizeof symbol / sizeof symbol[0]));
-    mdlhost_defineStruct(sett, "lysmoBrukerGrensesnittData", sizeof(L), felter, int(sizeof felter / sizeof felter[0]));
-    mdlDialog_publishComplexPtr(sett, "lysmoBrukerGrensesnittData", "lbgd", &lbgd);
+        return -1;
+    if (mdlhost_defineStruct(sett, "attrRow", sizeof(attrRow), rad, int(sizeof rad / sizeof rad[0])) != 0 ||
+        mdlhost_defineStruct(sett, "endSymbol", sizeof(endSymbol), symbol, int(sizeof symbol / sizeof symbol[0])) != 0 ||
+        mdlhost_defineStruct(sett, "lysmoBrukerGrensesnittData", sizeof(L), felter,
+                             int(sizeof felter / sizeof felter[0])) != 0)
+        return -1;
+    return mdlDialog_publishComplexPtr(sett, "lysmoBrukerGrensesnittData", "lbgd", &lbgd);
 }
 
-void zera_publishDialogHooks()
+int zera_publishDialogHooks()
 {
     int n = 0;
     const DialogHookInfo *hooks = zera_dialogHooks(&n);
-    mdlDialog_hookPublish(n, hooks);
+    return mdlDialog_hookPublish(n, hooks);
 }
-
-// A command function of the host's form around one of the tool's.
-template <void (*F)(char *)> int kommando(char *unparsed)
-{
-    F(unparsed);
-    return 0;
-}
-
-MdlFunctionP hook(void (*f)(DialogMessage *)) { return reinterpret_cast<MdlFunctionP>(f); }
-MdlFunctionP hook(void (*f)(DialogItemMessage *)) { return reinterpret_cast<MdlFunctionP>(f); }
-
-} // namespace
 
 // ---- preference block ---------------------------------------------------------------
 

@@ -27,29 +27,8 @@ class Sokemeny : public ZeraTest {
         ZeraTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        SymbolSet *set = mdlCExpression_initializeSet(4, 0, 1);
-        ASSERT_NE(set, nullptr);
-        const MdlhostField row[] = {
-            MDLHOST_FIELD_OF(attrRow, enabled, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(attrRow, value, MDLHOST_FIELD_TEXT),
-        };
-        ASSERT_EQ(mdlhost_defineStruct(set, "attrRow", sizeof(attrRow), row, 2), 0);
-        using L = lysmoBrukerGrensesnittData;
-        const MdlhostField record[] = {
-            MDLHOST_STRUCTARRAY_OF(L, rows, "attrRow"),
-            MDLHOST_FIELD_OF(L, editMode, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, showDetails, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, followFeature, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, applyByFence, MDLHOST_FIELD_INT),
-            MDLHOST_FIELD_OF(L, nullForDisabled, MDLHOST_FIELD_INT),
-        };
-        ASSERT_EQ(mdlhost_defineStruct(set, "lysmoBrukerGrensesnittData", sizeof(L), record,
-                                       static_cast<int>(std::size(record))),
-                  0);
-        ASSERT_EQ(mdlDialog_publishComplexPtr(set, "lysmoBrukerGrensesnittData", "lbgd", &lbgd), 0);
-        ASSERT_EQ(zeraRader_publishHooks(), 0);
-        const DialogHookInfo menu[] = {{128, reinterpret_cast<MdlFunctionP>(searchOperators_menuHook)}};
-        ASSERT_EQ(mdlDialog_hookPublish(1, menu), 0);
+        ASSERT_EQ(zera_publishData(), 0);
+        ASSERT_EQ(zera_publishDialogHooks(), 0);
     }
     void TearDown() override
     {

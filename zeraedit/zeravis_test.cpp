@@ -26,9 +26,7 @@ class Vis : public ZeraTest {
         ZeraTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        int n = 0;
-        const DialogHookInfo *hooks = zera_dialogHooks(&n);
-        ASSERT_EQ(mdlDialog_hookPublish(n, hooks), 0);
+        ASSERT_EQ(zera_publishDialogHooks(), 0);
         ASSERT_NE(mdlParse_loadCommandTable(nullptr), nullptr);
         ASSERT_EQ(mdlSystem_registerCommandNumbers(zera_commandNumbers()), 0);
         ASSERT_EQ(read("1 navn 0 - - 0\n1 HODE.kartid 0 - - 0\n"), 0) << box();

@@ -200,34 +200,8 @@ class Project {
     bool ready_ = false;
 };
 
-// "lbgd" for dialog 105's items, as the frame publishes it.
-bool publishRecord()
-{
-    int count = 0;
-    const DialogHookInfo *hooks = zera_dialogHooks(&count);
-    SymbolSet *set = mdlCExpression_initializeSet(4, 0, 1);
-    if (mdlDialog_hookPublish(count, hooks) != 0 || !set)
-        return false;
-    const MdlhostField symbol[] = {
-        MDLHOST_FIELD_OF(endSymbol, on, MDLHOST_FIELD_INT),
-        MDLHOST_FIELD_OF(endSymbol, colour, MDLHOST_FIELD_INT),
-        MDLHOST_FIELD_OF(endSymbol, size, MDLHOST_FIELD_DOUBLE),
-    };
-    using L = lysmoBrukerGrensesnittData;
-    const MdlhostField record[] = {
-        MDLHOST_FIELD_OF(L, checkConnected, MDLHOST_FIELD_INT),
-        MDLHOST_FIELD_OF(L, checkOnLine, MDLHOST_FIELD_INT),
-        MDLHOST_FIELD_OF(L, markUnresolved, MDLHOST_FIELD_INT),
-        MDLHOST_FIELD_OF(L, symbolsOn, MDLHOST_FIELD_INT),
-        MDLHOST_FIELD_OF(L, symbolView, MDLHOST_FIELD_INT),
-        MDLHOST_FIELD_OF(L, markerFeature, MDLHOST_FIELD_TEXT),
-        MDLHOST_STRUCTARRAY_OF(L, symbolClass, "endSymbol"),
-    };
-    return mdlhost_defineStruct(set, "endSymbol", sizeof(endSymbol), symbol, 3) == 0 &&
-           mdlhost_defineStruct(set, "lysmoBrukerGrensesnittData", sizeof(L), record,
-                                static_cast<int>(sizeof record / sizeof record[0])) == 0 &&
-           mdlDialog_publishComplexPtr(set, "lysmoBrukerGrensesnittData", "lbgd", &lbgd) == 0;
-}
+// "lbgd" and the hooks for dialog 105, as the frame publishes them.
+bool publishRecord() { return zera_publishDialogHooks() == 0 && zera_publishData() == 0; }
 
 // One run per project: the check writes the classes, so a second run
 // would find them in place and write nothing.
