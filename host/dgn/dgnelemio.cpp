@@ -168,6 +168,121 @@ struct RowRead {
     bool deleted = false;
 };
 
+// Reads in rising order (a pass over the design) take the next rows with
+// one statement and keep their records until the file changes, instead of
+// a seek and a statement per element.  Other reads seek their row alone.
+constexpr int kAheadRows = 64;
+constexpr size_t kAheadBytes = 256 * 1024;     // kept records at most
+constexpr size_t kAheadLargest = 64 * 1024;    // a larger record is read alone
+constexpr uint32_t kAheadGap = 16;             // a step up to this is "rising"
+
+struct AheadRow {
+    uint32_t pos;
+    bool deleted;
+    int64_t model;
+    uint64_t uid;
+    size_t at, size;
+};
+
+struct ReadAhead {
+    std::weak_ptr<DgnFile> file;
+    sqlite3 *db = nullptr;
+    int64_t changes = -1;
+    uint64_t rollbacks = 0, serial = 0;
+    unsigned dataVersion = 0;
+    uint32_t lastRead = 0;       // the file's last position read
+    uint32_t first = 0, last = 0; // every row from first to last is kept
+    std::vector<AheadRow> rows;
+    std::vector<uint8_t> bytes;
+};
+ReadAhead ahead;
+
+unsigned dataVersion(sqlite3 *db)
+{
+    unsigned v = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &v);
+    return v;
+}
+
+// Whether the kept rows are still the file's: same file, and nothing
+// written, rolled back or committed by another connection since.
+bool aheadCurrent(const DgnFile &f)
+{
+    return !ahead.rows.empty() && ahead.file.lock().get() == &f && ahead.db == f.db &&
+           ahead.changes == sqlite3_total_changes64(f.db) && ahead.rollbacks == f.rollbacks &&
+           ahead.serial == f.changeSerial && ahead.dataVersion == dataVersion(f.db);
+}
+
+// Keeps the rows from pos on; false when none could be kept.
+bool readAhead(Model &m, uint32_t pos)
+{
+    DgnFile &f = *m.file;
+    ahead.rows.clear();
+    ahead.bytes.clear();
+    sqlite3_stmt *s = fileStatement(f, "SELECT pos, model, uid, deleted, data FROM dgn_elements "
+                                       "WHERE pos >= ?1 ORDER BY pos LIMIT ?2");
+    if (s == nullptr)
+        return false;
+    sqlite3_bind_int64(s, 1, pos);
+    sqlite3_bind_int(s, 2, kAheadRows);
+    int rc;
+    uint32_t last = kMaxPosition; // no row after the last one read
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const uint32_t p = uint32_t(sqlite3_column_int64(s, 0));
+        const int size = sqlite3_column_bytes(s, 4);
+        const size_t n = size_t(size > 0 ? size : 0);
+        if (n > kAheadLargest || ahead.bytes.size() + n > kAheadBytes) {
+            last = p - 1;
+            break;
+        }
+        const void *blob = sqlite3_column_blob(s, 4);
+        AheadRow r{p, sqlite3_column_int(s, 3) != 0, sqlite3_column_int64(s, 1),
+                   uint64_t(sqlite3_column_int64(s, 2)), ahead.bytes.size(), blob != nullptr ? n : 0};
+        if (r.size > 0)
+            ahead.bytes.insert(ahead.bytes.end(), static_cast<const uint8_t *>(blob),
+                               static_cast<const uint8_t *>(blob) + r.size);
+        ahead.rows.push_back(r);
+        if (int(ahead.rows.size()) == kAheadRows) {
+            last = p;
+            break;
+        }
+    }
+    sqlite3_reset(s);
+    if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || ahead.rows.empty() || ahead.rows.front().pos != pos) {
+        ahead.rows.clear();
+        return false;
+    }
+    ahead.first = pos;
+    ahead.last = last;
+    ahead.db = f.db;
+    ahead.changes = sqlite3_total_changes64(f.db);
+    ahead.rollbacks = f.rollbacks;
+    ahead.serial = f.changeSerial;
+    ahead.dataVersion = dataVersion(f.db);
+    return true;
+}
+
+// The kept row at pos: found (row set, null when there is none) or not kept.
+bool keptRow(Model &m, uint32_t pos, const AheadRow *&row)
+{
+    DgnFile &f = *m.file;
+    if (ahead.file.lock().get() != &f) {
+        ahead = ReadAhead{};
+        ahead.file = m.file;
+    }
+    const uint32_t previous = ahead.lastRead;
+    ahead.lastRead = pos;
+    bool kept = aheadCurrent(f) && pos >= ahead.first && pos <= ahead.last;
+    if (!kept) {
+        if (!(pos > previous && pos - previous <= kAheadGap) || !readAhead(m, pos))
+            return false;
+    }
+    auto it = std::lower_bound(ahead.rows.begin(), ahead.rows.end(), pos,
+                               [](const AheadRow &r, uint32_t p) { return r.pos < p; });
+    row = it != ahead.rows.end() && it->pos == pos ? &*it : nullptr;
+    return true;
+}
+
 // Calls fn with the record at pos of model m (fn sees the bytes only while
 // it runs).  NOTFOUND when there is none in that model, or it is deleted
 // and wantDeleted is not set.
@@ -176,6 +291,17 @@ template <typename Fn> RowRead readRow(Model &m, uint32_t pos, bool wantDeleted,
     RowRead r;
     if (pos == 0 || pos > kMaxPosition) {
         r.error = mdlErrno = DGNERR_NOTFOUND;
+        return r;
+    }
+    const AheadRow *kept = nullptr;
+    if (keptRow(m, pos, kept)) {
+        if (kept == nullptr || kept->model != m.id || kept->deleted != wantDeleted) {
+            r.error = mdlErrno = DGNERR_NOTFOUND;
+            return r;
+        }
+        r.uid = kept->uid;
+        r.deleted = kept->deleted;
+        r.error = fn(kept->size > 0 ? ahead.bytes.data() + kept->at : nullptr, kept->size);
         return r;
     }
     sqlite3_stmt *s = fileStatement(*m.file, "SELECT model, uid, deleted, data FROM dgn_elements WHERE pos = ?1");

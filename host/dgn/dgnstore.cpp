@@ -1730,12 +1730,21 @@ int storeScan(DgnModelRefP model, const ScanFilter &filter, const std::function<
     std::vector<uint32_t> batch;
     batch.reserve(kBatch);
     int64_t from = std::max<uint32_t>(filter.fromPos, 1);
+    // In a file of one model the rows are walked in position order; the
+    // model's index would add a seek into the table per row.
+    bool oneModel = false;
+    if (sqlite3_stmt *c = fileStatement(*file, "SELECT count(*) FROM dgn_models")) {
+        oneModel = sqlite3_step(c) == SQLITE_ROW && sqlite3_column_int64(c, 0) <= 1;
+        sqlite3_reset(c);
+    }
     for (;;) {
         if (file->db == nullptr)
             return 0;
-        sqlite3_stmt *s = fileStatement(*file,
-                                        "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
-                                        "WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3");
+        sqlite3_stmt *s =
+            fileStatement(*file, oneModel ? "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
+                                            "WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"
+                                          : "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
+                                            "WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3");
         if (s == nullptr)
             return mdlErrno;
         sqlite3_bind_int64(s, 1, modelId);
