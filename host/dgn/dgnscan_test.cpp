@@ -1,5 +1,7 @@
 // Scans: type masks, levels, graphic groups and ranges; position batches;
 // callbacks that stop; a scan nested inside a running one.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -303,6 +305,199 @@ TEST_F(ScanTest, RangeTestTakesCurrentCoordinates)
     mdlCurrTrans_end();
     EXPECT_EQ(scanAll(sc, 8), live({1, 2}));
     mdlScanCriteria_free(&sc);
+}
+
+// Lines at x = 0, 1, 2 ... in the active model and, with a second model,
+// every third position a line of that model in between; passes read them
+// in rising order while the file changes half way.
+class PassTest : public dgntest::DgnTest {
+  protected:
+    void build(bool twoModels, int count)
+    {
+        if (twoModels) {
+            ASSERT_EQ(mdlhost_dgnCreateModel(mdlModelRef_getActive(), u"Andre", u"", &other_), 0);
+        }
+        for (int i = 0; i < count; i++) {
+            if (twoModels && i % 3 == 0)
+                otherPos_.push_back(addLine(other_, 5000.0 + i));
+            pos_.push_back(addLine(mdlModelRef_getActive(), double(i)));
+        }
+    }
+    void TearDown() override
+    {
+        if (other_ != MDLHOST_NO_MODEL)
+            mdlhost_dgnCloseModel(other_);
+        DgnTest::TearDown();
+    }
+    static uint32_t addLine(DgnModelRefP model, double x)
+    {
+        MSElementDescr *d = nullptr;
+        auto el = std::make_unique<MSElement>();
+        const DPoint3d pts[2] = {{x, 0, 0}, {x, 10, 0}};
+        EXPECT_EQ(mdlLine_create(el.get(), nullptr, pts), 0);
+        EXPECT_EQ(mdlElmdscr_new(&d, nullptr, el.get()), 0);
+        uint32_t pos = mdlhost_dgnAddToModel(model, d);
+        mdlElmdscr_freeAll(&d);
+        EXPECT_NE(pos, 0u);
+        return pos;
+    }
+    // The line's x at pos of the active model, -1 when it cannot be read.
+    static double xAt(uint32_t pos, DgnModelRefP model = MDLHOST_NO_MODEL)
+    {
+        auto el = std::make_unique<MSElement>();
+        if (mdlElement_read(el.get(), model == MDLHOST_NO_MODEL ? mdlModelRef_getActive() : model, pos) != 0)
+            return -1;
+        return el->line.start.x;
+    }
+
+  public: // the cases' changes use them
+    std::vector<uint32_t> pos_, otherPos_;
+    DgnModelRefP other_ = MDLHOST_NO_MODEL;
+};
+
+TEST_F(PassTest, ReadsInRisingOrderSeeEveryChangeMadeDuringThePass)
+{
+    struct Case {
+        const char *name;
+        bool twoModels;
+        // Changes the file after the first half was read; gives the x now
+        // expected at each position of pos (-1: not readable).
+        std::function<void(PassTest &, std::vector<double> &)> change;
+    };
+    const Case cases[] = {
+        {"deleted ahead", false,
+         [](PassTest &t, std::vector<double> &want) {
+             auto el = std::make_unique<MSElement>();
+             ASSERT_EQ(mdlElement_read(el.get(), mdlModelRef_getActive(), t.pos_[60]), 0);
+             ASSERT_EQ(mdlElement_undoableDelete(el.get(), t.pos_[60], 0), 0);
+             want[60] = -1;
+         }},
+        {"rewritten ahead", false,
+         [](PassTest &t, std::vector<double> &want) {
+             auto el = std::make_unique<MSElement>();
+             ASSERT_EQ(mdlElement_read(el.get(), mdlModelRef_getActive(), t.pos_[61]), 0);
+             el->line.start.x = el->line.end.x = 777;
+             uint32_t at = mdlElement_rewrite(el.get(), nullptr, t.pos_[61]);
+             ASSERT_NE(at, 0u);
+             if (at != t.pos_[61]) {
+                 want[61] = -1;
+                 t.pos_.push_back(at);
+                 want.push_back(777);
+             } else {
+                 want[61] = 777;
+             }
+         }},
+        {"added at the end", false,
+         [](PassTest &t, std::vector<double> &want) {
+             t.pos_.push_back(addLine(mdlModelRef_getActive(), 888));
+             want.push_back(888);
+         }},
+        {"undeleted ahead", false,
+         [](PassTest &t, std::vector<double> &want) {
+             ASSERT_EQ(mdlhost_dgnUndelete(mdlModelRef_getActive(), t.pos_[70]), 0);
+             want[70] = 70;
+         }},
+        {"deleted in a command that rolls back", false,
+         [](PassTest &t, std::vector<double> &) {
+             mdlhost_dgnBeginCommand();
+             auto el = std::make_unique<MSElement>();
+             ASSERT_EQ(mdlElement_read(el.get(), mdlModelRef_getActive(), t.pos_[62]), 0);
+             ASSERT_EQ(mdlElement_undoableDelete(el.get(), t.pos_[62], 0), 0);
+             EXPECT_EQ(xAt(t.pos_[62]), -1);
+             EXPECT_EQ(xAt(t.pos_[63]), 63);
+             mdlhost_dgnEndCommand(0);
+         }},
+        {"two models, the other's rows between", true,
+         [](PassTest &t, std::vector<double> &) {
+             for (size_t i = 0; i < t.otherPos_.size(); i++)
+                 EXPECT_EQ(xAt(t.otherPos_[i]), -1) << "the active model reads the other's row";
+             for (size_t i = 0; i < t.otherPos_.size(); i++)
+                 EXPECT_EQ(xAt(t.otherPos_[i], t.other_), 5000.0 + 3 * double(i));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        pos_.clear();
+        otherPos_.clear();
+        other_ = MDLHOST_NO_MODEL;
+        SetUp();
+        build(c.twoModels, 200);
+        // Deleted before the pass: "undeleted ahead" brings it back.
+        {
+            auto el = std::make_unique<MSElement>();
+            ASSERT_EQ(mdlElement_read(el.get(), mdlModelRef_getActive(), pos_[70]), 0);
+            ASSERT_EQ(mdlElement_undoableDelete(el.get(), pos_[70], 0), 0);
+        }
+        std::vector<double> want;
+        for (size_t i = 0; i < pos_.size(); i++)
+            want.push_back(i == 70 ? -1 : double(i));
+        for (size_t i = 0; i < 50; i++)
+            EXPECT_EQ(xAt(pos_[i]), want[i]) << i;
+        c.change(*this, want);
+        for (size_t i = 50; i < pos_.size(); i++)
+            EXPECT_EQ(xAt(pos_[i]), want[i]) << i;
+        // A position scan gives the readable ones, in order.
+        std::vector<uint32_t> readable;
+        for (size_t i = 0; i < pos_.size(); i++)
+            if (want[i] >= 0)
+                readable.push_back(pos_[i]);
+        std::sort(readable.begin(), readable.end());
+        MdlScanCriteria *sc = mdlScanCriteria_create();
+        EXPECT_EQ(scanAll(sc, 64), readable);
+        mdlScanCriteria_free(&sc);
+    }
+}
+
+namespace {
+struct Growing {
+    int seen = 0;
+    int added = 0;
+    std::vector<uint32_t> visited;
+};
+int growOnVisit(MSElement *, uint32_t pos, void *arg, MdlScanCriteria *)
+{
+    auto *g = static_cast<Growing *>(arg);
+    g->visited.push_back(pos);
+    // Every tenth of the first 300 visits adds a line at the end: the scan
+    // reaches it too.
+    if (++g->seen % 10 == 0 && g->seen <= 300) {
+        g->added++;
+        MSElementDescr *d = nullptr;
+        auto el = std::make_unique<MSElement>();
+        const DPoint3d pts[2] = {{9000, 0, 0}, {9000, 10, 0}};
+        mdlLine_create(el.get(), nullptr, pts);
+        mdlElmdscr_new(&d, nullptr, el.get());
+        EXPECT_NE(mdlhost_dgnAddToModel(mdlModelRef_getActive(), d), 0u);
+        mdlElmdscr_freeAll(&d);
+    }
+    return 0;
+}
+} // namespace
+
+TEST_F(PassTest, ElementScanReachesElementsAddedWhileItRunsInOneOrTwoModels)
+{
+    for (bool twoModels : {false, true}) {
+        SCOPED_TRACE(twoModels ? "two models" : "one model");
+        TearDown();
+        pos_.clear();
+        otherPos_.clear();
+        other_ = MDLHOST_NO_MODEL;
+        SetUp();
+        build(twoModels, 600);
+        Growing g;
+        MdlScanCriteria *sc = mdlScanCriteria_create();
+        ASSERT_EQ(mdlScanCriteria_setReturnType(sc, MDLSCAN_RETURN_ELEMENT), 0);
+        ASSERT_EQ(mdlScanCriteria_setElementCallback(sc, growOnVisit, &g), 0);
+        EXPECT_EQ(mdlScanCriteria_scan(sc, nullptr, 0, nullptr), 0);
+        mdlScanCriteria_free(&sc);
+        EXPECT_EQ(g.added, 30);
+        ASSERT_EQ(g.visited.size(), 630u);
+        EXPECT_TRUE(std::is_sorted(g.visited.begin(), g.visited.end()));
+        EXPECT_EQ(std::vector<uint32_t>(g.visited.begin(), g.visited.begin() + 600), pos_);
+        for (uint32_t p : otherPos_)
+            EXPECT_FALSE(std::binary_search(g.visited.begin(), g.visited.end(), p));
+    }
 }
 
 } // namespace
