@@ -9,13 +9,15 @@
 #   timed (it first reads the file's elements into memory).
 # and then prints the medians and the ratios export / floor.
 #   scripts/bench-export.sh [MB] [DIR]   (defaults: 50, /tmp/bench-export)
-#   RUNS=n rounds (default 3), LEVEL4=1 adds level 4.
+#   RUNS=n rounds (default 3), LEVEL4=1 adds level 4, MDLHOST=program another
+#   build's mdlhost (the floor stays this build's).
 # Needs a Release build in build-release with ZERA_BENCH=ON (export_floor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mb=${1:-50}
 dir=${2:-/tmp/bench-export}
 runs=${RUNS:-3}
+mdlhost=${MDLHOST:-build-release/bin/mdlhost}
 level4=${LEVEL4:-0}
 root=$(pwd)
 mkdir -p "$dir/out"
@@ -40,7 +42,7 @@ job() { # NAME OUT [HEADER]
 job eksport3 "ut$mb-3.zer"
 job eksport4 "ut$mb-4.zer" "$dir/hode4.zer"
 export_run() { # NAME
-  /usr/bin/time -o "$dir/time.txt" -f "%e %U %S %M" build-release/bin/mdlhost -q -c "$dir/mdlhost.cfg" \
+  /usr/bin/time -o "$dir/time.txt" -f "%e %U %S %M" "$mdlhost" -q -c "$dir/mdlhost.cfg" \
     -k "mdl load zvzera MS_INITAPPS -i$dir/$1.job -i$dir/$1.rep" >/dev/null
   read -r w u s m < "$dir/time.txt"
   echo "$w $(echo "$u + $s" | bc) $m" >> "$dir/$1.times"
