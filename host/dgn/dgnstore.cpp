@@ -1183,8 +1183,9 @@ void forgetStatements(DgnFile &file, const std::string &table)
 //      bytes as they are; bytes short of a slot follow as they are.  A
 //      linear element whose coordinates are all near whole numbers has its
 //      count and spare word as varints and its vertices as such numbers from
-//      the range's low corner (z left out when all are +0), with slots
-//      before and after them.
+//      the range's low corner (z left out when all are +0, kept once when
+//      all are the same; a coordinate not near one as a distance of 0 and its
+//      bytes), with slots before and after them.
 // Encodings 1-7 keep every byte they do not compute, so every element reads
 // back bit for bit.
 
@@ -1199,10 +1200,11 @@ constexpr uint32_t kNearXY = 5;
 constexpr uint32_t kNearXYZ = 6;
 constexpr uint32_t kPacked = 7;
 // How a packed element keeps its vertices: as slots, or near whole numbers
-// without z or with it.
+// without z, with it, or with one z for all.
 constexpr uint8_t kSlotVertices = 0;
 constexpr uint8_t kNearVertsXY = 1;
 constexpr uint8_t kNearVertsXYZ = 2;
+constexpr uint8_t kNearVertsOneZ = 3; // as XY, every z the bits of the first
 // The words of the element and display headers before the range.
 constexpr size_t kPackedWords = 14;
 constexpr size_t kRangeAt = kPackedWords * 4; // 56
@@ -1488,7 +1490,19 @@ bool putNear(uint8_t *&w, double c, int64_t &last)
     return true;
 }
 
-bool getNear(const uint8_t *&v, const uint8_t *end, int64_t &last, uint64_t &bits)
+// A vertex coordinate: as putNear, or a distance of 0 (never written by
+// putNear) and the coordinate's bytes as they are.
+void putVertex(uint8_t *&w, double c, int64_t &last)
+{
+    if (putNear(w, c, last))
+        return;
+    *w++ = 1;
+    *w++ = 0;
+    memcpy(w, &c, sizeof c);
+    w += sizeof c;
+}
+
+bool getNear(const uint8_t *&v, const uint8_t *end, int64_t &last, uint64_t &bits, bool vertex = false)
 {
     uint64_t z = 0;
     if (!getUVarint(v, end, z))
@@ -1502,6 +1516,12 @@ bool getNear(const uint8_t *&v, const uint8_t *end, int64_t &last, uint64_t &bit
         int64_t d = 0;
         if (!getVarint(v, end, d))
             return false;
+        if (d == 0) {
+            if (!vertex || size_t(end - v) < sizeof bits)
+                return false;
+            memcpy(&bits, v, sizeof bits);
+            v += sizeof bits;
+        }
         bits += uint64_t(d);
     }
     return true;
@@ -1600,8 +1620,9 @@ bool getSlots(const uint8_t *&v, const uint8_t *end, uint8_t *dst, size_t from, 
     return true;
 }
 
-// How a packed element keeps its vertices: near whole numbers when every
-// coordinate is near one, counting from the range's low corner.
+// How a packed element keeps its vertices: near whole numbers counting from
+// the range's low corner when no more than a quarter of the coordinates are
+// not near one (a curve's outer control points), else as slots.
 uint8_t vertexMode(const MSElement &el)
 {
     const size_t head = offsetof(Linear_elm, vertice);
@@ -1612,18 +1633,24 @@ uint8_t vertexMode(const MSElement &el)
         return kSlotVertices;
     int64_t last[3];
     vertexBase(reinterpret_cast<const uint8_t *>(&el), last);
-    bool flat = true;
+    bool flat = true, oneZ = true;
+    size_t far = 0;
     for (uint32_t i = 0; i < l.numVerts; i++) {
         const DPoint3d &p = l.vertice[i];
         const double c[3] = {p.x, p.y, p.z};
         for (int k = 0; k < 3; k++) {
-            int64_t d;
-            if (!nearWhole(c[k], last[k], last[k], d))
-                return kSlotVertices;
+            int64_t whole, d;
+            if (nearWhole(c[k], last[k], whole, d))
+                last[k] = whole;
+            else
+                far++;
         }
         flat = flat && bitsOf(p.z) == 0;
+        oneZ = oneZ && bitsOf(p.z) == bitsOf(l.vertice[0].z);
     }
-    return flat ? kNearVertsXY : kNearVertsXYZ;
+    if (4 * far > 3 * size_t(l.numVerts))
+        return kSlotVertices;
+    return flat ? kNearVertsXY : oneZ ? kNearVertsOneZ : kNearVertsXYZ;
 }
 
 // The element at p of that many bytes packed at w (room: packedRoom).
@@ -1653,10 +1680,12 @@ uint8_t *putPacked(uint8_t *w, const MSElement &el, size_t bytes)
     int64_t last[3];
     vertexBase(p, last);
     const int dims = mode == kNearVertsXYZ ? 3 : 2;
+    if (mode == kNearVertsOneZ && l.numVerts > 0)
+        putVertex(w, l.vertice[0].z, last[2]);
     for (uint32_t i = 0; i < l.numVerts; i++) {
         const double c[3] = {l.vertice[i].x, l.vertice[i].y, l.vertice[i].z};
         for (int k = 0; k < dims; k++)
-            putNear(w, c[k], last[k]); // near: vertexMode saw to it
+            putVertex(w, c[k], last[k]);
     }
     return putSlots(w, p, head + l.numVerts * sizeof(DPoint3d), bytes, lanes);
 }
@@ -1668,7 +1697,7 @@ bool getPacked(const uint8_t *&v, const uint8_t *end, uint8_t *dst)
     if (v == end)
         return false;
     const uint8_t mode = *v++;
-    if (mode > kNearVertsXYZ)
+    if (mode > kNearVertsOneZ)
         return false;
     uint32_t words[kPackedWords] = {};
     size_t count = kPackedWords, bytes = 0;
@@ -1708,10 +1737,13 @@ bool getPacked(const uint8_t *&v, const uint8_t *end, uint8_t *dst)
     int64_t last[3];
     vertexBase(dst, last);
     const int dims = mode == kNearVertsXYZ ? 3 : 2;
+    uint64_t z = 0;
+    if (mode == kNearVertsOneZ && n > 0 && !getNear(v, end, last[2], z, true))
+        return false;
     for (size_t i = 0; i < n; i++) {
-        uint64_t c[3] = {0, 0, 0};
+        uint64_t c[3] = {0, 0, z};
         for (int k = 0; k < dims; k++)
-            if (!getNear(v, end, last[k], c[k]))
+            if (!getNear(v, end, last[k], c[k], true))
                 return false;
         memcpy(dst + head + i * sizeof(DPoint3d), c, sizeof c);
     }

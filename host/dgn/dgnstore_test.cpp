@@ -664,9 +664,15 @@ TEST(StoreRecords, PackedElementsReadBackBitForBit)
         {"ends inside the range", sized(application({1}), 29)},
         {"two bytes beyond a slot", sized(application({1}), 33)},
         {"a chain header", chainHeader()},
+        {"a curve with outer points off whole numbers", linear(scaled(12, true), 1, 0, CURVE_ELM, true)},
+        {"a contour: one z for all", linear({{1000, 2000, 100000}, {1310, 2170, 100000}, {1620, 1990, 100000}}, 1, 0,
+                                            CURVE_ELM, true)},
     };
     addLinkage(*cases[4].el, 20275, 6, 1);
     cases[5].el->ehdr.properties = 0xFFFFFFFFu;
+    Linear_elm &curve = cases[14].el->linear;
+    curve.vertice[0] = {499999924.140625, NAN, -0.0};
+    curve.vertice[11].y = 6600000000.5;
     for (const Case &c : cases) {
         ASSERT_EQ(mdlhost::dgn::validateElement(c.el.get()), 0) << c.what;
         MSElementDescr *d = node(*c.el);
@@ -710,7 +716,8 @@ TEST(StoreRecords, PackedElementsReadBackBitForBit)
 
     // Cut or damaged records are refused, or hold together (sanitizers
     // watch the reads).
-    for (const ElementP *el : {&cases[1].el, &cases[3].el, &cases[4].el, &cases[5].el, &cases[11].el}) {
+    for (const ElementP *el :
+         {&cases[1].el, &cases[3].el, &cases[4].el, &cases[5].el, &cases[11].el, &cases[14].el, &cases[15].el}) {
         MSElementDescr *one = node(**el);
         std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(one, true, true, true);
         mdlElmdscr_freeAll(&one);
@@ -740,8 +747,14 @@ TEST(StoreRecords, PackedElementsReadBackBitForBit)
     std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(l, true, true, true);
     mdlElmdscr_freeAll(&l);
     ASSERT_EQ(good[4], 1) << "2D vertices near whole numbers";
+    MSElementDescr *c = node(*cases[14].el);
+    EXPECT_EQ(mdlhost::dgn::serializeDescr(c, true, true, true)[4], 2) << "3D vertices, a few as they are";
+    mdlElmdscr_freeAll(&c);
+    MSElementDescr *contour = node(*cases[15].el);
+    EXPECT_EQ(mdlhost::dgn::serializeDescr(contour, true, true, true)[4], 3) << "one z";
+    mdlElmdscr_freeAll(&contour);
     std::vector<uint8_t> mode = good;
-    mode[4] = 3;
+    mode[4] = 4;
     EXPECT_EQ(mdlhost::dgn::deserializeDescr(mode.data(), mode.size()), nullptr);
 }
 
