@@ -245,7 +245,8 @@ TEST_F(Zvlib66ElemTest, ScanCallsThroughTheDispatcherUnlessDirect)
 
 TEST_F(Zvlib66ElemTest, AFailedAddIsReportedAndLeavesNothing)
 {
-    mdlhost_dgnFailWrites(DGNERR_DISKFULL, 1);
+    // The first record of a new file writes its layout number first: both fail.
+    mdlhost_dgnFailWrites(DGNERR_DISKFULL, 2);
     int pos = -1;
     EXPECT_EQ(zvlib66Elem_saveDataToFile(101, 3, "x", 2, &pos), ZVLIB_66ELEM_NOT_ADDED);
     EXPECT_EQ(pos, 0);

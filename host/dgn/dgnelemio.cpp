@@ -472,7 +472,9 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     DgnFile &f = *m->file;
     // The first record of near-whole coordinates raises the layout (once a
     // file); should that fail, the record is written as older hosts read it.
-    if (f.layout < kNearWholeLayout && usesNearWholes(dscr))
+    if (f.layout < kPackedLayout && usesPacking(dscr))
+        requireLayout(handle, kPackedLayout);
+    else if (f.layout < kNearWholeLayout && usesNearWholes(dscr))
         requireLayout(handle, kNearWholeLayout);
     uint32_t pos = 0; // an add that fails inside a command deletes its rows
     StoreWrite w(handle, [&]() -> int {
@@ -501,7 +503,8 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
             n->el.ehdr.uniqueId = id;
     };
     pos = f.nextPos++;
-    std::vector<uint8_t> bytes = serializeDescr(dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout);
+    std::vector<uint8_t> bytes = serializeDescr(dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
+                                               f.layout >= kPackedLayout);
     DRange3d range;
     bool hasRange = isGraphic(elementType(&dscr->el)) && descrRange(dscr, &range) == 0;
     sqlite3_stmt *s = fileStatement(f, "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
@@ -588,7 +591,9 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         mdlErrno = DGNERR_BADELEMENT;
         return 0;
     }
-    if (m->file->layout < kNearWholeLayout && usesNearWholes(write))
+    if (m->file->layout < kPackedLayout && usesPacking(write))
+        requireLayout(handle, kPackedLayout);
+    else if (m->file->layout < kNearWholeLayout && usesNearWholes(write))
         requireLayout(handle, kNearWholeLayout);
     StoreWrite w(handle);
     if (!w.ok())
@@ -615,7 +620,8 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         }
         newPos = f.nextPos++;
     }
-    std::vector<uint8_t> bytes = serializeDescr(write, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout);
+    std::vector<uint8_t> bytes = serializeDescr(write, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
+                                               f.layout >= kPackedLayout);
     DRange3d range;
     bool hasRange = isGraphic(elementType(&write->el)) && descrRange(write, &range) == 0;
     sqlite3_stmt *s = fileStatement(f, "UPDATE dgn_elements SET pos = ?2, type = ?3, level = ?4, ggroup = ?5, "

@@ -472,26 +472,16 @@ bool encodeFeatureGeometry(const MSElementDescr *dscr, bool is3d, std::vector<ui
     bool any = acc.get(r);
 
     size_t dims = is3d ? 3 : 2;
-    size_t envelope = any ? 2 * dims * sizeof(double) : 0;
-    blob.resize(8 + envelope + wkbSize(g, dims));
+    blob.resize(8 + wkbSize(g, dims));
     uint8_t *p = blob.data();
     put<uint8_t>(p, 'G');
     put<uint8_t>(p, 'P');
     put<uint8_t>(p, 0); // version 1
-    // Flags: little-endian, envelope xy (1) or xyz (2), or no envelope and
+    // Flags: little-endian and no envelope (GIS tools compute it from the
+    // points; nothing here reads it, and it took a tenth of the file), with
     // the empty bit for a geometry without points.
-    put<uint8_t>(p, any ? static_cast<uint8_t>(0x01 | (is3d ? 2 : 1) << 1) : 0x11);
+    put<uint8_t>(p, any ? 0x01 : 0x11);
     put<int32_t>(p, frame.srsId);
-    if (any) {
-        put(p, r.low.x);
-        put(p, r.high.x);
-        put(p, r.low.y);
-        put(p, r.high.y);
-        if (is3d) {
-            put(p, r.low.z);
-            put(p, r.high.z);
-        }
-    }
     writeWkb(p, g, is3d, frame);
     return true;
 }

@@ -207,7 +207,7 @@ Decoded decode(const std::vector<uint8_t> &blob)
 
 // --- the encoder's bytes ------------------------------------------------------------
 
-TEST(FeatureBlob, TwoPointLineHasHeaderEnvelopeAndWkb)
+TEST(FeatureBlob, TwoPointLineHasHeaderAndWkbWithoutEnvelope)
 {
     Tree t;
     MSElementDescr *d = t.line(nullptr, {30, 20, 5}, {10, 40, 7});
@@ -216,27 +216,25 @@ TEST(FeatureBlob, TwoPointLineHasHeaderEnvelopeAndWkb)
     ASSERT_TRUE(encodeFeatureGeometry(d, false, blob, text));
     EXPECT_EQ(text, "");
 
-    std::vector<uint8_t> want = {'G', 'P', 0, 0x03, 0xE8, 0x03, 0, 0};
+    std::vector<uint8_t> want = {'G', 'P', 0, 0x01, 0xE8, 0x03, 0, 0};
     auto putDouble = [&](double v) {
         uint8_t b[8];
         std::memcpy(b, &v, 8);
         want.insert(want.end(), b, b + 8);
     };
-    for (double v : {10.0, 30.0, 20.0, 40.0}) // minx maxx miny maxy
-        putDouble(v);
     for (uint8_t b : {1, 2, 0, 0, 0, 2, 0, 0, 0})
         want.push_back(b);
     for (double v : {30.0, 20.0, 10.0, 40.0})
         putDouble(v);
     EXPECT_EQ(blob, want);
 
-    // A 3D file: xyz envelope and the Z type.
+    // A 3D file: the Z type, still no envelope.
     ASSERT_TRUE(encodeFeatureGeometry(d, true, blob, text));
     Decoded z = decode(blob);
     ASSERT_TRUE(z.ok);
-    EXPECT_EQ(z.flags, 0x05);
+    EXPECT_EQ(z.flags, 0x01);
     EXPECT_EQ(z.srs, 1000);
-    EXPECT_EQ(z.envelope, (std::vector<double>{10, 30, 20, 40, 5, 7}));
+    EXPECT_TRUE(z.envelope.empty());
     EXPECT_EQ(z.wkt, "LINESTRING Z (30 20 5,10 40 7)");
 }
 
@@ -363,9 +361,9 @@ TEST(FeatureBlob, AnAreaCellWithIslandsIsOnePolygon)
     }
 }
 
-// The envelope spans every component; a geometry without points has none
-// and says it is empty.
-TEST(FeatureBlob, EnvelopeCoversEveryComponentOrIsLeftOutWhenEmpty)
+// No geometry carries an envelope (GIS tools compute it from every
+// component); a geometry without points says it is empty.
+TEST(FeatureBlob, NoEnvelopeAndAGeometryWithoutPointsSaysItIsEmpty)
 {
     Tree t;
     MSElementDescr *cell = t.add(nullptr, CELL_HEADER_ELM, sizeof(Cell_elm));
@@ -374,7 +372,11 @@ TEST(FeatureBlob, EnvelopeCoversEveryComponentOrIsLeftOutWhenEmpty)
     std::vector<uint8_t> blob;
     std::string text;
     ASSERT_TRUE(encodeFeatureGeometry(cell, false, blob, text));
-    EXPECT_EQ(decode(blob).envelope, (std::vector<double>{-7, 3, 2, 80}));
+    Decoded all = decode(blob);
+    ASSERT_TRUE(all.ok);
+    EXPECT_EQ(all.flags, 0x01);
+    EXPECT_TRUE(all.envelope.empty());
+    EXPECT_EQ(all.wkt, "GEOMETRYCOLLECTION (LINESTRING (1 2,3 4),POINT (-7 80))");
 
     MSElementDescr *empty = t.add(nullptr, CELL_HEADER_ELM, sizeof(Cell_elm));
     ASSERT_TRUE(encodeFeatureGeometry(empty, true, blob, text));
@@ -413,8 +415,8 @@ TEST(FeatureBlob, ArcsAreDensifiedWithinOneUor)
         Decoded got = decode(blob);
         ASSERT_TRUE(got.ok);
         EXPECT_EQ(got.wkt.rfind(c.type == ARC_ELM ? "LINESTRING (" : "POLYGON ((", 0), 0u) << got.wkt;
-        // Points from the blob's WKB (after the 2D envelope): count then x y pairs.
-        size_t at = 8 + 32 + 5 + (c.type == ELLIPSE_ELM ? 4 : 0);
+        // Points from the blob's WKB (after the header): count then x y pairs.
+        size_t at = 8 + 5 + (c.type == ELLIPSE_ELM ? 4 : 0);
         uint32_t n;
         std::memcpy(&n, blob.data() + at, 4);
         at += 4;

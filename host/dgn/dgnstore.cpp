@@ -1172,8 +1172,22 @@ void forgetStatements(DgnFile &file, const std::string &table)
 //      varints; z all 0 and not stored (written in a file of the layout that
 //      reads it)
 //   6  as 5 with z
-// Encodings 1-6 keep the bytes before and after the vertices as they are, so
-// every element reads back bit for bit.
+//   7  packed (written in a file of the layout that reads it): a byte telling
+//      how the vertices are kept, then the first 56 bytes as 14 words, each
+//      xor its usual value (the size for the attribute offset, by-level
+//      symbology, 3D) as a zigzag varint of the signed word; then the bytes
+//      from 56 as 8-byte slots in groups of four behind a byte of 2-bit
+//      marks: zero, the same bits as the slot three before, a number near a
+//      whole one (the whole one's difference from the slot three before's,
+//      doubled, its low bit set when a distance in bits follows), or the
+//      bytes as they are; bytes short of a slot follow as they are.  A
+//      linear element whose coordinates are all near whole numbers has its
+//      count and spare word as varints and its vertices as such numbers from
+//      the range's low corner (z left out when all are +0, kept once when
+//      all are the same; a coordinate not near one as a distance of 0 and its
+//      bytes), with slots before and after them.
+// Encodings 1-7 keep every byte they do not compute, so every element reads
+// back bit for bit.
 
 namespace {
 
@@ -1184,6 +1198,18 @@ constexpr uint32_t kWholeXYZ = 3;
 constexpr uint32_t kZeroRuns = 4;
 constexpr uint32_t kNearXY = 5;
 constexpr uint32_t kNearXYZ = 6;
+constexpr uint32_t kPacked = 7;
+// How a packed element keeps its vertices: as slots, or near whole numbers
+// without z, with it, or with one z for all.
+constexpr uint8_t kSlotVertices = 0;
+constexpr uint8_t kNearVertsXY = 1;
+constexpr uint8_t kNearVertsXYZ = 2;
+constexpr uint8_t kNearVertsOneZ = 3; // as XY, every z the bits of the first
+// The words of the element and display headers before the range.
+constexpr size_t kPackedWords = 14;
+constexpr size_t kRangeAt = kPackedWords * 4; // 56
+constexpr size_t kSlotMarks = 4;              // slots behind each mark byte
+constexpr uint8_t kSlotZero = 0, kSlotSame = 1, kSlotNear = 2, kSlotRaw = 3;
 // Bounds of encodings 5 and 6, so a coordinate takes at most 7 bytes there
 // (5 and 2), never more than its 8 as it is.
 constexpr int64_t kNearStep = int64_t(1) << 34;
@@ -1378,24 +1404,361 @@ bool mayTryRuns(const MSElement &el, bool compactTags)
     return compactTags && elementType(&el) == ATTRIBUTE_ELM;
 }
 
-bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth, bool compactTags, bool nearWholes)
+// Tags keep their zero runs; every other element is packed where allowed.
+inline bool mayPack(const MSElement &el, bool packed) { return packed && elementType(&el) != ATTRIBUTE_ELM; }
+
+// Room for a packed element of that many bytes: its words may take 70 bytes
+// for 56, its slots a mark byte per 32, vertices no more than they are.
+size_t packedRoom(size_t bytes)
 {
-    if (depth > kMaxNesting)
+    bytes = std::min<size_t>(bytes, MAX_ELEMENT_SIZE);
+    return 4 + bytes + bytes / 4 + 96;
+}
+
+uint8_t *putUVarint(uint8_t *p, uint64_t z)
+{
+    while (z >= 0x80) {
+        *p++ = uint8_t(z | 0x80);
+        z >>= 7;
+    }
+    *p++ = uint8_t(z);
+    return p;
+}
+
+bool getUVarint(const uint8_t *&p, const uint8_t *end, uint64_t &v)
+{
+    uint64_t z = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (p == end)
+            return false;
+        uint8_t b = *p++;
+        z |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80)) {
+            v = z;
+            return true;
+        }
+    }
+    return false;
+}
+
+// What word i of the first 14 usually holds (the attribute offset: the size,
+// no linkages), so that it is stored as a zero.
+inline uint32_t usualWord(size_t i, uint32_t size)
+{
+    switch (i) {
+    case 2:
+        return size;
+    case 7:
+        return ELM_PROP_3D;
+    case 8:
+        return COLOR_BYLEVEL;
+    case 9:
+        return WEIGHT_BYLEVEL;
+    case 10:
+        return uint32_t(STYLE_BYLEVEL);
+    default:
+        return 0;
+    }
+}
+
+// The whole numbers a packed linear element's vertices count from: its
+// range's low corner, whatever bytes stand there (the reader has them by
+// then).
+void vertexBase(const uint8_t *el, int64_t base[3])
+{
+    for (int k = 0; k < 3; k++) {
+        double v;
+        memcpy(&v, el + kRangeAt + 8 * k, sizeof v);
+        base[k] = std::fabs(v) < kMaxWhole ? int64_t(v + std::copysign(0.5, v)) : 0;
+    }
+}
+
+// c as a whole number counted from last and, when not exactly it, the
+// distance of c's bits; false (nothing written) when c is not near one.  At
+// most 8 bytes (the bounds of nearWhole).
+bool putNear(uint8_t *&w, double c, int64_t &last)
+{
+    int64_t whole = 0, d = 0;
+    if (!nearWhole(c, last, whole, d))
         return false;
-    size_t children = 0;
-    for (const MSElementDescr *c = d->h.firstElem; c; c = c->h.next)
-        children++;
-    if (children > kMaxComponents)
+    const int64_t step = int64_t(uint64_t(whole) - uint64_t(last));
+    const uint64_t z = (uint64_t(step) << 1) ^ uint64_t(step >> 63);
+    w = putUVarint(w, z << 1 | (d != 0 ? 1 : 0));
+    if (d != 0)
+        w = putVarint(w, d);
+    last = whole;
+    return true;
+}
+
+// A vertex coordinate: as putNear, or a distance of 0 (never written by
+// putNear) and the coordinate's bytes as they are.
+void putVertex(uint8_t *&w, double c, int64_t &last)
+{
+    if (putNear(w, c, last))
+        return;
+    *w++ = 1;
+    *w++ = 0;
+    memcpy(w, &c, sizeof c);
+    w += sizeof c;
+}
+
+bool getNear(const uint8_t *&v, const uint8_t *end, int64_t &last, uint64_t &bits, bool vertex = false)
+{
+    uint64_t z = 0;
+    if (!getUVarint(v, end, z))
         return false;
-    const MSElement &el = d->el;
+    const uint64_t s = z >> 1;
+    const int64_t step = int64_t(s >> 1) ^ -int64_t(s & 1);
+    // Wrapping: a damaged step gives a wrong number, not undefined behaviour.
+    last = int64_t(uint64_t(last) + uint64_t(step));
+    bits = bitsOf(double(last));
+    if (z & 1) {
+        int64_t d = 0;
+        if (!getVarint(v, end, d))
+            return false;
+        if (d == 0) {
+            if (!vertex || size_t(end - v) < sizeof bits)
+                return false;
+            memcpy(&bits, v, sizeof bits);
+            v += sizeof bits;
+        }
+        bits += uint64_t(d);
+    }
+    return true;
+}
+
+// The last zero or near-whole slot of each of three lanes (x, y, z of the
+// range and of the points that follow it).
+struct Lanes {
+    int64_t whole[3] = {0, 0, 0};
+    uint64_t bits[3] = {0, 0, 0};
+};
+
+inline int laneOf(size_t at) { return int((at - kRangeAt) / 8 % 3); }
+
+// Bytes [from, to) of the element at p as slots, the bytes short of a slot
+// as they are.
+uint8_t *putSlots(uint8_t *w, const uint8_t *p, size_t from, size_t to, Lanes &lanes)
+{
+    uint8_t *marks = nullptr;
+    size_t n = 0;
+    for (size_t at = from; at + 8 <= to; at += 8, n++) {
+        if (n % kSlotMarks == 0) {
+            marks = w++;
+            *marks = 0;
+        }
+        const int lane = laneOf(at);
+        const uint64_t bits = wordAt(p + at);
+        uint8_t mark = kSlotRaw;
+        if (bits == 0) {
+            mark = kSlotZero;
+            lanes.whole[lane] = 0;
+            lanes.bits[lane] = 0;
+        } else if (bits == lanes.bits[lane]) {
+            mark = kSlotSame;
+        } else {
+            double c;
+            memcpy(&c, &bits, sizeof c);
+            int64_t last = lanes.whole[lane];
+            uint8_t *back = w;
+            if (putNear(w, c, last) && w - back < 8) {
+                mark = kSlotNear;
+                lanes.whole[lane] = last;
+                lanes.bits[lane] = bits;
+            } else {
+                w = back;
+                memcpy(w, &bits, sizeof bits);
+                w += sizeof bits;
+            }
+        }
+        *marks = uint8_t(*marks | mark << (2 * (n % kSlotMarks)));
+    }
+    const size_t rest = (to - from) % 8;
+    memcpy(w, p + to - rest, rest);
+    return w + rest;
+}
+
+bool getSlots(const uint8_t *&v, const uint8_t *end, uint8_t *dst, size_t from, size_t to, Lanes &lanes)
+{
+    uint8_t marks = 0;
+    size_t n = 0;
+    for (size_t at = from; at + 8 <= to; at += 8, n++) {
+        if (n % kSlotMarks == 0) {
+            if (v == end)
+                return false;
+            marks = *v++;
+        }
+        const int lane = laneOf(at);
+        uint64_t bits = 0;
+        switch ((marks >> (2 * (n % kSlotMarks))) & 3) {
+        case kSlotZero:
+            lanes.whole[lane] = 0;
+            lanes.bits[lane] = 0;
+            break;
+        case kSlotSame:
+            bits = lanes.bits[lane];
+            break;
+        case kSlotNear:
+            if (!getNear(v, end, lanes.whole[lane], bits))
+                return false;
+            lanes.bits[lane] = bits;
+            break;
+        default:
+            if (size_t(end - v) < sizeof bits)
+                return false;
+            memcpy(&bits, v, sizeof bits);
+            v += sizeof bits;
+            break;
+        }
+        memcpy(dst + at, &bits, sizeof bits);
+    }
+    const size_t rest = (to - from) % 8;
+    if (size_t(end - v) < rest)
+        return false;
+    memcpy(dst + to - rest, v, rest);
+    v += rest;
+    return true;
+}
+
+// How a packed element keeps its vertices: near whole numbers counting from
+// the range's low corner when no more than a quarter of the coordinates are
+// not near one (a curve's outer control points), else as slots.
+uint8_t vertexMode(const MSElement &el)
+{
+    const size_t head = offsetof(Linear_elm, vertice);
     const size_t bytes = elementBytes(&el);
-    if (bytes < sizeof(Elm_hdr) || bytes > MAX_ELEMENT_SIZE)
+    const Linear_elm &l = el.linear;
+    if (!isLinear(elementType(&el)) || bytes < head || l.numVerts > MAX_VERTICES ||
+        head + size_t(l.numVerts) * sizeof(DPoint3d) > bytes)
+        return kSlotVertices;
+    int64_t last[3];
+    vertexBase(reinterpret_cast<const uint8_t *>(&el), last);
+    bool flat = true, oneZ = true;
+    size_t far = 0;
+    for (uint32_t i = 0; i < l.numVerts; i++) {
+        const DPoint3d &p = l.vertice[i];
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; k++) {
+            int64_t whole, d;
+            if (nearWhole(c[k], last[k], whole, d))
+                last[k] = whole;
+            else
+                far++;
+        }
+        flat = flat && bitsOf(p.z) == 0;
+        oneZ = oneZ && bitsOf(p.z) == bitsOf(l.vertice[0].z);
+    }
+    if (4 * far > 3 * size_t(l.numVerts))
+        return kSlotVertices;
+    return flat ? kNearVertsXY : oneZ ? kNearVertsOneZ : kNearVertsXYZ;
+}
+
+// The element at p of that many bytes packed at w (room: packedRoom).
+uint8_t *putPacked(uint8_t *w, const MSElement &el, size_t bytes)
+{
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(&el);
+    const uint8_t mode = bytes >= kRangeAt ? vertexMode(el) : kSlotVertices;
+    *w++ = mode;
+    const size_t words = std::min(bytes, kRangeAt) / 4;
+    for (size_t i = 0; i < words; i++) {
+        uint32_t v;
+        memcpy(&v, p + 4 * i, sizeof v);
+        w = putVarint(w, int32_t(v ^ usualWord(i, el.ehdr.elementSize)));
+    }
+    if (bytes < kRangeAt) {
+        memcpy(w, p + 4 * words, bytes - 4 * words);
+        return w + (bytes - 4 * words);
+    }
+    Lanes lanes;
+    if (mode == kSlotVertices)
+        return putSlots(w, p, kRangeAt, bytes, lanes);
+    const size_t count = offsetof(Linear_elm, numVerts), head = offsetof(Linear_elm, vertice);
+    w = putSlots(w, p, kRangeAt, count, lanes);
+    const Linear_elm &l = el.linear;
+    w = putUVarint(w, l.numVerts);
+    w = putUVarint(w, l.reserved);
+    int64_t last[3];
+    vertexBase(p, last);
+    const int dims = mode == kNearVertsXYZ ? 3 : 2;
+    if (mode == kNearVertsOneZ && l.numVerts > 0)
+        putVertex(w, l.vertice[0].z, last[2]);
+    for (uint32_t i = 0; i < l.numVerts; i++) {
+        const double c[3] = {l.vertice[i].x, l.vertice[i].y, l.vertice[i].z};
+        for (int k = 0; k < dims; k++)
+            putVertex(w, c[k], last[k]);
+    }
+    return putSlots(w, p, head + l.numVerts * sizeof(DPoint3d), bytes, lanes);
+}
+
+// A packed element from v into dst; false when the bytes do not hold
+// together.  Nothing is written past the size its words give.
+bool getPacked(const uint8_t *&v, const uint8_t *end, uint8_t *dst)
+{
+    if (v == end)
         return false;
+    const uint8_t mode = *v++;
+    if (mode > kNearVertsOneZ)
+        return false;
+    uint32_t words[kPackedWords] = {};
+    size_t count = kPackedWords, bytes = 0;
+    for (size_t i = 0; i < count; i++) {
+        int64_t x = 0;
+        if (!getVarint(v, end, x) || x < INT32_MIN || x > INT32_MAX)
+            return false;
+        words[i] = uint32_t(int32_t(x)) ^ usualWord(i, words[1]);
+        if (i == 1) {
+            if (words[1] > MAX_ELEMENT_WORDS || 2u * size_t(words[1]) < sizeof(Elm_hdr))
+                return false;
+            bytes = 2u * size_t(words[1]);
+            count = std::min(bytes, kRangeAt) / 4;
+        }
+    }
+    memcpy(dst, words, 4 * count);
+    if (bytes < kRangeAt) {
+        const size_t rest = bytes - 4 * count;
+        if (mode != kSlotVertices || size_t(end - v) < rest)
+            return false;
+        memcpy(dst + 4 * count, v, rest);
+        v += rest;
+        return true;
+    }
+    Lanes lanes;
+    if (mode == kSlotVertices)
+        return getSlots(v, end, dst, kRangeAt, bytes, lanes);
+    const size_t countAt = offsetof(Linear_elm, numVerts), head = offsetof(Linear_elm, vertice);
+    if (!isLinear(int(words[0] & ELM_TYPE_MASK)) || bytes < head || !getSlots(v, end, dst, kRangeAt, countAt, lanes))
+        return false;
+    uint64_t n = 0, spare = 0;
+    if (!getUVarint(v, end, n) || !getUVarint(v, end, spare) || n > MAX_VERTICES || spare > UINT32_MAX ||
+        head + n * sizeof(DPoint3d) > bytes)
+        return false;
+    const uint32_t counts[2] = {uint32_t(n), uint32_t(spare)};
+    memcpy(dst + countAt, counts, sizeof counts);
+    int64_t last[3];
+    vertexBase(dst, last);
+    const int dims = mode == kNearVertsXYZ ? 3 : 2;
+    uint64_t z = 0;
+    if (mode == kNearVertsOneZ && n > 0 && !getNear(v, end, last[2], z, true))
+        return false;
+    for (size_t i = 0; i < n; i++) {
+        uint64_t c[3] = {0, 0, z};
+        for (int k = 0; k < dims; k++)
+            if (!getNear(v, end, last[k], c[k], true))
+                return false;
+        memcpy(dst + head + i * sizeof(DPoint3d), c, sizeof c);
+    }
+    return getSlots(v, end, dst, head + n * sizeof(DPoint3d), bytes, lanes);
+}
+
+// Appends the element of that many bytes in encodings 0-6 with its word.
+bool serializeOne(const MSElement &el, size_t bytes, uint32_t children, std::vector<uint8_t> &out, bool compactTags,
+                  bool nearWholes)
+{
+    const size_t start = out.size();
     uint32_t encoding = encodingOf(el, nearWholes);
     // Room for the element as it is: a difference below 2^54 takes at most
     // 8 bytes, so no vertex grows.  Zero runs may take up to twice the bytes
     // before they are found longer and dropped.
-    const size_t start = out.size();
     const bool tryRuns = compactTags && encoding == kRaw && elementType(&el) == ATTRIBUTE_ELM;
     out.resize(start + nodeRoom(bytes, tryRuns));
     uint8_t *w = out.data() + start;
@@ -1450,12 +1813,38 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
         w += bytes - tail;
     }
     out.resize(size_t(w - out.data()));
-    for (const MSElementDescr *c = d->h.firstElem; c; c = c->h.next)
-        if (!serializeNode(c, out, depth + 1, compactTags, nearWholes))
-            return false;
     return true;
 }
 
+bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth, bool compactTags, bool nearWholes,
+                   bool packed)
+{
+    if (depth > kMaxNesting)
+        return false;
+    size_t children = 0;
+    for (const MSElementDescr *c = d->h.firstElem; c; c = c->h.next)
+        children++;
+    if (children > kMaxComponents)
+        return false;
+    const MSElement &el = d->el;
+    const size_t bytes = elementBytes(&el);
+    if (bytes < sizeof(Elm_hdr) || bytes > MAX_ELEMENT_SIZE)
+        return false;
+    const size_t start = out.size();
+    if (mayPack(el, packed)) {
+        out.resize(start + packedRoom(bytes));
+        const uint32_t word = uint32_t(children) << 8 | kPacked;
+        memcpy(out.data() + start, &word, 4);
+        uint8_t *end = putPacked(out.data() + start + 4, el, bytes);
+        out.resize(size_t(end - out.data()));
+    } else if (!serializeOne(el, bytes, uint32_t(children), out, compactTags, nearWholes)) {
+        return false;
+    }
+    for (const MSElementDescr *c = d->h.firstElem; c; c = c->h.next)
+        if (!serializeNode(c, out, depth + 1, compactTags, nearWholes, packed))
+            return false;
+    return true;
+}
 } // namespace
 
 // Frees node and its components (not its siblings).
@@ -1484,12 +1873,22 @@ struct Reader {
 // direct components follow it; false when the bytes do not hold together.
 bool decodeOne(Reader &r, MSElement *out, uint32_t *children)
 {
-    if (r.left < 4 + sizeof(Elm_hdr))
+    if (r.left < 4)
         return false;
     uint32_t word;
     memcpy(&word, r.p, 4);
     uint32_t encoding = word & 0xFF;
     *children = word >> 8;
+    if (encoding == kPacked) {
+        const uint8_t *v = r.p + 4;
+        if (!getPacked(v, r.p + r.left, reinterpret_cast<uint8_t *>(out)) || validateElement(out) != 0)
+            return false;
+        r.left -= size_t(v - r.p);
+        r.p = v;
+        return true;
+    }
+    if (r.left < 4 + sizeof(Elm_hdr))
+        return false;
     Elm_hdr h;
     memcpy(&h, r.p + 4, sizeof h);
     if (h.elementSize > MAX_ELEMENT_WORDS || 2u * size_t(h.elementSize) < sizeof(Elm_hdr))
@@ -1673,19 +2072,35 @@ bool usesNearWholes(const MSElementDescr *dscr)
     return false;
 }
 
-std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags, bool nearWholes)
+bool usesPacking(const MSElementDescr *dscr)
+{
+    if (dscr == nullptr)
+        return false;
+    if (mayPack(dscr->el, true))
+        return true;
+    for (const MSElementDescr *c = dscr->h.firstElem; c; c = c->h.next)
+        if (usesPacking(c))
+            return true;
+    return false;
+}
+
+std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags, bool nearWholes, bool packed)
 {
     std::vector<uint8_t> out;
     // Room for the node and its components at their largest, so that a
     // tag group is not moved once per tag; deeper nodes grow it as needed.
+    auto room = [&](const MSElement &el) {
+        const size_t bytes = elementBytes(&el);
+        return mayPack(el, packed) ? packedRoom(bytes) : nodeRoom(bytes, mayTryRuns(el, compactTags));
+    };
     if (dscr != nullptr) {
-        size_t room = nodeRoom(elementBytes(&dscr->el), mayTryRuns(dscr->el, compactTags));
+        size_t total = room(dscr->el);
         int n = 0;
         for (const MSElementDescr *c = dscr->h.firstElem; c != nullptr && n < 64; c = c->h.next, ++n)
-            room += nodeRoom(elementBytes(&c->el), mayTryRuns(c->el, compactTags));
-        out.reserve(room);
+            total += room(c->el);
+        out.reserve(total);
     }
-    if (dscr == nullptr || !serializeNode(dscr, out, 0, compactTags, nearWholes))
+    if (dscr == nullptr || !serializeNode(dscr, out, 0, compactTags, nearWholes, packed))
         out.clear();
     return out;
 }

@@ -21,12 +21,14 @@ namespace mdlhost::dgn {
 // one was written by a newer host and is refused.  A new file starts at
 // kFirstLayout and is raised only when it first holds what older hosts
 // would misread (kTagGroupLayout: tags kept as one record per target;
-// kNearWholeLayout: coordinates near whole numbers kept as those numbers),
-// so files without such records stay readable by those hosts.
+// kNearWholeLayout: coordinates near whole numbers kept as those numbers;
+// kPackedLayout: elements packed), so files without such records stay
+// readable by those hosts.
 constexpr int kFirstLayout = 1;
 constexpr int kTagGroupLayout = 2;
 constexpr int kNearWholeLayout = 3;
-constexpr int kLayout = kNearWholeLayout;
+constexpr int kPackedLayout = 4;
+constexpr int kLayout = kPackedLayout;
 constexpr int32_t kUorSrsId = 1000;
 constexpr uint32_t kMaxPosition = 0x7FFFFFFFu; // positions fit 31 bits
 

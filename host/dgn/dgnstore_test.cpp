@@ -605,28 +605,221 @@ TEST(StoreRecords, CoordinatesNearWholeNumbersReadBackBitForBit)
     }
 }
 
-// A file keeps the layout older hosts read until it first holds such a
-// record; the elements read back bit for bit after reopening.
-TEST_F(StoreTest, TheFirstNearWholeRecordRaisesTheLayout)
+// Packed: headers and coordinates as varints.  Every kind of element reads
+// back bit for bit, whether its header holds the usual values or not, its
+// range matches its points or not, and whatever its size; packed it is
+// smaller than in the encodings before it.
+TEST(StoreRecords, PackedElementsReadBackBitForBit)
+{
+    auto scaled = [](int n, bool withZ) {
+        std::vector<DPoint3d> v;
+        for (int i = 0; i < n; i++)
+            v.push_back({(50000309 + 31 * i) * 0.01 * 1000, (660000000 - 17 * i) * 0.01 * 1000,
+                         withZ ? (1200 + i) * 0.01 * 1000 : 0});
+        return v;
+    };
+    // A point as the import writes it: a line whose ends and range are one.
+    auto point = [](double x, double y, double z) {
+        ElementP el = linear({{x, y, z}, {x, y, z}}, 1, 0, LINE_STRING_ELM, true);
+        el->ehdr.type = LINE_ELM;
+        el->ehdr.elementSize = el->ehdr.attrOffset = uint32_t(sizeof(Line_elm) / 2);
+        el->line.start = el->line.end = {x, y, z};
+        return el;
+    };
+    auto usual = [](ElementP el) {
+        el->line.dhdr.color = COLOR_BYLEVEL;
+        el->line.dhdr.weight = WEIGHT_BYLEVEL;
+        el->line.dhdr.style = STYLE_BYLEVEL;
+        el->ehdr.uniqueId = 123456;
+        return el;
+    };
+    auto withRange = [](ElementP el, DRange3d r) {
+        el->line.dhdr.range = r;
+        return el;
+    };
+    auto sized = [](ElementP el, uint32_t words) {
+        el->ehdr.elementSize = el->ehdr.attrOffset = words;
+        for (uint32_t i = 16; i < words; i++)
+            el->buf[i] = uint16_t(i * 7919);
+        return el;
+    };
+    const DRange3d odd{{-0.0, NAN, 1e300}, {INFINITY, 5e-324, -3}};
+    struct Case {
+        const char *what;
+        ElementP el;
+        bool smaller = true; // than with tags compact and near whole numbers
+    } cases[] = {
+        {"a point", usual(point(500000000, 6600000000, 10000))},
+        {"a scaled point with a range of its own", withRange(point(0.07 * 1000, 3.3 * 1000, 1), odd)},
+        {"2D map data", usual(linear(scaled(40, false)))},
+        {"3D map data", usual(linear(scaled(30, true), 4, 7, LINE_STRING_ELM, true))},
+        {"a curve with a linkage", linear(scaled(8, false), 2, 0xFFFFFFFFu, CURVE_ELM)},
+        {"vertices not near whole numbers", linear({{0.5, 1e300, 2}, {NAN, -0.0, 5}, {INFINITY, 1, 1}}, 1, 0,
+                                                   SHAPE_ELM, true)},
+        {"-0 as z", linear({{1000, 2000, -0.0}, {3000, 4000, 1}}, 1, 0, LINE_STRING_ELM, true)},
+        {"a range unlike the points", withRange(linear(scaled(5, true)), odd)},
+        {"an application element", application({0x9D, 0, 0x65, 0, 3, 0, 'P', '1', 0})},
+        {"the smallest element", sized(application({1}), 16), false},
+        {"two bytes beyond a word", sized(application({1}), 17), false},
+        {"ends inside the range", sized(application({1}), 29)},
+        {"two bytes beyond a slot", sized(application({1}), 33)},
+        {"a chain header", chainHeader()},
+        {"a curve with outer points off whole numbers", linear(scaled(12, true), 1, 0, CURVE_ELM, true)},
+        {"a contour: one z for all", linear({{1000, 2000, 100000}, {1310, 2170, 100000}, {1620, 1990, 100000}}, 1, 0,
+                                            CURVE_ELM, true)},
+    };
+    addLinkage(*cases[4].el, 20275, 6, 1);
+    cases[5].el->ehdr.properties = 0xFFFFFFFFu;
+    Linear_elm &curve = cases[14].el->linear;
+    curve.vertice[0] = {499999924.140625, NAN, -0.0};
+    curve.vertice[11].y = 6600000000.5;
+    for (const Case &c : cases) {
+        ASSERT_EQ(mdlhost::dgn::validateElement(c.el.get()), 0) << c.what;
+        MSElementDescr *d = node(*c.el);
+        std::vector<uint8_t> before = mdlhost::dgn::serializeDescr(d, true, true);
+        std::vector<uint8_t> packed = mdlhost::dgn::serializeDescr(d, true, true, true);
+        EXPECT_TRUE(mdlhost::dgn::usesPacking(d)) << c.what;
+        EXPECT_EQ(packed[0], 7) << c.what;
+        if (c.smaller) {
+            EXPECT_LT(packed.size(), before.size()) << c.what;
+        }
+        MSElementDescr *back = mdlhost::dgn::deserializeDescr(packed.data(), packed.size());
+        ASSERT_NE(back, nullptr) << c.what;
+        EXPECT_TRUE(sameBytes(back->el, *c.el)) << c.what;
+        mdlElmdscr_freeAll(&back);
+        mdlElmdscr_freeAll(&d);
+    }
+    // The import's point and map lines take a fraction of their bytes.
+    MSElementDescr *p = node(*cases[0].el);
+    EXPECT_LT(mdlhost::dgn::serializeDescr(p, true, true, true).size(), 60u);
+    mdlElmdscr_freeAll(&p);
+    MSElementDescr *m = node(*cases[3].el);
+    EXPECT_LT(mdlhost::dgn::serializeDescr(m, true, true, true).size(), 30u * 6 + 60);
+    mdlElmdscr_freeAll(&m);
+
+    // A tree keeps its shape; tags in it keep their zero runs.
+    ElementP hdr = chainHeader();
+    MSElementDescr *tree = node(*hdr);
+    append(tree, node(*cases[2].el));
+    append(tree, node(*tagElement(u"DATO", "20240131", 77)));
+    append(tree, node(*cases[0].el));
+    std::vector<uint8_t> bytes = mdlhost::dgn::serializeDescr(tree, true, true, true);
+    MSElementDescr *back = mdlhost::dgn::deserializeDescr(bytes.data(), bytes.size());
+    ASSERT_NE(back, nullptr);
+    const MSElementDescr *x = tree->h.firstElem, *y = back->h.firstElem;
+    EXPECT_TRUE(sameBytes(back->el, tree->el));
+    for (; x && y; x = x->h.next, y = y->h.next)
+        EXPECT_TRUE(sameBytes(x->el, y->el));
+    EXPECT_TRUE(x == nullptr && y == nullptr);
+    mdlElmdscr_freeAll(&back);
+    mdlElmdscr_freeAll(&tree);
+
+    // Cut or damaged records are refused, or hold together (sanitizers
+    // watch the reads).
+    for (const ElementP *el :
+         {&cases[1].el, &cases[3].el, &cases[4].el, &cases[5].el, &cases[11].el, &cases[14].el, &cases[15].el}) {
+        MSElementDescr *one = node(**el);
+        std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(one, true, true, true);
+        mdlElmdscr_freeAll(&one);
+        for (size_t n = 0; n < good.size(); n++) {
+            std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
+            EXPECT_EQ(mdlhost::dgn::deserializeDescr(cut.data(), cut.size()), nullptr) << n;
+        }
+        std::vector<uint8_t> longer = good;
+        longer.push_back(0);
+        EXPECT_EQ(mdlhost::dgn::deserializeDescr(longer.data(), longer.size()), nullptr);
+        for (size_t i = 0; i < good.size(); i++) {
+            for (uint8_t flip : {0x01, 0x40, 0x80, 0xFF}) {
+                std::vector<uint8_t> bad = good;
+                bad[i] ^= flip;
+                MSElementDescr *d = mdlhost::dgn::deserializeDescr(bad.data(), bad.size());
+                if (d) {
+                    EXPECT_EQ(mdlhost::dgn::validateElement(&d->el), 0);
+                }
+                mdlElmdscr_freeAll(&d);
+            }
+        }
+    }
+    // A size beyond any element, vertices beyond the size, an unknown mode.
+    std::vector<uint8_t> huge = {7, 0, 0, 0, 0, 8, 0xFE, 0xFF, 0x07};
+    EXPECT_EQ(mdlhost::dgn::deserializeDescr(huge.data(), huge.size()), nullptr);
+    MSElementDescr *l = node(*cases[2].el);
+    std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(l, true, true, true);
+    mdlElmdscr_freeAll(&l);
+    ASSERT_EQ(good[4], 1) << "2D vertices near whole numbers";
+    MSElementDescr *c = node(*cases[14].el);
+    EXPECT_EQ(mdlhost::dgn::serializeDescr(c, true, true, true)[4], 2) << "3D vertices, a few as they are";
+    mdlElmdscr_freeAll(&c);
+    MSElementDescr *contour = node(*cases[15].el);
+    EXPECT_EQ(mdlhost::dgn::serializeDescr(contour, true, true, true)[4], 3) << "one z";
+    mdlElmdscr_freeAll(&contour);
+    std::vector<uint8_t> mode = good;
+    mode[4] = 4;
+    EXPECT_EQ(mdlhost::dgn::deserializeDescr(mode.data(), mode.size()), nullptr);
+}
+
+// A new file keeps the layout older hosts read until it first holds a
+// packed record; a file of an earlier layout still reads as it was and
+// takes packed records beside its own.
+TEST_F(StoreTest, TheFirstPackedRecordRaisesTheLayoutAndEarlierFilesStillRead)
 {
     const char *layoutSql = "SELECT CAST(value AS INTEGER) FROM dgn_settings WHERE key = 'layout'";
     const char *lastEncodingSql = "SELECT CAST(hex(substr(data, 1, 1)) AS INTEGER) FROM dgn_elements ORDER BY pos DESC";
+    EXPECT_EQ(countRows(dgnPath(), layoutSql), 1);
+    mdlhost_dgnBeginCommand();
+    ASSERT_NE(addLine(0), 0u);
+    mdlhost_dgnEndCommand(0);
+    EXPECT_EQ(countRows(dgnPath(), layoutSql), 1) << "the command rolled back takes the number with it";
     ElementP whole = linear({{650000000, 6600000000, 0}, {650000001, 6599990000, 0}});
     ElementP scaled = linear({{0.1 * 3 * 1000, 1.1 * 3 * 1000, 0}, {0.7 * 3 * 1000, 500003.09 * 1000, 0}});
-    uint32_t a = mdlElement_add(whole.get());
-    ASSERT_NE(a, 0u);
-    EXPECT_EQ(countRows(dgnPath(), layoutSql), 1);
-    EXPECT_EQ(countRows(dgnPath(), lastEncodingSql), 2);
-    uint32_t b = mdlElement_add(scaled.get());
-    ASSERT_NE(b, 0u);
-    EXPECT_EQ(countRows(dgnPath(), layoutSql), 3);
-    EXPECT_EQ(countRows(dgnPath(), lastEncodingSql), 5);
+    ElementP raw = linear({{0.5, NAN, 0}, {1e300, 2, 0}}, 1, 0, LINE_STRING_ELM, true);
+    std::vector<std::pair<uint32_t, ElementP>> added; // as stored, with their ids
+    for (const ElementP *el : {&whole, &scaled, &raw}) {
+        uint32_t pos = mdlElement_add(el->get());
+        ASSERT_NE(pos, 0u);
+        added.emplace_back(pos, std::make_unique<MSElement>(**el));
+        added.back().second->ehdr.uniqueId =
+            uint64_t(countRows(dgnPath(), "SELECT uid FROM dgn_elements WHERE pos = " + std::to_string(pos)));
+        EXPECT_EQ(countRows(dgnPath(), layoutSql), 4);
+        EXPECT_EQ(countRows(dgnPath(), lastEncodingSql), 7);
+    }
     mdlhost_closeDesignFile();
-    ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
-    for (auto [pos, el] : {std::pair{a, whole.get()}, std::pair{b, scaled.get()}}) {
-        MSElement back;
-        ASSERT_EQ(mdlElement_read(&back, 0, pos), 0);
-        EXPECT_TRUE(sameBytes(back, *el));
+
+    // The same elements as hosts of layout 3 stored them (whole, near whole,
+    // as they are), in a file of that layout.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(dgnPath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE dgn_elements SET data = ?1 WHERE pos = ?2", -1, &s, nullptr), SQLITE_OK);
+    for (const auto &[pos, el] : added) {
+        MSElementDescr *d = node(*el);
+        std::vector<uint8_t> old = mdlhost::dgn::serializeDescr(d, true, true);
+        mdlElmdscr_freeAll(&d);
+        sqlite3_bind_blob(s, 1, old.data(), int(old.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, pos);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    sqlOnFile(dgnPath(), "UPDATE dgn_settings SET value = '3' WHERE key = 'layout'");
+    EXPECT_EQ(countRows(dgnPath(), "SELECT group_concat(hex(substr(data, 1, 1)), '') FROM "
+                                   "(SELECT data FROM dgn_elements WHERE deleted = 0 ORDER BY pos)"),
+              20501)
+        << "whole, near whole and 2D numbers as they are";
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
+        for (const auto &[pos, el] : added) {
+            MSElement back;
+            ASSERT_EQ(mdlElement_read(&back, 0, pos), 0);
+            EXPECT_TRUE(sameBytes(back, *el)) << pos << " round " << round;
+        }
+        if (round == 0) {
+            EXPECT_EQ(countRows(dgnPath(), layoutSql), 3) << "reading leaves the layout";
+            ASSERT_NE(mdlElement_add(whole.get()), 0u);
+            EXPECT_EQ(countRows(dgnPath(), layoutSql), 4);
+        }
+        mdlhost_closeDesignFile();
     }
 }
 
@@ -1063,7 +1256,7 @@ TEST_F(StoreTest, ForeignAndNewerFilesAreRefusedNamingTheFile)
     sqlOnFile(gpkg, "PRAGMA application_id = 1196444487; CREATE TABLE gpkg_contents (table_name TEXT)");
     for (const std::string &f : {newer, noTable, noModel})
         std::filesystem::copy_file(dgnPath(), f);
-    sqlOnFile(newer, "UPDATE dgn_settings SET value = '4' WHERE key = 'layout'");
+    sqlOnFile(newer, "UPDATE dgn_settings SET value = '5' WHERE key = 'layout'");
     sqlOnFile(noTable, "DROP TABLE dgn_tag_defs");
     sqlOnFile(noModel, "DELETE FROM dgn_models");
     struct Case {

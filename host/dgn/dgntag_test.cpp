@@ -382,8 +382,8 @@ TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
 {
     ElementID single = addTarget();
     addTags(single, {{u"DATO", longValue(5)}});
-    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1) << "no group yet: older hosts still read the file";
-    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 0);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 4) << "the target is packed";
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4) << "a tag alone keeps its zero runs, not packed";
 
     ElementID target = addTarget();
     ASSERT_NE(addTagChain(target, {{u"OBJTYPE", textValue("Bj\xF8rnes\xE5s veg")},
@@ -391,7 +391,7 @@ TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
                                    {u"HOB", doubleValue(12.375)}}),
               0u);
     EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements WHERE type = 37"), 2);
-    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 2);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 4);
     EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4) << "zero runs counted";
 
     // Read back from the file as a later session finds it.
@@ -436,25 +436,28 @@ TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
     EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements WHERE type = 37 AND deleted = 0"), 0);
 }
 
-// A group's add that is rolled back takes the raised layout number with it:
-// the file stays one that older hosts read.
+// A target and its group added in a command that is rolled back take the
+// raised layout number with them: the file stays one that older hosts read.
 TEST_F(TagTest, AGroupRolledBackLeavesTheLayoutAsItWas)
 {
-    ElementID target = addTarget();
     mdlhost_dgnBeginCommand();
+    ElementID target = addTarget();
     EXPECT_NE(addTagChain(target, {{u"DATO", longValue(1)}, {u"HOB", doubleValue(2)}}), 0u);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1) << "not committed yet";
     mdlhost_dgnEndCommand(0);
     EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1);
+    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements"), 0);
+    target = addTarget();
     EXPECT_TRUE(tagNames(target).empty());
     addTags(target, {{u"DATO", longValue(3)}});
-    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 0) << "stored as older hosts read it";
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4);
 
     // A failed write of the group leaves nothing either.
     mdlhost_dgnFailWrites(DGNERR_DISKFULL, 1);
     EXPECT_EQ(addTagChain(target, {{u"OBJTYPE", textValue("x")}, {u"HOB", doubleValue(2)}}), 0u);
     EXPECT_EQ(mdlErrno, DGNERR_DISKFULL);
     mdlhost_dgnFailWrites(0, 0);
-    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 4);
     EXPECT_EQ(tagNames(target), std::vector<std::u16string>{u"DATO"});
 }
 

@@ -25,16 +25,17 @@ bool like(const MSElementDescr *a, const MSElementDescr *b)
 
 // Encoded, decoded and encoded again: the elements come back bit for bit
 // and the two encodings are equal, with tags stored as they are and with
-// their zeros counted.
+// their zeros counted, and with every other element packed.
 void rundtur(MSElementDescr *d)
 {
-    for (bool kompakt : {false, true}) {
-        std::vector<uint8_t> en = mdlhost::dgn::serializeDescr(d, kompakt);
+    for (int form = 0; form < 3; form++) {
+        const bool kompakt = form > 0, pakket = form == 2;
+        std::vector<uint8_t> en = mdlhost::dgn::serializeDescr(d, kompakt, pakket, pakket);
         MSElementDescr *igjen = mdlhost::dgn::deserializeDescr(en.data(), en.size());
         if (igjen == nullptr)
             abort(); // what was encoded must decode
         bool sammen = dgntest::sameBytes(d->el, igjen->el) && like(d->h.firstElem, igjen->h.firstElem);
-        std::vector<uint8_t> to = mdlhost::dgn::serializeDescr(igjen, kompakt);
+        std::vector<uint8_t> to = mdlhost::dgn::serializeDescr(igjen, kompakt, pakket, pakket);
         mdlElmdscr_freeAll(&igjen);
         if (!sammen || en != to)
             abort();

@@ -26,11 +26,14 @@ void freeDescrNode(MSElementDescr *node);
 // direct components, then its bytes (a 2D linear element without its zero
 // z values).  With compactTags a tag element is stored with its runs of
 // zero bytes counted, with nearWholes coordinates near whole numbers as
-// those numbers and their distance in bits (each a file of a layout that
-// reads them).
-std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags = false, bool nearWholes = false);
-// Would dscr or a component of it be stored with nearWholes?
+// those numbers and their distance in bits, with packed every element but
+// tags packed: its header words and coordinates as varints (each a file of
+// a layout that reads them).
+std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags = false, bool nearWholes = false,
+                                    bool packed = false);
+// Would dscr or a component of it be stored with nearWholes, with packed?
 bool usesNearWholes(const MSElementDescr *dscr);
+bool usesPacking(const MSElementDescr *dscr);
 // Rebuilds the tree; null when the bytes do not hold together (every
 // element must pass validateElement).
 MSElementDescr *deserializeDescr(const uint8_t *data, size_t size);
