@@ -109,7 +109,13 @@ int writeFeature(Model &m, uint32_t pos, const MSElementDescr *dscr, bool fresh 
         return fresh ? 0 : removeFeature(m, pos);
     DgnFile &f = *m.file;
     const MSElement &el = dscr->el;
-    std::string sql = insertFeatureSql(m.id);
+    // Kept, so that the statement is found by the text's address.
+    static thread_local int64_t sqlModel = 0;
+    static thread_local std::string sql;
+    if (sqlModel != m.id || sql.empty()) {
+        sql = insertFeatureSql(m.id);
+        sqlModel = m.id;
+    }
     sqlite3_stmt *s = fileStatement(f, sql.c_str());
     if (s == nullptr)
         return mdlErrno;
