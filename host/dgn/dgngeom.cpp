@@ -134,8 +134,9 @@ void strokeCurve(const DPoint3d *s, int numStored, int perSpan, std::vector<DPoi
 void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator &acc)
 {
     // The points strokeCurve gives, added in its order, so ties settle as
-    // they would; the points of a span strictly inside the stored points'
-    // range cannot be an end of it and are not computed.
+    // they would.  An axis of a span whose points stay strictly inside the
+    // stored points' range on it cannot be an end of the range there: it is
+    // not computed, and is NaN in the sample, which a range passes over.
     if (numStored < 6) {
         for (int i = 2; i < numStored - 2; ++i) acc.add(s[i]);
         return;
@@ -149,13 +150,25 @@ void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator 
         lo = {std::min(lo.x, s[i].x), std::min(lo.y, s[i].y), std::min(lo.z, s[i].z)};
         hi = {std::max(hi.x, s[i].x), std::max(hi.y, s[i].y), std::max(hi.z, s[i].z)};
     }
+    constexpr double kSkip = std::numeric_limits<double>::quiet_NaN();
     acc.add(s[first]);
     for (int i = first; i < last; ++i) {
         const DPoint3d &p0 = s[i - 1], &p1 = s[i], &p2 = s[i + 1], &p3 = s[i + 2];
-        bool inside = finite && spanInside(p0.x, p1.x, p2.x, p3.x, lo.x, hi.x) &&
-                      spanInside(p0.y, p1.y, p2.y, p3.y, lo.y, hi.y) && spanInside(p0.z, p1.z, p2.z, p3.z, lo.z, hi.z);
-        if (!inside)
-            for (int k = 1; k < perSpan; ++k) acc.add(curveSample(p0, p1, p2, p3, k, perSpan));
+        const bool x = !finite || !spanInside(p0.x, p1.x, p2.x, p3.x, lo.x, hi.x);
+        const bool y = !finite || !spanInside(p0.y, p1.y, p2.y, p3.y, lo.y, hi.y);
+        const bool z = !finite || !spanInside(p0.z, p1.z, p2.z, p3.z, lo.z, hi.z);
+        if (x || y || z) {
+            for (int k = 1; k < perSpan; ++k) {
+                // curveSample's sums, axis by axis.
+                double t = static_cast<double>(k) / perSpan, t2 = t * t, t3 = t2 * t;
+                auto c = [&](double a0, double a1, double a2, double a3) {
+                    return 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 +
+                                  (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
+                };
+                acc.add(DPoint3d{x ? c(p0.x, p1.x, p2.x, p3.x) : kSkip, y ? c(p0.y, p1.y, p2.y, p3.y) : kSkip,
+                                 z ? c(p0.z, p1.z, p2.z, p3.z) : kSkip});
+            }
+        }
         acc.add(p2);
     }
 }
