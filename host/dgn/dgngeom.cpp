@@ -102,7 +102,7 @@ DPoint3d curveSample(const DPoint3d &p0, const DPoint3d &p1, const DPoint3d &p2,
 // weights, t (1 - t)^2 / 2 and t^2 (1 - t) / 2), given a margin for
 // rounding.  An axis where all four are equal gives that value, which the
 // stored point before the span already gave.
-bool spanInside(double a0, double a1, double a2, double a3, double lo, double hi)
+inline bool spanInside(double a0, double a1, double a2, double a3, double lo, double hi)
 {
     if (a0 == a1 && a1 == a2 && a2 == a3) return true;
     double reach = 0.08 * (std::fabs(a0 - a1) + std::fabs(a3 - a2)) +
@@ -143,13 +143,17 @@ void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator 
     }
     if (perSpan < 1) perSpan = 1;
     const int first = 2, last = numStored - 3;
-    bool finite = true;
-    for (int i = first - 1; i <= last + 1; ++i) finite = finite && finitePoint(s[i]);
+    // One pass: a sum of finite numbers times zero is zero, of anything
+    // else NaN.
+    double zero = (s[first - 1].x + s[first - 1].y + s[first - 1].z) * 0.0 +
+                  (s[last + 1].x + s[last + 1].y + s[last + 1].z) * 0.0;
     DPoint3d lo = s[first], hi = s[first];
     for (int i = first; i <= last; ++i) {
+        zero += (s[i].x + s[i].y + s[i].z) * 0.0;
         lo = {std::min(lo.x, s[i].x), std::min(lo.y, s[i].y), std::min(lo.z, s[i].z)};
         hi = {std::max(hi.x, s[i].x), std::max(hi.y, s[i].y), std::max(hi.z, s[i].z)};
     }
+    const bool finite = zero == 0.0;
     constexpr double kSkip = std::numeric_limits<double>::quiet_NaN();
     acc.add(s[first]);
     for (int i = first; i < last; ++i) {
