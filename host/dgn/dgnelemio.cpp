@@ -152,8 +152,7 @@ int writeFeature(Model &m, uint32_t pos, const MSElementDescr *dscr, bool fresh 
         sqlite3_bind_text(s, 9, text8.c_str(), int(text8.size()), SQLITE_STATIC);
     }
     int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s); // the blob and texts are about to go
+    sqlite3_reset(s); // its bindings (the blob and texts about to go) are cleared at its next fetch
     return rc == SQLITE_DONE ? 0 : storeError(rc);
 }
 
@@ -399,8 +398,7 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
         bindRange(s, 7, hasRange ? &range : nullptr);
         sqlite3_bind_blob(s, 13, bytes.data(), int(bytes.size()), SQLITE_STATIC);
         int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
+        sqlite3_reset(s); // its bindings go at its next fetch
         if (rc != SQLITE_DONE)
             error = storeError(rc);
     }
@@ -512,8 +510,7 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         bindRange(s, 6, hasRange ? &range : nullptr);
         sqlite3_bind_blob(s, 12, bytes.data(), int(bytes.size()), SQLITE_STATIC);
         int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
+        sqlite3_reset(s); // its bindings go at its next fetch
         if (rc != SQLITE_DONE)
             error = storeError(rc);
     }

@@ -65,11 +65,6 @@ DPoint3d rotate(const RotMatrix &m, const DPoint3d &p)
                     f[2][0] * p.x + f[2][1] * p.y + f[2][2] * p.z};
 }
 
-bool finitePoint(const DPoint3d &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 DPoint3d ellipsePoint(const Ellipse_elm &e, double angle)
 {
     DPoint3d local{e.primary * std::cos(angle), e.secondary * std::sin(angle), 0};
