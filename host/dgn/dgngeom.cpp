@@ -95,13 +95,13 @@ DPoint3d curveSample(const DPoint3d &p0, const DPoint3d &p1, const DPoint3d &p2,
 // Can no point of the span on this axis reach lo or hi?  A point is a mix
 // of p1 and p2 plus at most 0.075 of p0 - p1 and of p3 - p2 (the negative
 // weights, t (1 - t)^2 / 2 and t^2 (1 - t) / 2), given a margin for
-// rounding.  An axis where all four are equal gives that value, which the
-// stored point before the span already gave.
-inline bool spanInside(double a0, double a1, double a2, double a3, double lo, double hi)
+// rounding (margin: 1e-12 of the largest magnitude of the four or more).
+// An axis where all four are equal gives that value, which the stored point
+// before the span already gave.
+inline bool spanInside(double a0, double a1, double a2, double a3, double lo, double hi, double margin)
 {
     if (a0 == a1 && a1 == a2 && a2 == a3) return true;
-    double reach = 0.08 * (std::fabs(a0 - a1) + std::fabs(a3 - a2)) +
-                   1e-12 * std::max(std::max(std::fabs(a0), std::fabs(a1)), std::max(std::fabs(a2), std::fabs(a3)));
+    double reach = 0.08 * (std::fabs(a0 - a1) + std::fabs(a3 - a2)) + margin;
     return std::min(a1, a2) - reach > lo && std::max(a1, a2) + reach < hi;
 }
 
@@ -139,7 +139,8 @@ void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator 
     if (perSpan < 1) perSpan = 1;
     const int first = 2, last = numStored - 3;
     // One pass: a sum of finite numbers times zero is zero, of anything
-    // else NaN.
+    // else NaN.  The rounding margin of the spans is the largest magnitude
+    // of the curve's: a wider margin only computes a span more.
     double zero = (s[first - 1].x + s[first - 1].y + s[first - 1].z) * 0.0 +
                   (s[last + 1].x + s[last + 1].y + s[last + 1].z) * 0.0;
     DPoint3d lo = s[first], hi = s[first];
@@ -149,13 +150,19 @@ void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator 
         hi = {std::max(hi.x, s[i].x), std::max(hi.y, s[i].y), std::max(hi.z, s[i].z)};
     }
     const bool finite = zero == 0.0;
+    auto margin = [&](double DPoint3d::*axis) {
+        double m = std::max(std::fabs(lo.*axis), std::fabs(hi.*axis));
+        m = std::max(m, std::max(std::fabs(s[first - 1].*axis), std::fabs(s[last + 1].*axis)));
+        return 1e-12 * m;
+    };
+    const double mx = margin(&DPoint3d::x), my = margin(&DPoint3d::y), mz = margin(&DPoint3d::z);
     constexpr double kSkip = std::numeric_limits<double>::quiet_NaN();
     acc.add(s[first]);
     for (int i = first; i < last; ++i) {
         const DPoint3d &p0 = s[i - 1], &p1 = s[i], &p2 = s[i + 1], &p3 = s[i + 2];
-        const bool x = !finite || !spanInside(p0.x, p1.x, p2.x, p3.x, lo.x, hi.x);
-        const bool y = !finite || !spanInside(p0.y, p1.y, p2.y, p3.y, lo.y, hi.y);
-        const bool z = !finite || !spanInside(p0.z, p1.z, p2.z, p3.z, lo.z, hi.z);
+        const bool x = !finite || !spanInside(p0.x, p1.x, p2.x, p3.x, lo.x, hi.x, mx);
+        const bool y = !finite || !spanInside(p0.y, p1.y, p2.y, p3.y, lo.y, hi.y, my);
+        const bool z = !finite || !spanInside(p0.z, p1.z, p2.z, p3.z, lo.z, hi.z, mz);
         if (x || y || z) {
             for (int k = 1; k < perSpan; ++k) {
                 // curveSample's sums, axis by axis.

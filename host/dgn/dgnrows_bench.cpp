@@ -147,8 +147,9 @@ class Source {
     bool featureLeft_ = false;
 };
 
-// Inserts n elements' rows; false on the first failure.
-bool insertRows(sqlite3_stmt *record, sqlite3_stmt *feature, const std::vector<Element> &rows, size_t n)
+// Inserts n elements' rows; false on the first failure.  Not inlined, so
+// that a profile shows the inserts apart from the reading.
+[[gnu::noinline]] bool insertRows(sqlite3_stmt *record, sqlite3_stmt *feature, const std::vector<Element> &rows, size_t n)
 {
     for (size_t k = 0; k < n; ++k) {
         const Element &e = rows[k];
