@@ -79,7 +79,7 @@ echo "design file: $(stat -c %s "$dir/dgn/kart$mb.dgn") bytes"
   build-release/bin/kartimport "$zera" "$dir/tema.tem" "$dir/kart.log" "$dir/kart.xml" >/dev/null 2>&1
 cat "$dir/time.txt"
 if [ -x build-release/bin/dgnrows_bench ]; then
-  DGN_ROWS_FROM="$dir/dgn/kart$mb.dgn" DGN_ROWS_DIR="$dir/tmp" build-release/bin/dgnrows_bench \
+  DGN_ROWS_FROM="$dir/dgn/kart$mb.dgn" DGN_ROWS_DIR="$dir/tmp" build-release/bin/dgnrows_bench --benchmark_repetitions=3 \
     --benchmark_format=csv 2>/dev/null |
     awk -F, '/_median"?,/ { printf "rows alone:   %.2f s processor (the inserts and the commit; median of 3)\n", $4 }'
 fi

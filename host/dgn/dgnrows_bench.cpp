@@ -255,7 +255,8 @@ void BM_ImportRows(benchmark::State &state)
 
 } // namespace
 
-// Whole passes: each makes a new file and takes a second or more.
-BENCHMARK(BM_ImportRows)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->MeasureProcessCPUTime();
+// Whole passes: each makes a new file and takes a second or more
+// (--benchmark_repetitions=3 for a median).
+BENCHMARK(BM_ImportRows)->Iterations(1)->Unit(benchmark::kSecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();
