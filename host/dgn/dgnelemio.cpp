@@ -354,14 +354,21 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     if (f.layout < kNearWholeLayout && usesNearWholes(dscr))
         requireLayout(handle, kNearWholeLayout);
     uint32_t pos = 0; // an add that fails inside a command deletes its rows
-    StoreWrite w(handle, [&]() -> int {
-        sqlite3_stmt *d = fileStatement(f, "DELETE FROM dgn_elements WHERE pos = ?1");
+    // What the undo needs, taken by one reference: the undo then fits the
+    // function object itself, with no allocation per element.
+    struct Added {
+        DgnFile &f;
+        Model *m;
+        uint32_t &pos;
+    } added{f, m, pos};
+    StoreWrite w(handle, [&added]() -> int {
+        sqlite3_stmt *d = fileStatement(added.f, "DELETE FROM dgn_elements WHERE pos = ?1");
         if (d == nullptr)
             return mdlErrno;
-        sqlite3_bind_int64(d, 1, pos);
+        sqlite3_bind_int64(d, 1, added.pos);
         int rc = sqlite3_step(d);
         sqlite3_reset(d);
-        return rc == SQLITE_DONE ? removeFeature(*m, pos) : storeError(rc);
+        return rc == SQLITE_DONE ? removeFeature(*added.m, added.pos) : storeError(rc);
     });
     if (!w.ok())
         return 0;
