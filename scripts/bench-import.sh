@@ -4,8 +4,12 @@
 # and now and then an arc), then times a batch import of it into a new
 # design file through mdlhost and the engine alone (kartimport) on the same
 # file, with /usr/bin/time: wall clock, processor time and peak resident size.
+# Then the floor: the import's rows alone (record and feature per element)
+# inserted into a new design file, the processor time of the inserts and the
+# commit (dgnrows_bench, median of three).
 #   scripts/bench-import.sh [MB] [DIR]      (defaults: 50, /tmp/bench-import)
-# Needs a Release build in build-release; DIR keeps the files.
+# Needs a Release build with ZERA_BENCH=ON in build-release; DIR keeps the
+# files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mb=${1:-50}
@@ -74,3 +78,8 @@ echo "design file: $(stat -c %s "$dir/dgn/kart$mb.dgn") bytes"
 /usr/bin/time -o "$dir/time.txt" -f "kartimport:   %e s wall, %U s user, %S s system, %M KB peak" \
   build-release/bin/kartimport "$zera" "$dir/tema.tem" "$dir/kart.log" "$dir/kart.xml" >/dev/null 2>&1
 cat "$dir/time.txt"
+if [ -x build-release/bin/dgnrows_bench ]; then
+  DGN_ROWS_FROM="$dir/dgn/kart$mb.dgn" DGN_ROWS_DIR="$dir/tmp" build-release/bin/dgnrows_bench --benchmark_repetitions=3 \
+    --benchmark_format=csv 2>/dev/null |
+    awk -F, '/_median"?,/ { printf "rows alone:   %.2f s processor (the inserts and the commit; median of 3)\n", $4 }'
+fi

@@ -646,7 +646,9 @@ int samleGGStykke(const MSElement &el, int16_t forsteKp, int16_t sisteKp)
 int skrivLinjestykke(std::vector<DPoint3d> &pts, bool kurve, bool samle, int16_t forsteKp, int16_t sisteKp)
 {
     int n = static_cast<int>(pts.size());
-    std::vector<DPoint3d> uor(pts.size());
+    // Kept from piece to piece: a new one each costs more than the copy.
+    static std::vector<DPoint3d> uor;
+    uor.resize(pts.size());
     mdlCurrTrans_transformPointArray(uor.data(), pts.data(), n);
     MSElement el; // filled by the call below
     mdlCurrTrans_begin();
@@ -707,7 +709,8 @@ int skrivLinje(bool kurve)
     if (n - start > 1)
         deler.emplace_back(start, n - 1);
     const int m = static_cast<int>(deler.size());
-    std::vector<DPoint3d> stykke;
+    // Kept from element to element; filled again before each piece.
+    static std::vector<DPoint3d> stykke;
     int resultat = 0;
     for (int k = 0; k < m; ++k) {
         stykke.clear();

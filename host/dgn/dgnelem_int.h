@@ -2,6 +2,7 @@
 #ifndef MDLHOST_DGNELEM_INT_H
 #define MDLHOST_DGNELEM_INT_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -46,7 +47,11 @@ void descrSizeChanged(MSElementDescr *node, uint32_t oldWords);
 
 // 3x3 helpers (row-major, p' = m * p).
 DPoint3d rotate(const RotMatrix &m, const DPoint3d &p);
-bool finitePoint(const DPoint3d &p);
+// Inline: records are checked vertex by vertex.
+inline bool finitePoint(const DPoint3d &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 } // namespace mdlhost::dgn
 

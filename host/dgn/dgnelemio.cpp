@@ -109,7 +109,13 @@ int writeFeature(Model &m, uint32_t pos, const MSElementDescr *dscr, bool fresh 
         return fresh ? 0 : removeFeature(m, pos);
     DgnFile &f = *m.file;
     const MSElement &el = dscr->el;
-    std::string sql = insertFeatureSql(m.id);
+    // Kept, so that the statement is found by the text's address.
+    static thread_local int64_t sqlModel = 0;
+    static thread_local std::string sql;
+    if (sqlModel != m.id || sql.empty()) {
+        sql = insertFeatureSql(m.id);
+        sqlModel = m.id;
+    }
     sqlite3_stmt *s = fileStatement(f, sql.c_str());
     if (s == nullptr)
         return mdlErrno;
@@ -146,8 +152,7 @@ int writeFeature(Model &m, uint32_t pos, const MSElementDescr *dscr, bool fresh 
         sqlite3_bind_text(s, 9, text8.c_str(), int(text8.size()), SQLITE_STATIC);
     }
     int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s); // the blob and texts are about to go
+    sqlite3_reset(s); // its bindings (the blob and texts about to go) are cleared at its next fetch
     return rc == SQLITE_DONE ? 0 : storeError(rc);
 }
 
@@ -477,14 +482,21 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     else if (f.layout < kNearWholeLayout && usesNearWholes(dscr))
         requireLayout(handle, kNearWholeLayout);
     uint32_t pos = 0; // an add that fails inside a command deletes its rows
-    StoreWrite w(handle, [&]() -> int {
-        sqlite3_stmt *d = fileStatement(f, "DELETE FROM dgn_elements WHERE pos = ?1");
+    // What the undo needs, taken by one reference: the undo then fits the
+    // function object itself, with no allocation per element.
+    struct Added {
+        DgnFile &f;
+        Model *m;
+        uint32_t &pos;
+    } added{f, m, pos};
+    StoreWrite w(handle, [&added]() -> int {
+        sqlite3_stmt *d = fileStatement(added.f, "DELETE FROM dgn_elements WHERE pos = ?1");
         if (d == nullptr)
             return mdlErrno;
-        sqlite3_bind_int64(d, 1, pos);
+        sqlite3_bind_int64(d, 1, added.pos);
         int rc = sqlite3_step(d);
         sqlite3_reset(d);
-        return rc == SQLITE_DONE ? removeFeature(*m, pos) : storeError(rc);
+        return rc == SQLITE_DONE ? removeFeature(*added.m, added.pos) : storeError(rc);
     });
     if (!w.ok())
         return 0;
@@ -522,8 +534,7 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
         bindRange(s, 7, hasRange ? &range : nullptr);
         sqlite3_bind_blob(s, 13, bytes.data(), int(bytes.size()), SQLITE_STATIC);
         int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
+        sqlite3_reset(s); // its bindings go at its next fetch
         if (rc != SQLITE_DONE)
             error = storeError(rc);
     }
@@ -638,8 +649,7 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         bindRange(s, 6, hasRange ? &range : nullptr);
         sqlite3_bind_blob(s, 12, bytes.data(), int(bytes.size()), SQLITE_STATIC);
         int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
+        sqlite3_reset(s); // its bindings go at its next fetch
         if (rc != SQLITE_DONE)
             error = storeError(rc);
     }

@@ -65,11 +65,6 @@ DPoint3d rotate(const RotMatrix &m, const DPoint3d &p)
                     f[2][0] * p.x + f[2][1] * p.y + f[2][2] * p.z};
 }
 
-bool finitePoint(const DPoint3d &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 DPoint3d ellipsePoint(const Ellipse_elm &e, double angle)
 {
     DPoint3d local{e.primary * std::cos(angle), e.secondary * std::sin(angle), 0};
@@ -100,13 +95,13 @@ DPoint3d curveSample(const DPoint3d &p0, const DPoint3d &p1, const DPoint3d &p2,
 // Can no point of the span on this axis reach lo or hi?  A point is a mix
 // of p1 and p2 plus at most 0.075 of p0 - p1 and of p3 - p2 (the negative
 // weights, t (1 - t)^2 / 2 and t^2 (1 - t) / 2), given a margin for
-// rounding.  An axis where all four are equal gives that value, which the
-// stored point before the span already gave.
-bool spanInside(double a0, double a1, double a2, double a3, double lo, double hi)
+// rounding (margin: 1e-12 of the largest magnitude of the four or more).
+// An axis where all four are equal gives that value, which the stored point
+// before the span already gave.
+inline bool spanInside(double a0, double a1, double a2, double a3, double lo, double hi, double margin)
 {
     if (a0 == a1 && a1 == a2 && a2 == a3) return true;
-    double reach = 0.08 * (std::fabs(a0 - a1) + std::fabs(a3 - a2)) +
-                   1e-12 * std::max(std::max(std::fabs(a0), std::fabs(a1)), std::max(std::fabs(a2), std::fabs(a3)));
+    double reach = 0.08 * (std::fabs(a0 - a1) + std::fabs(a3 - a2)) + margin;
     return std::min(a1, a2) - reach > lo && std::max(a1, a2) + reach < hi;
 }
 
@@ -134,28 +129,52 @@ void strokeCurve(const DPoint3d *s, int numStored, int perSpan, std::vector<DPoi
 void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator &acc)
 {
     // The points strokeCurve gives, added in its order, so ties settle as
-    // they would; the points of a span strictly inside the stored points'
-    // range cannot be an end of it and are not computed.
+    // they would.  An axis of a span whose points stay strictly inside the
+    // stored points' range on it cannot be an end of the range there: it is
+    // not computed, and is NaN in the sample, which a range passes over.
     if (numStored < 6) {
         for (int i = 2; i < numStored - 2; ++i) acc.add(s[i]);
         return;
     }
     if (perSpan < 1) perSpan = 1;
     const int first = 2, last = numStored - 3;
-    bool finite = true;
-    for (int i = first - 1; i <= last + 1; ++i) finite = finite && finitePoint(s[i]);
+    // One pass: a sum of finite numbers times zero is zero, of anything
+    // else NaN.  The rounding margin of the spans is the largest magnitude
+    // of the curve's: a wider margin only computes a span more.
+    double zero = (s[first - 1].x + s[first - 1].y + s[first - 1].z) * 0.0 +
+                  (s[last + 1].x + s[last + 1].y + s[last + 1].z) * 0.0;
     DPoint3d lo = s[first], hi = s[first];
     for (int i = first; i <= last; ++i) {
+        zero += (s[i].x + s[i].y + s[i].z) * 0.0;
         lo = {std::min(lo.x, s[i].x), std::min(lo.y, s[i].y), std::min(lo.z, s[i].z)};
         hi = {std::max(hi.x, s[i].x), std::max(hi.y, s[i].y), std::max(hi.z, s[i].z)};
     }
+    const bool finite = zero == 0.0;
+    auto margin = [&](double DPoint3d::*axis) {
+        double m = std::max(std::fabs(lo.*axis), std::fabs(hi.*axis));
+        m = std::max(m, std::max(std::fabs(s[first - 1].*axis), std::fabs(s[last + 1].*axis)));
+        return 1e-12 * m;
+    };
+    const double mx = margin(&DPoint3d::x), my = margin(&DPoint3d::y), mz = margin(&DPoint3d::z);
+    constexpr double kSkip = std::numeric_limits<double>::quiet_NaN();
     acc.add(s[first]);
     for (int i = first; i < last; ++i) {
         const DPoint3d &p0 = s[i - 1], &p1 = s[i], &p2 = s[i + 1], &p3 = s[i + 2];
-        bool inside = finite && spanInside(p0.x, p1.x, p2.x, p3.x, lo.x, hi.x) &&
-                      spanInside(p0.y, p1.y, p2.y, p3.y, lo.y, hi.y) && spanInside(p0.z, p1.z, p2.z, p3.z, lo.z, hi.z);
-        if (!inside)
-            for (int k = 1; k < perSpan; ++k) acc.add(curveSample(p0, p1, p2, p3, k, perSpan));
+        const bool x = !finite || !spanInside(p0.x, p1.x, p2.x, p3.x, lo.x, hi.x, mx);
+        const bool y = !finite || !spanInside(p0.y, p1.y, p2.y, p3.y, lo.y, hi.y, my);
+        const bool z = !finite || !spanInside(p0.z, p1.z, p2.z, p3.z, lo.z, hi.z, mz);
+        if (x || y || z) {
+            for (int k = 1; k < perSpan; ++k) {
+                // curveSample's sums, axis by axis.
+                double t = static_cast<double>(k) / perSpan, t2 = t * t, t3 = t2 * t;
+                auto c = [&](double a0, double a1, double a2, double a3) {
+                    return 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 +
+                                  (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
+                };
+                acc.add(DPoint3d{x ? c(p0.x, p1.x, p2.x, p3.x) : kSkip, y ? c(p0.y, p1.y, p2.y, p3.y) : kSkip,
+                                 z ? c(p0.z, p1.z, p2.z, p3.z) : kSkip});
+            }
+        }
         acc.add(p2);
     }
 }

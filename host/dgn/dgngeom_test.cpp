@@ -83,7 +83,8 @@ TEST(RangeAccumulator, OneRuleForPointsRangesNaNAndInfinities)
 
 // A curve's range found without stroking it is the range of its stroke, bit
 // for bit: spans at the ends of the range, flat and constant axes, signed
-// zeros, NaN and infinities, and too few points to have spans.
+// zeros, NaN and infinities, and too few points to have spans; each axis of
+// a span is sampled on its own.
 TEST(CurveRange, SameAsTheRangeOfTheStroke)
 {
     auto wave = [](int n, double amp) {
@@ -101,6 +102,9 @@ TEST(CurveRange, SameAsTheRangeOfTheStroke)
         {"NaN", {{0, 0, 0}, {1, 1, 1}, {2, kNaN, 2}, {3, 3, 3}, {4, 4, kNaN}, {5, 5, 5}, {6, 6, 6}, {7, 7, 7}}},
         {"infinity", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {kInf, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}}},
         {"huge", {{1e308, 0, 0}, {-1e308, 1, 0}, {1e308, 2, 0}, {-1e308, 3, 0}, {1e308, 4, 0}, {-1e308, 5, 0}}},
+        {"finite axes whose sum is not",
+         {{1e308, 1e308, 0}, {1e308, 1e308, 1}, {9e307, 1e308, -0.0}, {1e308, 9e307, 0}, {8e307, 1e308, 0},
+          {1e308, 1e308, 1}, {1e308, 1e308, 0}}},
         {"five points", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}},
     };
     for (int hump = 1; hump < 60; hump += 7) { // a peak inside a long curve

@@ -38,6 +38,15 @@ namespace {
 int injectedError = 0;
 int injectedCount = 0;
 
+// SQLite counts every allocation under a global mutex for statistics the
+// host never reads, and a write allocates several times a row.  Only
+// before SQLite starts; later (another library started it) it is refused
+// and changes nothing.
+[[maybe_unused]] const bool noAllocationCounts = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
 } // namespace
 
 int takeInjectedFailure()
@@ -138,23 +147,36 @@ void endRead(DgnFile &file)
 
 namespace {
 
+// The same address may hold another text by now: the text is compared too.
+sqlite3_stmt *recentStatement(DgnFile &file, const char *sql)
+{
+    for (const DgnFile::Recent &r : file.recent)
+        if (r.sql == sql && strcmp(r.text->c_str(), sql) == 0)
+            return r.stmt;
+    return nullptr;
+}
+
 sqlite3_stmt *cachedStatement(DgnFile &file, const char *sql)
 {
-    auto it = file.statements.find(std::string_view(sql));
-    sqlite3_stmt *stmt = nullptr;
-    if (it != file.statements.end()) {
+    sqlite3_stmt *stmt = recentStatement(file, sql);
+    if (stmt == nullptr) {
+        auto it = file.statements.find(std::string_view(sql));
+        if (it == file.statements.end()) {
+            int rc = sqlite3_prepare_v3(file.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                storeError(rc);
+                return nullptr;
+            }
+            it = file.statements.emplace(sql, stmt).first;
+            file.recent[file.recentNext++ % std::size(file.recent)] = {sql, &it->first, stmt};
+            return stmt;
+        }
         stmt = it->second;
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-        return stmt;
+        file.recent[file.recentNext++ % std::size(file.recent)] = {sql, &it->first, stmt};
     }
-    int rc = sqlite3_prepare_v3(file.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        storeError(rc);
-        return nullptr;
-    }
-    file.statements.emplace(sql, stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     return stmt;
 }
 
@@ -1113,6 +1135,7 @@ std::shared_ptr<DgnFile> openFile(const std::string &path, const std::string &di
     file->readOnly = sqlite3_db_readonly(db, "main") == 1;
     if (reloadState(*file) != 0) {
         file->statements.clear();
+        file->forgetRecent();
         file->db = nullptr;
         closeConnection(db);
         return refuse(DGNERR_BADFILE, "it is damaged (levels)");
@@ -1133,6 +1156,7 @@ void releaseFile(const std::shared_ptr<DgnFile> &file)
     for (auto &[sql, stmt] : file->statements)
         sqlite3_finalize(stmt);
     file->statements.clear();
+    file->forgetRecent();
     sqlite3_close(file->db);
     file->db = nullptr;
     openFiles.erase(file->key);
@@ -1141,6 +1165,7 @@ void releaseFile(const std::shared_ptr<DgnFile> &file)
 // Statements of a dropped table would fail on their next use.
 void forgetStatements(DgnFile &file, const std::string &table)
 {
+    file.forgetRecent();
     for (auto it = file.statements.begin(); it != file.statements.end();) {
         if (it->first.find(table) != std::string::npos) {
             sqlite3_finalize(it->second);

@@ -81,6 +81,21 @@ struct DgnFile {
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, sqlite3_stmt *, TextHash, std::equal_to<>> statements;
+    // The last few found, by the address of the text asked with: a write
+    // asks for the same two or three per element, and hashing their text
+    // each time costs more than the rest of the lookup.
+    struct Recent {
+        const char *sql = nullptr;
+        const std::string *text = nullptr; // the key in statements
+        sqlite3_stmt *stmt = nullptr;
+    };
+    Recent recent[4];
+    unsigned recentNext = 0;
+    void forgetRecent()
+    {
+        for (Recent &r : recent)
+            r = Recent{};
+    }
 };
 
 // A model handle's view of its model.

@@ -912,6 +912,37 @@ TEST_F(StoreTest, ACommandIsOneTransaction)
 
 // SQLite would take a name beginning "file:" as a URI: "file:other.db"
 // would make other.db a design file, and "file:a.dgn" open a.dgn.
+// Statements are found again by the address of their text first: another
+// text at the same address, and the same text at another, each get their
+// own statement's rows.
+TEST_F(StoreTest, AStatementIsFoundByItsTextWhateverAddressHoldsIt)
+{
+    auto value = [](const char *sql) {
+        sqlite3_stmt *s = mdlhost::dgn::storeStatement(0, sql);
+        EXPECT_NE(s, nullptr) << sql;
+        if (s == nullptr)
+            return int64_t(-1);
+        int64_t v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_reset(s);
+        return v;
+    };
+    char text[32];
+    for (int round = 0; round < 3; ++round) {
+        for (int64_t n : {1, 2, 3, 4, 5, 6, 1}) { // more texts than are kept at hand
+            snprintf(text, sizeof text, "SELECT %lld", static_cast<long long>(n));
+            EXPECT_EQ(value(text), n) << text;
+            std::string copy = text; // the same text elsewhere
+            EXPECT_EQ(value(copy.c_str()), n) << text;
+        }
+    }
+    // A statement taking a parameter has it cleared at each fetch.
+    snprintf(text, sizeof text, "SELECT ?1 IS NULL");
+    sqlite3_stmt *s = mdlhost::dgn::storeStatement(0, text);
+    ASSERT_NE(s, nullptr);
+    sqlite3_bind_int(s, 1, 7);
+    EXPECT_EQ(value(text), 1);
+}
+
 TEST_F(StoreTest, ANameBeginningWithFileIsAFileName)
 {
     mdlhost_closeDesignFile();
