@@ -6,7 +6,8 @@
 # file, with /usr/bin/time: wall clock, processor time and peak resident size.
 # Then the floor: the import's rows alone (record and feature per element)
 # inserted into a new design file, the processor time of the inserts and the
-# commit (dgnrows_bench, median of three).
+# commit (dgnrows_bench, median of three), and the features alone, the floor
+# of any file that keeps its elements as GeoPackage features.
 #   scripts/bench-import.sh [MB] [DIR]      (defaults: 50, /tmp/bench-import)
 # Needs a Release build with ZERA_BENCH=ON in build-release; DIR keeps the
 # files.
@@ -81,5 +82,6 @@ cat "$dir/time.txt"
 if [ -x build-release/bin/dgnrows_bench ]; then
   DGN_ROWS_FROM="$dir/dgn/kart$mb.dgn" DGN_ROWS_DIR="$dir/tmp" build-release/bin/dgnrows_bench --benchmark_repetitions=3 \
     --benchmark_format=csv 2>/dev/null |
-    awk -F, '/_median"?,/ { printf "rows alone:   %.2f s processor (the inserts and the commit; median of 3)\n", $4 }'
+    awk -F, '/ImportRows\/1\/.*_median"?,/ { printf "rows alone:   %.2f s processor (the inserts and the commit; median of 3)\n", $4 }
+             /ImportRows\/0\/.*_median"?,/ { printf "features alone: %.2f s processor (the GeoPackage rows without the records)\n", $4 }'
 fi

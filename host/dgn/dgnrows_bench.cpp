@@ -147,18 +147,23 @@ class Source {
     bool featureLeft_ = false;
 };
 
-// Inserts n elements' rows; false on the first failure.  Not inlined, so
-// that a profile shows the inserts apart from the reading.
-[[gnu::noinline]] bool insertRows(sqlite3_stmt *record, sqlite3_stmt *feature, const std::vector<Element> &rows, size_t n)
+// Inserts n elements' rows (without records: the features alone); false on
+// the first failure.  Not inlined, so that a profile shows the inserts apart
+// from the reading.
+[[gnu::noinline]] bool insertRows(sqlite3_stmt *record, sqlite3_stmt *feature, const std::vector<Element> &rows, size_t n,
+                                  bool records)
 {
     for (size_t k = 0; k < n; ++k) {
         const Element &e = rows[k];
+        int rc = SQLITE_DONE;
         // The record's columns but deleted, which the statement gives as 0.
-        for (int c = 0, param = 1; c < kRecordColumns; ++c)
+        for (int c = 0, param = 1; records && c < kRecordColumns; ++c)
             if (c != 6)
                 e.record[c].bind(record, param++);
-        int rc = sqlite3_step(record);
-        sqlite3_reset(record);
+        if (records) {
+            rc = sqlite3_step(record);
+            sqlite3_reset(record);
+        }
         if (rc != SQLITE_DONE)
             return false;
         if (!e.hasFeature)
@@ -174,8 +179,11 @@ class Source {
     return true;
 }
 
+// Arg 1: the records and the features; 0: the features alone, the floor of
+// any file that keeps its elements as GeoPackage features.
 void BM_ImportRows(benchmark::State &state)
 {
+    const bool records = state.range(0) != 0;
     const char *from = getenv("DGN_ROWS_FROM");
     if (from == nullptr || *from == '\0') {
         state.SkipWithError("DGN_ROWS_FROM must name a design file to take the rows from");
@@ -227,12 +235,13 @@ void BM_ImportRows(benchmark::State &state)
             state.PauseTiming();
             bool more = source.next(rows, n);
             for (size_t k = 0; k < n; ++k)
-                rowBytes += double(rows[k].record[kRecordColumns - 1].bytes.size() + rows[k].feature[1].bytes.size());
+                rowBytes += double((records ? rows[k].record[kRecordColumns - 1].bytes.size() : 0) +
+                                   rows[k].feature[1].bytes.size());
             elements += long(n);
             state.ResumeTiming();
             if (!more)
                 break;
-            ok = insertRows(record, feature, rows, n);
+            ok = insertRows(record, feature, rows, n, records);
         }
         ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         state.PauseTiming();
@@ -257,6 +266,6 @@ void BM_ImportRows(benchmark::State &state)
 
 // Whole passes: each makes a new file and takes a second or more
 // (--benchmark_repetitions=3 for a median).
-BENCHMARK(BM_ImportRows)->Iterations(1)->Unit(benchmark::kSecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ImportRows)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();
