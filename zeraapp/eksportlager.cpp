@@ -104,7 +104,7 @@ void TempLager::tilMinne()
 {
     feil = true;
     std::vector<char> alt(static_cast<size_t>(paaFil));
-    lesFil(0, alt.data(), alt.size());
+    lesFil(0, alt.data(), alt.size(), true);
     alt.insert(alt.end(), buf.begin(), buf.end());
     close(fd);
     fd = -1;
@@ -114,10 +114,10 @@ void TempLager::tilMinne()
     minne.swap(alt);
 }
 
-void TempLager::lesFil(uint64_t off, void *p, size_t n)
+void TempLager::lesFil(uint64_t off, void *p, size_t n, bool direkte)
 {
     char *c = static_cast<char *>(p);
-    if (n >= BLOKK) {
+    if (n >= BLOKK || direkte) {
         size_t gjort = 0;
         while (gjort < n) {
             ssize_t r = pread(fd, c + gjort, n - gjort, off_t(off + gjort));
@@ -163,7 +163,7 @@ void TempLager::lesFil(uint64_t off, void *p, size_t n)
     }
 }
 
-void TempLager::les(uint64_t off, void *p, size_t n)
+void TempLager::les(uint64_t off, void *p, size_t n, bool direkte)
 {
     char *c = static_cast<char *>(p);
     if (n == 0)
@@ -178,7 +178,7 @@ void TempLager::les(uint64_t off, void *p, size_t n)
     }
     if (off < paaFil) {
         const size_t k = size_t(std::min<uint64_t>(n, paaFil - off));
-        lesFil(off, c, k);
+        lesFil(off, c, k, direkte);
         c += k;
         off += k;
         n -= k;

@@ -28,8 +28,9 @@ class TempLager {
     // separator); false, the bytes then kept in memory, when it cannot.
     bool aapne(const std::string &katalog);
     void skriv(const void *p, size_t n);
-    // n bytes from off, which must lie within storrelse().
-    void les(uint64_t off, void *p, size_t n);
+    // n bytes from off, which must lie within storrelse(); direkte past
+    // the block cache (for a caller that keeps what it reads).
+    void les(uint64_t off, void *p, size_t n, bool direkte = false);
     uint64_t storrelse() const { return paaFil + buf.size() + minne.size(); }
     // Empties it, keeping its file.
     void tom();
@@ -47,7 +48,7 @@ class TempLager {
     };
     void skyll();
     void tilMinne();
-    void lesFil(uint64_t off, void *p, size_t n);
+    void lesFil(uint64_t off, void *p, size_t n, bool direkte);
 
     int fd = -1;
     bool feil = false;
@@ -91,28 +92,44 @@ template <typename T> class SortertLager {
     template <typename F> void fra(const T &lav, F &&f)
     {
         ordne();
-        size_t lo = 0, hi = nSortert;
-        while (lo < hi) {
-            size_t mid = lo + (hi - lo) / 2;
-            if (post(mid) < lav)
-                lo = mid + 1;
-            else
-                hi = mid;
+        // The group that may hold the first record not below lav: the one
+        // before the first group that starts at or above it.
+        size_t g = size_t(std::lower_bound(grense.begin(), grense.end(), lav) - grense.begin());
+        if (g > 0)
+            g--;
+        bool videre = true;
+        for (bool forste = true; videre && g * GRUPPE < nSortert; g++, forste = false) {
+            const Gruppe &s = gruppe(g);
+            const T *i = forste ? std::lower_bound(s.p, s.p + s.n, lav) : s.p;
+            for (; i != s.p + s.n && videre; ++i)
+                videre = f(*i);
         }
-        for (size_t i = lo; i < nSortert; i++)
-            if (!f(post(i)))
-                break;
         for (auto it = std::lower_bound(nye.begin(), nye.end(), lav); it != nye.end(); ++it)
             if (!f(*it))
                 break;
     }
 
   private:
-    T post(size_t i)
+    // The file is read in groups of a block; the first record of each
+    // group stays in memory, so a lookup reads one group.
+    static constexpr size_t GRUPPE = 4096 / sizeof(T) > 0 ? 4096 / sizeof(T) : 1;
+    static constexpr size_t GRUPPER = 64;
+    struct Gruppe {
+        size_t nr = ~size_t(0);
+        size_t n = 0;
+        T p[GRUPPE];
+    };
+    const Gruppe &gruppe(size_t g)
     {
-        T t;
-        sortert.les(uint64_t(i) * sizeof(T), &t, sizeof(T));
-        return t;
+        if (grupper.empty())
+            grupper.resize(GRUPPER);
+        Gruppe &s = grupper[g % GRUPPER];
+        if (s.nr != g) {
+            s.n = std::min(GRUPPE, nSortert - g * GRUPPE);
+            sortert.les(uint64_t(g) * GRUPPE * sizeof(T), s.p, s.n * sizeof(T), true);
+            s.nr = g;
+        }
+        return s;
     }
 
     void sorterNye()
@@ -181,9 +198,13 @@ template <typename T> class SortertLager {
                 koe.push({lesere[k].del[lesere[k].i++], k});
         std::vector<T> utBuf;
         utBuf.reserve(4096);
-        while (!koe.empty()) {
+        grense.clear();
+        std::vector<Gruppe>().swap(grupper);
+        for (size_t n = 0; !koe.empty(); n++) {
             Hode h = koe.top();
             koe.pop();
+            if (n % GRUPPE == 0)
+                grense.push_back(h.first);
             utBuf.push_back(h.first);
             if (utBuf.size() == utBuf.capacity()) {
                 ut.skriv(utBuf.data(), utBuf.size() * sizeof(T));
@@ -208,6 +229,8 @@ template <typename T> class SortertLager {
     std::vector<size_t> runLengder;
     std::vector<T> nye;
     bool nyeSortert = true;
+    std::vector<T> grense; // the first record of each group
+    std::vector<Gruppe> grupper; // direct mapped by group number
 };
 
 } // namespace eksport
