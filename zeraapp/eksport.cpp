@@ -74,6 +74,7 @@ struct Indeks {
     SortertLager<PosNokkel> forstePos;
     SortertLager<IdNokkel> forsteId;
     SortertLager<RuteNokkel> rutenett;
+    std::vector<int32_t> modeller; // every model handle of a member, once
     bool meldt = false;
 };
 
@@ -429,6 +430,9 @@ int leggTilPost(int32_t id, DgnModelRefP model, uint32_t filePos, uint32_t graph
     const int nr = x->antall++;
     const EksportIndeksPost p{id, filePos, modellId(model), graphicGroup};
     x->poster.skriv(&p, sizeof p);
+    if (x->modeller.empty() || x->modeller.back() != p.modelRef)
+        if (std::find(x->modeller.begin(), x->modeller.end(), p.modelRef) == x->modeller.end())
+            x->modeller.push_back(p.modelRef);
     x->forstePos.legg(PosNokkel{nokkel(model, filePos), nr});
     x->forsteId.legg(IdNokkel{absId(id), nr});
     return nr;
@@ -502,30 +506,31 @@ int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model)
     if (!kj.indeks)
         return 0;
     Indeks &x = *kj.indeks;
-    const uint64_t k = nokkel(model, filePos);
-    int nr = -1;
-    x.forstePos.fra(PosNokkel{k, INT32_MIN}, [&](const PosNokkel &n) {
-        if (n.k == k && (nr < 0 || n.nr < nr))
-            nr = n.nr;
-        return false;
-    });
+    auto forste = [&](DgnModelRefP m) {
+        const uint64_t k = nokkel(m, filePos);
+        int nr = -1;
+        x.forstePos.fra(PosNokkel{k, INT32_MIN}, [&](const PosNokkel &n) {
+            if (n.k == k && (nr < 0 || n.nr < nr))
+                nr = n.nr;
+            return false;
+        });
+        return nr;
+    };
+    int nr = forste(model);
+    if (nr < 0) {
+        // Another handle of the same model: its first member there.
+        for (int32_t m : x.modeller) {
+            if (m == modellId(model) || !mdlModelRef_areSame(m, model))
+                continue;
+            const int n = forste(m);
+            if (n >= 0 && (nr < 0 || n < nr))
+                nr = n;
+        }
+    }
     EksportIndeksPost p{};
-    if (nr >= 0) {
-        x.poster.les(uint64_t(nr) * sizeof p, &p, sizeof p);
-        sjekkIndeks();
-        return p.id;
-    }
-    // Another handle of the same model.
-    std::vector<EksportIndeksPost> del(4096);
-    for (int fra = 0; fra < x.antall; fra += int(del.size())) {
-        const size_t n = std::min(del.size(), size_t(x.antall - fra));
-        x.poster.les(uint64_t(fra) * sizeof p, del.data(), n * sizeof p);
-        for (size_t i = 0; i < n; i++)
-            if (del[i].filePos == filePos && mdlModelRef_areSame(del[i].modelRef, model))
-                return del[i].id;
-    }
-    sjekkIndeks();
-    return 0;
+    if (nr < 0 || !LesEksportIndeksPost(nr, &p))
+        return 0;
+    return p.id;
 }
 
 namespace {

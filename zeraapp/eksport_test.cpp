@@ -558,6 +558,12 @@ TEST_F(EksportTest, TheExportIndexIsKeptFromLevelFourAndAnswersItsFirstMembers)
             leggTil(c.n, c.n + c.senere);
             sjekk(c.n + c.senere);
         }
+        // The active model under its other handle answers for it, either way.
+        const uint32_t ny = uint32_t(1000 + 2 * (c.n + c.senere));
+        LeggTilEksportIndeks(424242, MDLHOST_NO_MODEL, ny, 0);
+        EXPECT_EQ(FinnEksportIdForFilpos(ny, m), 424242);
+        EXPECT_EQ(FinnEksportIdForFilpos(1000, MDLHOST_NO_MODEL), id(0));
+        EXPECT_EQ(FinnEksportIdForFilpos(1000, m2), 0);
         EXPECT_EQ(mdlhost_messageCenterCount() - meldingerFoer, c.temp != nullptr ? 1 : 0);
         AvsluttEksportKjoering();
         EXPECT_EQ(EksportIndeksAntall(), 0);
