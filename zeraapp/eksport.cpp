@@ -23,6 +23,7 @@
 #include "dlg/mdldlg.h"
 #include "eksport.h"
 #include "eksport_int.h"
+#include "eksportlager.h"
 #include "gittepunkter.h"
 #include "kartmotor.h"
 #include "kroker.h"
@@ -35,97 +36,46 @@
 #include "ggeksport.h"
 #endif
 
+using eksport::SortertLager;
+using eksport::TempLager;
+
 namespace {
 
 // ---- run state -----------------------------------------------------------------------
 
-// A member's written end points, keyed on a grid of four tolerances.
-struct Rute {
+// The index's keys, each with its member's number: a position of a model,
+// an id without its sign, and a cell of the grid of four tolerances that
+// holds a member's written end points.  The first member of a key is the
+// first record of the key.
+struct PosNokkel {
+    uint64_t k;
+    int32_t nr;
+    bool operator<(const PosNokkel &o) const { return k != o.k ? k < o.k : nr < o.nr; }
+};
+struct IdNokkel {
+    uint32_t id;
+    int32_t nr;
+    bool operator<(const IdNokkel &o) const { return id != o.id ? id < o.id : nr < o.nr; }
+};
+struct RuteNokkel {
     int64_t x, y;
-    bool operator==(const Rute &o) const { return x == o.x && y == o.y; }
-    bool operator<(const Rute &o) const { return x != o.x ? x < o.x : y < o.y; }
-};
-
-// The grid as one array of (cell, member), sorted at the first lookup after
-// an add: no block per cell or per element, and the lookups come after the
-// members are written.
-struct Rutenett {
-    struct Post {
-        Rute r;
-        int i;
-        bool operator<(const Post &o) const { return r == o.r ? i < o.i : r < o.r; }
-    };
-    std::vector<Post> poster;
-    bool sortert = true;
-
-    void legg(const Rute &r, int i)
+    int32_t nr;
+    bool operator<(const RuteNokkel &o) const
     {
-        poster.push_back({r, i});
-        sortert = false;
-    }
-    // The members of cell r, in member order, each once.
-    template <typename F> void hver(const Rute &r, F &&f)
-    {
-        if (!sortert) {
-            std::sort(poster.begin(), poster.end());
-            poster.erase(std::unique(poster.begin(), poster.end(),
-                                     [](const Post &a, const Post &b) { return a.r == b.r && a.i == b.i; }),
-                         poster.end());
-            sortert = true;
-        }
-        auto it = std::lower_bound(poster.begin(), poster.end(), Post{r, INT32_MIN});
-        for (; it != poster.end() && it->r == r; ++it)
-            f(it->i);
+        return x != o.x ? x < o.x : y != o.y ? y < o.y : nr < o.nr;
     }
 };
 
-// Key -> first member, open addressing in one array: an add takes no block
-// of its own.  Key ~0 is never used (a model id and position of all ones).
-struct ForsteKart {
-    static constexpr uint64_t TOM = ~uint64_t(0);
-    std::vector<std::pair<uint64_t, int>> plass;
-    size_t antall = 0;
-
-    static size_t spre(uint64_t k)
-    {
-        k ^= k >> 33;
-        k *= 0xff51afd7ed558ccdULL;
-        k ^= k >> 33;
-        return size_t(k);
-    }
-    size_t finn(uint64_t k) const
-    {
-        const size_t maske = plass.size() - 1;
-        size_t h = spre(k) & maske;
-        while (plass[h].first != TOM && plass[h].first != k)
-            h = (h + 1) & maske;
-        return h;
-    }
-    // Keeps the first value of a key, as emplace does.
-    void legg(uint64_t k, int v)
-    {
-        if (k == TOM)
-            return;
-        if ((antall + 1) * 4 > plass.size() * 3) {
-            std::vector<std::pair<uint64_t, int>> gammel(std::max<size_t>(64, plass.size() * 2), {TOM, 0});
-            gammel.swap(plass);
-            for (const auto &p : gammel)
-                if (p.first != TOM)
-                    plass[finn(p.first)] = p;
-        }
-        size_t h = finn(k);
-        if (plass[h].first == TOM) {
-            plass[h] = {k, v};
-            antall++;
-        }
-    }
-    const int *slaa(uint64_t k) const
-    {
-        if (plass.empty() || k == TOM)
-            return nullptr;
-        const auto &p = plass[finn(k)];
-        return p.first == k ? &p.second : nullptr;
-    }
+// The index of a run at level 4: its members in order and its tables, all
+// in temporary files (in memory, with a message, when they cannot be).
+struct Indeks {
+    TempLager poster; // EksportIndeksPost by member number
+    int antall = 0;
+    SortertLager<PosNokkel> forstePos;
+    SortertLager<IdNokkel> forsteId;
+    SortertLager<RuteNokkel> rutenett;
+    std::vector<int32_t> modeller; // every model handle of a member, once
+    bool meldt = false;
 };
 
 struct GruppeElement {
@@ -185,10 +135,7 @@ struct Kjoering {
     // Only areas look members up, and only from level 4: below it the run
     // keeps no index.
     bool medIndeks = false;
-    std::vector<EksportIndeksPost> indeks;
-    ForsteKart forstePos; // (model, position) -> first member
-    ForsteKart forsteId;  // |id| -> first member
-    Rutenett rutenett;
+    std::unique_ptr<Indeks> indeks; // made at the first member
     // Graphic groups of the model, built at the first need and kept while
     // the model's end position stays.
     bool grupperLest = false;
@@ -206,7 +153,7 @@ std::unique_ptr<MSElement> buffere[4];
 uint64_t nokkel(DgnModelRefP model, uint32_t pos) { return (uint64_t(uint32_t(model)) << 32) | pos; }
 
 // An id without its sign (a .BUE's may be negated), INT32_MIN included.
-int64_t absId(int32_t id) { return id < 0 ? -int64_t(id) : int64_t(id); }
+uint32_t absId(int32_t id) { return id < 0 ? uint32_t(-int64_t(id)) : uint32_t(id); }
 
 // A cell of the grid; coordinates beyond any map are clamped to the last
 // cell before the conversion (the import refuses them, a design from
@@ -220,7 +167,7 @@ int64_t celle(double v)
     return c < grense ? int64_t(c) : int64_t(grense);
 }
 
-Rute ruteFor(double x, double y) { return Rute{celle(x), celle(y)}; }
+RuteNokkel ruteFor(double x, double y, int nr) { return RuteNokkel{celle(x), celle(y), nr}; }
 
 const zeraBrukerGrensesnittData &data() { return *brukerDataP; }
 
@@ -343,10 +290,19 @@ void kopierFelt(char *dst, size_t size, const char *src)
 void kandidater(const DPoint3d &p, std::vector<int> &ut)
 {
     ut.clear();
-    Rute r = ruteFor(p.x, p.y);
-    for (int64_t dx = -1; dx <= 1; dx++)
-        for (int64_t dy = -1; dy <= 1; dy++)
-            kj.rutenett.hver(Rute{r.x + dx, r.y + dy}, [&](int i) { ut.push_back(i); });
+    if (!kj.indeks)
+        return;
+    const RuteNokkel r = ruteFor(p.x, p.y, 0);
+    // A column of three cells at a time: they follow each other in the table.
+    for (int64_t dx = -1; dx <= 1; dx++) {
+        const int64_t x = r.x + dx;
+        kj.indeks->rutenett.fra(RuteNokkel{x, r.y - 1, INT32_MIN}, [&](const RuteNokkel &n) {
+            if (n.x != x || n.y > r.y + 1)
+                return false;
+            ut.push_back(n.nr);
+            return true;
+        });
+    }
     std::sort(ut.begin(), ut.end());
     ut.erase(std::unique(ut.begin(), ut.end()), ut.end());
 }
@@ -411,6 +367,10 @@ int32_t modellId(DgnModelRefP model) { return int32_t(model); }
 
 } // namespace
 
+namespace {
+void sjekkIndeks();
+} // namespace
+
 // ---- the run ------------------------------------------------------------------------------
 
 void StartEksportKjoering(void)
@@ -429,15 +389,66 @@ void AvsluttEksportKjoering(void)
 {
     if (!kj.aktiv)
         return;
+    sjekkIndeks();
     mdlCurrTrans_end();
     kj = Kjoering{};
 }
 
-const EksportIndeksPost *EksportIndeks(int *antall)
+namespace {
+
+// Reports once a run whose index could not go to its temporary files.
+void sjekkIndeks()
 {
-    if (antall)
-        *antall = kj.aktiv ? int(kj.indeks.size()) : 0;
-    return kj.aktiv && !kj.indeks.empty() ? kj.indeks.data() : nullptr;
+    Indeks *x = kj.indeks.get();
+    if (x == nullptr || x->meldt)
+        return;
+    if (x->poster.feilet() || x->forstePos.feilet() || x->forsteId.feilet() || x->rutenett.feilet()) {
+        x->meldt = true;
+        const std::string tekst = "Export: the export index could not be kept in a temporary file in " +
+                                  eksport::tempKatalog() + "; it is kept in memory.";
+        mdlOutput_messageCenter(10, tekst.c_str());
+    }
+}
+
+Indeks *indeks()
+{
+    if (!kj.indeks) {
+        kj.indeks = std::make_unique<Indeks>();
+        const std::string katalog = eksport::tempKatalog();
+        Indeks &x = *kj.indeks;
+        x.poster.aapne(katalog) && x.forstePos.aapne(katalog) && x.forsteId.aapne(katalog) &&
+            x.rutenett.aapne(katalog);
+        sjekkIndeks();
+    }
+    return kj.indeks.get();
+}
+
+// Appends a member; its number.
+int leggTilPost(int32_t id, DgnModelRefP model, uint32_t filePos, uint32_t graphicGroup)
+{
+    Indeks *x = indeks();
+    const int nr = x->antall++;
+    const EksportIndeksPost p{id, filePos, modellId(model), graphicGroup};
+    x->poster.skriv(&p, sizeof p);
+    if (x->modeller.empty() || x->modeller.back() != p.modelRef)
+        if (std::find(x->modeller.begin(), x->modeller.end(), p.modelRef) == x->modeller.end())
+            x->modeller.push_back(p.modelRef);
+    x->forstePos.legg(PosNokkel{nokkel(model, filePos), nr});
+    x->forsteId.legg(IdNokkel{absId(id), nr});
+    return nr;
+}
+
+} // namespace
+
+int EksportIndeksAntall(void) { return kj.aktiv && kj.indeks ? kj.indeks->antall : 0; }
+
+int LesEksportIndeksPost(int nr, EksportIndeksPost *post)
+{
+    if (!kj.aktiv || !kj.indeks || nr < 0 || nr >= kj.indeks->antall || post == nullptr)
+        return 0;
+    kj.indeks->poster.les(uint64_t(nr) * sizeof *post, post, sizeof *post);
+    sjekkIndeks();
+    return 1;
 }
 
 int32_t EksportSerienummer(void) { return kj.serie; }
@@ -450,50 +461,76 @@ void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint
 {
     if (!kj.aktiv || !kj.medIndeks)
         return;
-    int i = int(kj.indeks.size());
-    kj.indeks.push_back({id, filePos, modellId(model), graphicGroup});
-    kj.forstePos.legg(nokkel(model, filePos), i);
-    kj.forsteId.legg(uint64_t(absId(id)), i);
+    const int i = leggTilPost(id, model, filePos, graphicGroup);
     // The boundary search finds members by the end points just written.
     if (Elm.pointCount > 0) {
         // Point 1 too: an arc's end (its last point is the centre).
         int siste = std::min(Elm.pointCount, ZERA_MAX_POINTS) - 1;
-        Rute r[3] = {ruteFor(Elm.E[0], Elm.N[0]), ruteFor(Elm.E[std::min(1, siste)], Elm.N[std::min(1, siste)]),
-                     ruteFor(Elm.E[siste], Elm.N[siste])};
+        RuteNokkel r[3] = {ruteFor(Elm.E[0], Elm.N[0], i),
+                           ruteFor(Elm.E[std::min(1, siste)], Elm.N[std::min(1, siste)], i),
+                           ruteFor(Elm.E[siste], Elm.N[siste], i)};
         for (int k = 0; k < 3; k++) {
             bool sett = false;
             for (int j = 0; j < k; j++)
-                sett = sett || r[j] == r[k];
+                sett = sett || (r[j].x == r[k].x && r[j].y == r[k].y);
             if (!sett)
-                kj.rutenett.legg(r[k], i);
+                kj.indeks->rutenett.legg(r[k]);
         }
     }
 }
 
 namespace {
 // One more point by which the boundary search finds member i.
-void leggTilRute(int i, const DPoint3d &p) { kj.rutenett.legg(ruteFor(p.x, p.y), i); }
+void leggTilRute(int i, const DPoint3d &p) { indeks()->rutenett.legg(ruteFor(p.x, p.y, i)); }
 } // namespace
 
 bool eksport::ErSkjoetetId(int32_t id) { return kj.skjoeteIder.count(id < 0 ? -id : id) != 0; }
 
-const EksportIndeksPost *FinnEksportIndeksPost(int32_t id)
+int FinnEksportIndeksPost(int32_t id, EksportIndeksPost *post)
 {
-    if (!kj.aktiv)
-        return nullptr;
-    const int *i = kj.forsteId.slaa(uint64_t(absId(id)));
-    return i != nullptr ? &kj.indeks[size_t(*i)] : nullptr;
+    if (!kj.aktiv || !kj.indeks)
+        return 0;
+    const uint32_t a = absId(id);
+    int nr = -1;
+    kj.indeks->forsteId.fra(IdNokkel{a, INT32_MIN}, [&](const IdNokkel &n) {
+        if (n.id == a && (nr < 0 || n.nr < nr))
+            nr = n.nr;
+        return false;
+    });
+    sjekkIndeks();
+    return nr >= 0 ? LesEksportIndeksPost(nr, post) : 0;
 }
 
 int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model)
 {
-    if (const int *i = kj.forstePos.slaa(nokkel(model, filePos)))
-        return kj.indeks[size_t(*i)].id;
-    // Another handle of the same model.
-    for (const EksportIndeksPost &p : kj.indeks)
-        if (p.filePos == filePos && mdlModelRef_areSame(p.modelRef, model))
-            return p.id;
-    return 0;
+    if (!kj.indeks)
+        return 0;
+    Indeks &x = *kj.indeks;
+    auto forste = [&](DgnModelRefP m) {
+        const uint64_t k = nokkel(m, filePos);
+        int nr = -1;
+        x.forstePos.fra(PosNokkel{k, INT32_MIN}, [&](const PosNokkel &n) {
+            if (n.k == k && (nr < 0 || n.nr < nr))
+                nr = n.nr;
+            return false;
+        });
+        return nr;
+    };
+    int nr = forste(model);
+    if (nr < 0) {
+        // Another handle of the same model: its first member there.
+        for (int32_t m : x.modeller) {
+            if (m == modellId(model) || !mdlModelRef_areSame(m, model))
+                continue;
+            const int n = forste(m);
+            if (n >= 0 && (nr < 0 || n < nr))
+                nr = n;
+        }
+    }
+    EksportIndeksPost p{};
+    if (nr < 0 || !LesEksportIndeksPost(nr, &p))
+        return 0;
+    return p.id;
 }
 
 namespace {
@@ -1143,18 +1180,17 @@ bool skjoetStykker(MSElement *el, DgnModelRefP model, uint32_t filePos, uint32_t
     for (const Stykke &s : stykker)
         kj.skjoetet.insert(nokkel(model, s.pos));
     kopierFelt(Elm.level, nivaanavn);
-    const int foer = int(kj.indeks.size());
-    if (!SkrivZeraElement(el, model, filePos, dt, gg, nivaanavn) || !kj.medIndeks || int(kj.indeks.size()) != foer + 1)
+    const int foer = EksportIndeksAntall();
+    if (!SkrivZeraElement(el, model, filePos, dt, gg, nivaanavn) || !kj.medIndeks || EksportIndeksAntall() != foer + 1)
         return true;
     // Every piece is a member of the one curve, found by its own ends.
-    const int32_t id = kj.indeks.back().id;
+    EksportIndeksPost forste{};
+    LesEksportIndeksPost(foer, &forste);
+    const int32_t id = forste.id;
     kj.skjoeteIder.insert(id < 0 ? -id : id);
     leggTilRute(foer, ender[0].second);
     for (size_t i = 1; i < ender.size(); i++) {
-        const int nr = int(kj.indeks.size());
-        kj.indeks.push_back({id, stykker[i - 1].pos, modellId(model), gg});
-        kj.forstePos.legg(nokkel(model, stykker[i - 1].pos), nr);
-        kj.forsteId.legg(uint64_t(absId(id)), nr);
+        const int nr = leggTilPost(id, model, stykker[i - 1].pos, gg);
         leggTilRute(nr, ender[i].first);
         leggTilRute(nr, ender[i].second);
     }

@@ -57,8 +57,10 @@ ZVZERA_API void EksporterTegning(void);
    position under master units; and their end. */
 ZVZERA_API void StartEksportKjoering(void);
 ZVZERA_API void AvsluttEksportKjoering(void);
-/* The running export's index and its count; null and 0 outside a run. */
-ZVZERA_API const EksportIndeksPost *EksportIndeks(int *antall);
+/* The running export's members; 0 outside a run and below level 4. */
+ZVZERA_API int EksportIndeksAntall(void);
+/* Member nr (0 the first) into *post: 1, or 0 when there is none. */
+ZVZERA_API int LesEksportIndeksPost(int nr, EksportIndeksPost *post);
 /* The last serial given (0 at the start of a run). */
 ZVZERA_API int32_t EksportSerienummer(void);
 #if ZVZERA_GG_BYGG
@@ -70,9 +72,9 @@ ZVZERA_API int32_t NesteEksportSerienummer(void);
 ZVZERA_API void LeggTilEksportIndeks(int32_t id, DgnModelRefP model, uint32_t filePos, uint32_t graphicGroup);
 /* The id of the first member with that position and model; 0 when none. */
 ZVZERA_API int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model);
-/* The first member whose id is id or -id; null when none or outside a run.
-   Valid until the next member is added. */
-ZVZERA_API const EksportIndeksPost *FinnEksportIndeksPost(int32_t id);
+/* The first member whose id is id or -id into *post: 1, or 0 when none or
+   outside a run. */
+ZVZERA_API int FinnEksportIndeksPost(int32_t id, EksportIndeksPost *post);
 
 /* ---- classification and writing ------------------------------------------------- */
 

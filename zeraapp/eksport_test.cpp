@@ -462,9 +462,11 @@ TEST_F(EksportTest, AnAbortStopsTheScanButTheRunEnds)
 }
 
 // The index and its grid are kept only where areas look them up: from
-// level 4.  There each position and id answers with its first member, the
-// grid gives every member near a point once, in member order, however many
-// were added (the tables grow as members come).
+// level 4.  There each position (of its model) and id answers with its
+// first member, the grid gives every member near a point once, in member
+// order, however many were added, and whether they went to temporary files
+// or, when none can be made there, stayed in memory with a message; adds
+// after lookups are found too.
 TEST_F(EksportTest, TheExportIndexIsKeptFromLevelFourAndAnswersItsFirstMembers)
 {
     uint32_t a = leggLinje({{1, 1, 0}, {2, 2, 0}}, "1012");
@@ -473,46 +475,99 @@ TEST_F(EksportTest, TheExportIndexIsKeptFromLevelFourAndAnswersItsFirstMembers)
     ASSERT_EQ(init_dgn2zera(path("tema.tem").c_str(), path("e.tmp").c_str(), &data_->hode, nullptr), 0);
     StartEksportKjoering();
     EksporterElement(a, mdlModelRef_getActive(), 0);
-    int antall = -1;
-    EXPECT_EQ(EksportIndeks(&antall), nullptr) << "level 3 keeps no index";
-    EXPECT_EQ(antall, 0);
+    EXPECT_EQ(EksportIndeksAntall(), 0) << "level 3 keeps no index";
     EXPECT_EQ(FinnEksportIdForFilpos(a, mdlModelRef_getActive()), 0);
     AvsluttEksportKjoering();
 
     data_->hode.zeraNivaa = 4;
-    StartEksportKjoering();
     const DgnModelRefP m = mdlModelRef_getActive();
-    const int n = 5000;
-    for (int i = 0; i < n; i++) {
-        // Members 2k and 2k+1 share id k+1 and end points; every tenth
-        // position comes again under a later id.
-        eksport::tomElm();
-        const DPoint3d p[2] = {{double(i / 2), 0, 0}, {double(i / 2), 1, 0}};
-        eksport::LagreKoordinater(p, 2, false);
-        const uint32_t pos = i % 10 == 9 ? uint32_t(1000 + i - 9) : uint32_t(1000 + i);
-        LeggTilEksportIndeks(i % 2 ? -(i / 2 + 1) : i / 2 + 1, m, pos, 0);
+    // Another model's handle: the same positions there are other members.
+    const DgnModelRefP m2 = m + 7;
+    struct Tilfelle {
+        const char *navn;
+        int n;      // members added before the first lookup
+        int senere; // members added after it
+        int steg;   // every steg-th member checked
+        const char *temp; // the temporary folder; null: the default
+    };
+    const std::string mangler = path("finnes-ikke");
+    const Tilfelle tilfeller[] = {
+        {"a few thousand", 5000, 0, 1, nullptr},
+        {"many runs of the tables, then more", 100000, 40000, 37, nullptr},
+        {"no temporary folder", 5000, 3000, 1, mangler.c_str()},
+    };
+    // Member i: id i/2+1 for 2k and 2k+1 (the second negated), sharing end
+    // points; every tenth position comes again under a later id; the last
+    // of each hundred lies in the other model at the position before.
+    auto id = [](int i) { return i % 2 ? -(i / 2 + 1) : i / 2 + 1; };
+    auto pos = [](int i) { return i % 10 == 9 ? uint32_t(1000 + i - 9) : uint32_t(1000 + i); };
+    auto modell = [&](int i) { return i % 100 == 99 ? m2 : m; };
+    for (const Tilfelle &c : tilfeller) {
+        SCOPED_TRACE(c.navn);
+        mdlSystem_defineCfgVar("ZVZERA_TEMP", c.temp);
+        const int meldingerFoer = mdlhost_messageCenterCount();
+        StartEksportKjoering();
+        auto leggTil = [&](int fra, int til) {
+            for (int i = fra; i < til; i++) {
+                eksport::tomElm();
+                const DPoint3d p[2] = {{double(i / 2), 0, 0}, {double(i / 2), 1, 0}};
+                eksport::LagreKoordinater(p, 2, false);
+                LeggTilEksportIndeks(id(i), modell(i), pos(i), uint32_t(i % 3));
+            }
+        };
+        auto sjekk = [&](int antall) {
+            ASSERT_EQ(EksportIndeksAntall(), antall);
+            for (int i = 0; i < antall; i += c.steg) {
+                EksportIndeksPost p{};
+                ASSERT_EQ(LesEksportIndeksPost(i, &p), 1) << i;
+                EXPECT_EQ(p.id, id(i));
+                EXPECT_EQ(p.filePos, pos(i));
+                EXPECT_EQ(p.graphicGroup, uint32_t(i % 3));
+                const int forste = i - i % 2;
+                ASSERT_EQ(FinnEksportIndeksPost(-id(i), &p), 1) << i;
+                EXPECT_EQ(p.id, id(forste)) << "the first member of the id";
+                EXPECT_EQ(p.filePos, pos(forste));
+                // The first member at the position in its model.
+                int f = i;
+                if (i % 100 != 99)
+                    f = i % 10 == 9 ? i - 9 : i;
+                EXPECT_EQ(FinnEksportIdForFilpos(pos(i), modell(i)), id(f)) << i;
+            }
+            EksportIndeksPost p{};
+            EXPECT_EQ(LesEksportIndeksPost(antall, &p), 0);
+            EXPECT_EQ(LesEksportIndeksPost(-1, &p), 0);
+            EXPECT_EQ(FinnEksportIndeksPost(antall / 2 + 1, &p), 0) << "an id never given";
+            EXPECT_EQ(FinnEksportIndeksPost(INT32_MIN, &p), 0);
+            EXPECT_EQ(FinnEksportIdForFilpos(uint32_t(1000 + antall), m), 0);
+            EXPECT_EQ(FinnEksportIdForFilpos(1000, m2), 0) << "a position of the other model only";
+            for (double x : {0.0, 7.0, double(antall / 2 - 1)}) {
+                std::vector<int> kand;
+                eksport::kandidater(DPoint3d{x, 1, 0}, kand);
+                std::vector<int> ventet;
+                for (int i = 2 * int(x); i < 2 * int(x) + 2; i++)
+                    ventet.push_back(i);
+                EXPECT_EQ(kand, ventet) << x;
+            }
+            std::vector<int> kand;
+            eksport::kandidater(DPoint3d{-10, 1, 0}, kand);
+            EXPECT_TRUE(kand.empty());
+        };
+        leggTil(0, c.n);
+        sjekk(c.n);
+        if (c.senere > 0) {
+            leggTil(c.n, c.n + c.senere);
+            sjekk(c.n + c.senere);
+        }
+        // The active model under its other handle answers for it, either way.
+        const uint32_t ny = uint32_t(1000 + 2 * (c.n + c.senere));
+        LeggTilEksportIndeks(424242, MDLHOST_NO_MODEL, ny, 0);
+        EXPECT_EQ(FinnEksportIdForFilpos(ny, m), 424242);
+        EXPECT_EQ(FinnEksportIdForFilpos(1000, MDLHOST_NO_MODEL), id(0));
+        EXPECT_EQ(FinnEksportIdForFilpos(1000, m2), 0);
+        EXPECT_EQ(mdlhost_messageCenterCount() - meldingerFoer, c.temp != nullptr ? 1 : 0);
+        AvsluttEksportKjoering();
+        EXPECT_EQ(EksportIndeksAntall(), 0);
     }
-    ASSERT_EQ(EksportIndeks(&antall) != nullptr, true);
-    EXPECT_EQ(antall, n);
-    for (int i = 0; i < n; i++) {
-        const EksportIndeksPost *p = FinnEksportIndeksPost(i / 2 + 1);
-        ASSERT_NE(p, nullptr) << i;
-        EXPECT_EQ(p->id, i / 2 + 1) << "the first member of the id";
-        const int forste = i % 10 == 9 ? i - 9 : i;
-        EXPECT_EQ(FinnEksportIdForFilpos(uint32_t(1000 + forste), m), (forste % 2 ? -1 : 1) * (forste / 2 + 1));
-    }
-    EXPECT_EQ(FinnEksportIndeksPost(n / 2 + 1), nullptr);
-    EXPECT_EQ(FinnEksportIdForFilpos(1000 + n, m), 0);
-    for (double x : {0.0, 7.0, double(n / 2 - 1)}) {
-        std::vector<int> kand;
-        eksport::kandidater(DPoint3d{x, 1, 0}, kand);
-        std::vector<int> ventet;
-        for (int i = 2 * int(x); i < 2 * int(x) + 2; i++)
-            ventet.push_back(i);
-        EXPECT_EQ(kand, ventet) << x;
-    }
-    AvsluttEksportKjoering();
-    EXPECT_EQ(EksportIndeks(&antall), nullptr);
 }
 
 TEST_F(EksportTest, LongTextsAreCutToTheirFieldWithAMessage)

@@ -379,12 +379,10 @@ int FinnGrenseReferanser(MSElement *komponent, uint32_t graphicGroup, int oey, i
         return 0;
     std::vector<int> kand;
     kandidater(p, kand);
-    int antall = 0;
-    const EksportIndeksPost *indeks = EksportIndeks(&antall);
     for (int i : kand) {
-        if (i < 0 || i >= antall)
+        EksportIndeksPost m;
+        if (!LesEksportIndeksPost(i, &m))
             continue;
-        const EksportIndeksPost &m = indeks[i];
         if (graphicGroup > 0 && m.graphicGroup != graphicGroup)
             continue;
         int rev = 0;

@@ -167,9 +167,7 @@ TEST_F(FlateTest, AtLevelThreeAComplexShapeIsItsPiecesAndNotIndexed)
     EksporterElement(pos, mdlModelRef_getActive(), 0);
     EXPECT_EQ(EksportSerienummer(), 2);
     EXPECT_EQ(FinnEksportIdForFilpos(pos, mdlModelRef_getActive()), 0);
-    int antall = -1;
-    EXPECT_EQ(EksportIndeks(&antall), nullptr);
-    EXPECT_EQ(antall, 0);
+    EXPECT_EQ(EksportIndeksAntall(), 0);
     AvsluttEksportKjoering();
 }
 

@@ -652,13 +652,13 @@ int FinnEksportPostForId(int32_t id, uint32_t *filePos, DgnModelRefP *model)
 {
     // Through the run's index by id: every reference of every area is
     // looked up, so a scan of the index would make the export quadratic.
-    const EksportIndeksPost *p = FinnEksportIndeksPost(id);
-    if (p == nullptr)
+    EksportIndeksPost p;
+    if (!FinnEksportIndeksPost(id, &p))
         return 0;
     if (filePos)
-        *filePos = p->filePos;
+        *filePos = p.filePos;
     if (model)
-        *model = DgnModelRefP(p->modelRef);
+        *model = DgnModelRefP(p.modelRef);
     return 1;
 }
 
