@@ -155,21 +155,46 @@ inline Masker16 masker16(const char *p)
             (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')))};
 }
 
+#if defined(__x86_64__)
+// The value of the n (1 to 15) decimal digits that end at e, the 16 bytes
+// before e readable: one load, the bytes before the number masked off, and
+// pairs, fours and eights joined across the register.
+inline uint64_t siffer16(const char *e, unsigned n)
+{
+    alignas(16) static const uint8_t maske[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                  0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i null = _mm_setzero_si128();
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e - 16));
+    x = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(maske + n)));
+    const __m128i ti = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+    __m128i v = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(x, null), ti),
+                                _mm_madd_epi16(_mm_unpackhi_epi8(x, null), ti));
+    v = _mm_madd_epi16(v, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    v = _mm_packs_epi32(v, v);
+    v = _mm_madd_epi16(v, _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const uint64_t w = (uint64_t)_mm_cvtsi128_si64(v);
+    return (w & 0xFFFFFFFFull) * 100000000ull + (w >> 32);
+}
+#endif
+
 // The numbers of a line of len bytes at s (its LF not counted) whose digit
 // and blank masks start at bit 0 of siffer and blank: true, with their
 // values in t, when the line is ANTALL whole numbers of one to fifteen
 // digits with one blank between them.  Each number is read eight bytes at
-// a time: lesbar bytes at s may be read.
+// a time: lesbar bytes at s may be read, and foran bytes before it.
 template <int ANTALL>
-inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned len, size_t lesbar, double t[3])
+inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned len, size_t lesbar, size_t foran,
+                     double t[3])
 {
     static const uint64_t tipotens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     if (len < 2 * ANTALL - 1)
         return false;
-    const uint64_t foran = ((uint64_t)1 << len) - 1;
+    const uint64_t linje = ((uint64_t)1 << len) - 1;
     // Digits and single blanks only, a digit first and last.
-    uint64_t b = blank & foran;
-    if (((siffer | b) & foran) != foran || (siffer & 1u) == 0 || (siffer >> (len - 1) & 1u) == 0 ||
+    uint64_t b = blank & linje;
+    if (((siffer | b) & linje) != linje || (siffer & 1u) == 0 || (siffer >> (len - 1) & 1u) == 0 ||
         (b & (b >> 1)) != 0)
         return false;
     unsigned start[3] = {0, 0, 0}, n[3] = {0, 0, 0};
@@ -180,12 +205,26 @@ inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned le
         if (k + 1 < ANTALL)
             b &= b - 1;
         n[k] = til - pos;
-        god = god && til <= len && n[k] <= 15 && pos + (n[k] > 8 ? 16 : 8) <= lesbar;
+        god = god && til <= len && n[k] <= 15;
         start[k] = pos;
         pos = til + 1;
     }
     if (!god || b != 0)
         return false;
+#if defined(__x86_64__)
+    // The first number ends first: when 16 bytes before its end are
+    // readable, so are those of the others.
+    if (foran + start[0] + n[0] >= 16) {
+        for (int k = 0; k < ANTALL; k++)
+            t[k] = (double)(int64_t)siffer16(s + start[k] + n[k], n[k]);
+        return true;
+    }
+#else
+    (void)foran;
+#endif
+    for (int k = 0; k < ANTALL; k++)
+        if (start[k] + (n[k] > 8 ? 16 : 8) > lesbar)
+            return false;
     for (int k = 0; k < ANTALL; k++) {
         uint64_t v;
         if (n[k] <= 8)
@@ -202,9 +241,11 @@ inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned le
 // until a line of another shape (or one too near the group's end), which
 // is left where it starts for the caller.  The lines that end in the next
 // 64 bytes are found at once, so each is read without waiting for the one
-// before.  Null when the point arrays are full.
+// before.  Null when the point arrays are full.  The text from forst on is
+// readable.
 template <int ANTALL>
-const char *les_enkle_punkter(const char *q, const char *slutt, bool tekst, double hoyde, const SheadStruct *head)
+const char *les_enkle_punkter(const char *q, const char *forst, const char *slutt, bool tekst, double hoyde,
+                              const SheadStruct *head)
 {
     const double enhet = Elm.enhet, origoN = head->origoN, origoE = head->origoE;
     int32_t i = Elm.pointCount;
@@ -232,7 +273,8 @@ const char *les_enkle_punkter(const char *q, const char *slutt, bool tekst, doub
         for (uint64_t l = hel ? lf : lf & (lf & (~lf + 1)); l != 0; l &= l - 1) {
             const unsigned e = (unsigned)__builtin_ctzll(l);
             double t[3] = {0.0, 0.0, 0.0};
-            if (!les_form<ANTALL>(q + fra, siffer >> fra, blank >> fra, e - fra, lesbar - fra, t)) {
+            if (!les_form<ANTALL>(q + fra, siffer >> fra, blank >> fra, e - fra, lesbar - fra,
+                                 (size_t)(q + fra - forst), t)) {
                 videre = false;
                 break;
             }
@@ -296,14 +338,15 @@ int16_t koordfeil(int nr)
 
 // Reads the lines of one coordinate block, starting with the line after
 // the key.  Returns the position after the block, or null after error 1.
-const char *les_blokk(const char *q, const char *slutt, int kind, bool harHoyde, double hoyde, SheadStruct *head)
+const char *les_blokk(const char *q, const char *forst, const char *slutt, int kind, bool harHoyde, double hoyde,
+                      SheadStruct *head)
 {
     const int tekst = (Elm.type == ZERA_TEKST);
     const double enhet = Elm.enhet;
     while (*q != '\0') {
 #if defined(ZERA_ENKLE_PUNKTER)
-        q = kind == KOORD_HOYDE ? les_enkle_punkter<3>(q, slutt, tekst, 0.0, head)
-                                : les_enkle_punkter<2>(q, slutt, tekst, harHoyde ? hoyde : 0.0, head);
+        q = kind == KOORD_HOYDE ? les_enkle_punkter<3>(q, forst, slutt, tekst, 0.0, head)
+                                : les_enkle_punkter<2>(q, forst, slutt, tekst, harHoyde ? hoyde : 0.0, head);
         if (q == nullptr)
             return nullptr;
         if (*q == '\0')
@@ -495,7 +538,7 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
         }
         const char *q = strchr(nesteKoord, '\n');
         q = (q != nullptr) ? q + 1 : slutt;
-        q = les_blokk(q, slutt, kind, harHoyde, hoyde, head);
+        q = les_blokk(q, group, slutt, kind, harHoyde, hoyde, head);
         if (q == nullptr)
             return koordfeil(KOORD_FOR_MANGE);
         p = q;
