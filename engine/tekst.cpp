@@ -353,6 +353,27 @@ inline const char *finn_grense(const char *p, const char *end)
 
 } // namespace
 
+namespace {
+
+// ord_hash of a word in the text: its first and last four bytes in two
+// loads where it has four.
+inline uint32_t ord_hash_tekst(const char *p, size_t n)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (n >= 4) {
+        uint32_t forst = 0, sist = 0;
+        memcpy(&forst, p, 4);
+        memcpy(&sist, p + n - 4, 4);
+        uint64_t x = ((uint64_t)__builtin_bswap32(forst) << 32 | sist) ^ ((uint64_t)n * 0x9E3779B97F4A7C15ull);
+        x *= 0xBF58476D1CE4E5B9ull;
+        return (uint32_t)(x >> 32) ^ (uint32_t)x;
+    }
+#endif
+    return ord_hash(p, n);
+}
+
+} // namespace
+
 void nokkelindeks_bygg(Nokkelindeks *x, const char *text, const char *end)
 {
     x->tekst = text;
@@ -373,7 +394,7 @@ void nokkelindeks_bygg(Nokkelindeks *x, const char *text, const char *end)
             r++;
         if (r - q >= 2) {
             const char *w = finn_grense(r, end);
-            uint32_t h = ord_hash(r, (size_t)(w - r));
+            uint32_t h = ord_hash_tekst(r, (size_t)(w - r));
             size_t gen = x->generasjon;
             if ((x->antall == x->plass || x->tabell < 2 * x->plass) && !indeks_plass(x)) {
                 // Without room the keys are searched for in the text.

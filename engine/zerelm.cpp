@@ -49,11 +49,15 @@ const size_t KVALITET_LEN = 32;
 // because the string reader clears it when it registers its own failure.
 void meld_start(void)
 {
-    kopier(Bmw.acc_txt_rutnam, sizeof Bmw.acc_txt_rutnam, RUTINE);
+    static const char NULLER[] = "0000";
+    static_assert(sizeof RUTINE <= sizeof Bmw.acc_txt_rutnam && sizeof NULLER <= sizeof Bmw.theme &&
+                      sizeof NULLER <= sizeof Bmw.objtype,
+                  "the message fields hold the parser's texts");
+    memcpy(Bmw.acc_txt_rutnam, RUTINE, sizeof RUTINE);
     Bmw.type = BMW_WARNING;
     Bmw.line = 1;
-    kopier(Bmw.theme, sizeof Bmw.theme, "0000");
-    kopier(Bmw.objtype, sizeof Bmw.objtype, "0000");
+    memcpy(Bmw.theme, NULLER, sizeof NULLER);
+    memcpy(Bmw.objtype, NULLER, sizeof NULLER);
 }
 
 int16_t feil(int nr)
@@ -175,6 +179,24 @@ void til_sett1(char *text, int16_t sett)
     bbs_cstr78(text, &inn, &ut);
 }
 
+// The first "TEMA" that starts in [p, end - 4].
+inline const char *finn_tema(const char *p, const char *end)
+{
+    uint32_t tema = 0;
+    memcpy(&tema, "TEMA", 4);
+    while (end - p >= 4) {
+        const char *t = (const char *)memchr(p, 'T', (size_t)(end - p) - 3);
+        if (t == nullptr)
+            return nullptr;
+        uint32_t w = 0;
+        memcpy(&w, t, 4);
+        if (w == tema)
+            return t;
+        p = t + 1;
+    }
+    return nullptr;
+}
+
 // A theme key is a token that begins with ".." and ends in "TEMA" at a key
 // boundary.  Finds the first whose "TEMA" lies in [p, end); its token
 // starts at *token (not before text), and *etter is after "TEMA".
@@ -186,7 +208,7 @@ bool finn_temanokkel(const char *text, const char *p, const char *end, const cha
     const char *forrigeHit = nullptr;
     const char *forrigeStart = nullptr;
     while (p < end && end - p >= 4) {
-        const char *t = finn_tekst(p, "TEMA", end);
+        const char *t = finn_tema(p, end);
         if (t == nullptr)
             return false;
         if (nokkelgrense(t[4])) {
@@ -232,6 +254,29 @@ const char *finn_gammel_refnokkel(const char *text, const char *end)
         p = hit + 1;
     }
     return nullptr;
+}
+
+// The serial of a group line of the common shape: the name token at
+// [navn, navn + len) without a ':', blanks, an optional '-' and one to
+// nine digits, then the line's first ':' within SERIE_GRENSE characters.
+// False for any other line, which the general reading takes.
+bool serienummer(const char *group, const char *navn, size_t len, long *serie)
+{
+    if (navn == nullptr || memchr(navn, ':', len) != nullptr)
+        return false;
+    const char *d = navn + len;
+    while (er_blank((unsigned char)*d))
+        d++;
+    const bool minus = *d == '-';
+    d += minus;
+    const char *sifre = d;
+    long v = 0;
+    while ((unsigned)(*d - '0') < 10u && d - sifre < 9)
+        v = v * 10 + (*d++ - '0');
+    if (d == sifre || *d != ':' || (size_t)(d - group) >= SERIE_GRENSE)
+        return false;
+    *serie = minus ? -v : v;
+    return true;
 }
 
 // The group being parsed, with its key index.
@@ -337,6 +382,24 @@ const Nokkel OBJTYPE = nokkel("..OBJTYPE"), ENHET = nokkel("..ENHET"), KVALITET 
              DST_LINE = nokkel("! ..DST-LINE"), DST_SYMBOL = nokkel("! ..DST-SYMBOL");
 const Nokkel PIKSEL[] = {nokkel("..PIXEL-ST\xD8RR"), nokkel("..PIXEL-ST\\RR"), nokkel("..PIXEL-ST\x9DRR")};
 
+// The index's word-filter bits of the keys every element may carry and
+// most do not: a group whose filter has none of them holds none of those
+// keys, and each takes its default without a search.
+uint64_t valgfrie_biter(void)
+{
+    static const uint64_t biter = [] {
+        uint64_t b = 0;
+        for (const Nokkel *n : {&OBJTYPE, &ENHET, &KVALITET, &DATO, &HOB, &HREF, &MEDIUM, &STATUS, &UT, &EDIT, &FLYTT,
+                                &DREI, &DIM, &TDIM, &GLATT, &KOMM, &DST_COLOR, &DST_LINE, &DST_SYMBOL}) {
+            if (!n->indeksert)
+                return ~(uint64_t)0;
+            b |= (uint64_t)1 << (n->hash >> 26);
+        }
+        return b;
+    }();
+    return biter;
+}
+
 } // namespace
 
 /* Parses one group into Elm.  0: parsed (or only typed, by the pass mode
@@ -354,7 +417,12 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     const int16_t pass = passMode != nullptr ? *passMode : 2;
 
     char navn[ZERA_THEME_LEN];
-    int tok = linje_token(group, 0, navn, sizeof navn);
+    navn[0] = '\0';
+    const char *navnStart = nullptr;
+    size_t navnLen = 0;
+    int tok = -1;
+    if (token_spenn(group, 0, &navnStart, &navnLen))
+        tok = kopier_n(navn, sizeof navn, navnStart, navnLen) < navnLen ? 1 : 0;
     Elm.type = (tok == 0) ? zera_typekode(navn) : (int16_t)ZERA_UKJENT;
     const int type0 = Elm.type;
     if ((pass == 0 && zera_nivaa4(type0)) || (pass == 1 && !zera_nivaa4(type0)))
@@ -378,16 +446,22 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
         Elm.type = ZERA_PUNKT;
     const int type = Elm.type;
 
-    // Serial: the second token before the ':' of the group line.
-    const char *eol = linje_slutt(group);
-    size_t forste = (size_t)(eol - group);
-    const char *kolon = (const char *)memchr(group, ':', forste < SERIE_GRENSE ? forste : SERIE_GRENSE);
-    if (kolon == nullptr)
-        return feil(FEIL_KOLON);
-    char hode[SERIE_GRENSE + 1];
-    kopier_n(hode, sizeof hode, group, (size_t)(kolon - group));
+    // Serial: the second token before the ':' of the group line.  The
+    // common line, a name, blanks and up to nine digits right before the
+    // colon, is read where it stands.
     long serie = 0;
-    if (!verdi_heltall(hode, 1, INT32_MIN, INT32_MAX, &serie) || serie == 0)
+    if (!serienummer(group, navnStart, navnLen, &serie)) {
+        const char *eol = linje_slutt(group);
+        size_t forste = (size_t)(eol - group);
+        const char *kolon = (const char *)memchr(group, ':', forste < SERIE_GRENSE ? forste : SERIE_GRENSE);
+        if (kolon == nullptr)
+            return feil(FEIL_KOLON);
+        char hode[SERIE_GRENSE + 1];
+        kopier_n(hode, sizeof hode, group, (size_t)(kolon - group));
+        if (!verdi_heltall(hode, 1, INT32_MIN, INT32_MAX, &serie))
+            return feil(FEIL_SERIENR);
+    }
+    if (serie == 0)
         return feil(FEIL_SERIENR);
     Elm.serial = (int32_t)serie;
 
@@ -400,8 +474,10 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     const int16_t sett = head->charset;
     const char *p = nullptr;
 
+    const bool valgfrie = g.indeks.tekst == nullptr || (g.indeks.filter & valgfrie_biter()) != 0;
+
     // An object type with a blank is written between quotes.
-    p = g.topp(OBJTYPE, grense);
+    p = valgfrie ? g.topp(OBJTYPE, grense) : nullptr;
     const char *objtype = nullptr;
     size_t objtypeLen = 0;
     if (p != nullptr && streng_verdi(p, &objtype, &objtypeLen)) {
@@ -419,50 +495,58 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     if (type >= ZERA_PUNKT && type <= ZERA_STRUKTUR && Elm.themeCount == 0 && Elm.objtype[0] == '\0')
         return feil(FEIL_TEMA);
 
-    // A unit that is not a positive number would put every point on the
-    // origin: the header's unit holds then.
     double d = 0.0;
-    p = g.topp(ENHET, grense);
-    Elm.enhet = (verdi_tall(p, 1, &d) && d > 0.0) ? d : head->enhet;
-
-    const Kvalitetplasser &plass = kvalitet_plasser(g.topp(KVALITET, grense));
-    for (int i = 0; i < ZERA_KVALITET_COUNT; i++) {
-        int32_t v = plass.tall[i];
-        if (v == 0 || (i == 2 && v > 3))
-            v = head->kvalitet[i];
-        Elm.kvalitet[i] = v;
-    }
-
     long l = 0;
-    p = g.topp(DATO, grense);
-    Elm.dato = (verdi_heltall(p, 1, INT32_MIN, INT32_MAX, &l) && l != 0) ? (int32_t)l : head->dato;
-    // The date and quality defaults are warnings only, not kept.
-
-    if (verdi_tall(g.topp(HOB, grense), 1, &d))
-        Elm.hob = d;
-    if (verdi(g.topp(HREF, grense), 1, Elm.href, sizeof Elm.href))
-        til_sett1(Elm.href, sett);
-    if (verdi(g.topp(MEDIUM, grense), 1, Elm.medium, sizeof Elm.medium))
-        til_sett1(Elm.medium, sett);
-    if (verdi(g.topp(STATUS, grense), 1, Elm.status, sizeof Elm.status))
-        til_sett1(Elm.status, sett);
-    verdi_i16(g.topp(UT, grense), &Elm.ut);
-    verdi_i16(g.topp(EDIT, grense), &Elm.edit);
-    p = g.topp(FLYTT, grense);
-    for (int i = 0; i < 2; i++)
-        if (verdi_tall(p, i + 1, &d))
-            Elm.flytt[i] = d;
-    if (verdi_tall(g.topp(DREI, grense), 1, &d))
-        Elm.angle = d * pi_value() * 0.005;
-    p = g.topp(DIM, grense);
-    if (p == nullptr)
-        p = g.topp(TDIM, grense);
-    for (int i = 0; i < 2; i++)
-        if (verdi_tall(p, i + 1, &d))
-            Elm.dim[i] = d * 10.0;
-    verdi_i16(g.topp(GLATT, grense), &Elm.glatt);
-    if (!verdi_i16(g.topp(KOMM, slutt), &Elm.komm))
+    if (!valgfrie) {
+        Elm.enhet = head->enhet;
+        for (int i = 0; i < ZERA_KVALITET_COUNT; i++)
+            Elm.kvalitet[i] = head->kvalitet[i];
+        Elm.dato = head->dato;
         Elm.komm = head->komm;
+    } else {
+        // A unit that is not a positive number would put every point on the
+        // origin: the header's unit holds then.
+        p = g.topp(ENHET, grense);
+        Elm.enhet = (verdi_tall(p, 1, &d) && d > 0.0) ? d : head->enhet;
+
+        const Kvalitetplasser &plass = kvalitet_plasser(g.topp(KVALITET, grense));
+        for (int i = 0; i < ZERA_KVALITET_COUNT; i++) {
+            int32_t v = plass.tall[i];
+            if (v == 0 || (i == 2 && v > 3))
+                v = head->kvalitet[i];
+            Elm.kvalitet[i] = v;
+        }
+
+        p = g.topp(DATO, grense);
+        Elm.dato = (verdi_heltall(p, 1, INT32_MIN, INT32_MAX, &l) && l != 0) ? (int32_t)l : head->dato;
+        // The date and quality defaults are warnings only, not kept.
+
+        if (verdi_tall(g.topp(HOB, grense), 1, &d))
+            Elm.hob = d;
+        if (verdi(g.topp(HREF, grense), 1, Elm.href, sizeof Elm.href))
+            til_sett1(Elm.href, sett);
+        if (verdi(g.topp(MEDIUM, grense), 1, Elm.medium, sizeof Elm.medium))
+            til_sett1(Elm.medium, sett);
+        if (verdi(g.topp(STATUS, grense), 1, Elm.status, sizeof Elm.status))
+            til_sett1(Elm.status, sett);
+        verdi_i16(g.topp(UT, grense), &Elm.ut);
+        verdi_i16(g.topp(EDIT, grense), &Elm.edit);
+        p = g.topp(FLYTT, grense);
+        for (int i = 0; i < 2; i++)
+            if (verdi_tall(p, i + 1, &d))
+                Elm.flytt[i] = d;
+        if (verdi_tall(g.topp(DREI, grense), 1, &d))
+            Elm.angle = d * pi_value() * 0.005;
+        p = g.topp(DIM, grense);
+        if (p == nullptr)
+            p = g.topp(TDIM, grense);
+        for (int i = 0; i < 2; i++)
+            if (verdi_tall(p, i + 1, &d))
+                Elm.dim[i] = d * 10.0;
+        verdi_i16(g.topp(GLATT, grense), &Elm.glatt);
+        if (!verdi_i16(g.topp(KOMM, slutt), &Elm.komm))
+            Elm.komm = head->komm;
+    }
 
     // The rest starts at the group's first "..", and ends at the
     // coordinates, also where they do not limit the attributes.
@@ -473,11 +557,11 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     les_rest(group, forstePrikker, slutt, koord, keys, &head->charset, &g.indeks);
 
     // Symbology that the export writes into comment lines.
-    if (verdi_heltall(g.finn(DST_COLOR, slutt), 2, INT32_MIN, INT32_MAX, &l))
+    if (valgfrie && verdi_heltall(g.finn(DST_COLOR, slutt), 2, INT32_MIN, INT32_MAX, &l))
         Elm.colour = (int32_t)l;
-    if (verdi_heltall(g.finn(DST_LINE, slutt), 2, INT32_MIN, INT32_MAX, &l))
+    if (valgfrie && verdi_heltall(g.finn(DST_LINE, slutt), 2, INT32_MIN, INT32_MAX, &l))
         Elm.style = (int32_t)l;
-    if (verdi_heltall(g.finn(DST_SYMBOL, slutt), 2, INT32_MIN, INT32_MAX, &l))
+    if (valgfrie && verdi_heltall(g.finn(DST_SYMBOL, slutt), 2, INT32_MIN, INT32_MAX, &l))
         Elm.style = (int32_t)l;
 
     char streng[ZERA_STR_LEN];
