@@ -6,7 +6,7 @@
 // lines are taken from there, so reading on never sets the file back; only
 // zerget_buff, which starts at the FILE's position, sets the file to the
 // next group once at the end of each call.  A regular file opened with
-// gruppekilde_apne is read a window of 256 KB at a time instead; its last
+// gruppekilde_apne is read a window of 64 KB at a time instead; its last
 // window, and any file that is not regular, is read into the block.
 //
 //   seek:  line not a group line -> skip it (counted), stay in seek
@@ -19,7 +19,7 @@
 // A line ends in LF, CR LF or a CR alone; CR CR LF, which converting a CRLF
 // file twice leaves, is one line end as well.  A group with a NUL byte is
 // refused with SG_BUFF 3: the group text is a C string, and a NUL would
-// silently end it, or read as a blank, change its numbers.  A line longer than half a block is taken in pieces and counted
+// silently end it, or read as a blank, change its numbers.  A line longer than half a block or window is taken in pieces and counted
 // once.  A UTF-8 byte-order mark where the file starts is dropped.
 //
 // Comments, by the comment switch: 1 drops each line from its first '!'
@@ -54,7 +54,8 @@ enum { BEHOLD = 0, KUTT = 1, KUTT_UNNTATT_DST = 2 };
 // needs after it: enough to see a CR CR LF line end and a symbology key.
 const size_t FORAN = 16;
 static_assert(ZERA_READ_PAD >= FORAN, "the block search reads 16 bytes at a time");
-static_assert(ZERA_READ_BLOCK / 2 > FORAN, "a piece must leave room for the bytes kept ahead");
+static_assert(ZERA_READ_BLOCK / 2 > FORAN && ZERA_MAP_WINDOW / 2 > FORAN,
+              "a piece must leave room for the bytes kept ahead");
 
 const char *const DST_NOKLER[] = {"! ..DST-COLOR", "! ..DST-LINE", "! ..DST-SYMBOL"};
 
@@ -307,7 +308,9 @@ void les_linje(Gruppekilde &k, Utdata &ut, int kommentar, bool hopp)
     // The line goes on past the block: a long line gives a piece, then the
     // block moves its unread bytes to the front and reads on.
     auto les_mer = [&](size_t j) {
-        if (j - fra >= ZERA_READ_BLOCK / 2)
+        // A window is read from the page of the first byte not given: a
+        // piece must go before it fills, or the same window comes again.
+        if (j - fra >= (k.kart != nullptr ? ZERA_MAP_WINDOW : ZERA_READ_BLOCK) / 2)
             gi(j - FORAN);
         ut.tom();
         k.at = fra;

@@ -382,22 +382,41 @@ const Nokkel OBJTYPE = nokkel("..OBJTYPE"), ENHET = nokkel("..ENHET"), KVALITET 
              DST_LINE = nokkel("! ..DST-LINE"), DST_SYMBOL = nokkel("! ..DST-SYMBOL");
 const Nokkel PIKSEL[] = {nokkel("..PIXEL-ST\xD8RR"), nokkel("..PIXEL-ST\\RR"), nokkel("..PIXEL-ST\x9DRR")};
 
-// The index's word-filter bits of the keys every element may carry and
-// most do not: a group whose filter has none of them holds none of those
-// keys, and each takes its default without a search.
-uint64_t valgfrie_biter(void)
+// Whether the indexed group may hold one of the keys every element may
+// carry and most do not: false when no run's word hash is one of theirs, so
+// each takes its default without a search.
+bool valgfrie_nokler(const Nokkelindeks &x)
 {
-    static const uint64_t biter = [] {
-        uint64_t b = 0;
-        for (const Nokkel *n : {&OBJTYPE, &ENHET, &KVALITET, &DATO, &HOB, &HREF, &MEDIUM, &STATUS, &UT, &EDIT, &FLYTT,
-                                &DREI, &DIM, &TDIM, &GLATT, &KOMM, &DST_COLOR, &DST_LINE, &DST_SYMBOL}) {
-            if (!n->indeksert)
-                return ~(uint64_t)0;
-            b |= (uint64_t)1 << (n->hash >> 26);
+    static const Nokkel *const NOKLER[] = {&OBJTYPE, &ENHET, &KVALITET, &DATO,     &HOB,      &HREF,
+                                           &MEDIUM,  &STATUS, &UT,      &EDIT,     &FLYTT,    &DREI,
+                                           &DIM,     &TDIM,  &GLATT,    &KOMM,     &DST_COLOR, &DST_LINE,
+                                           &DST_SYMBOL};
+    const size_t ANTALL = sizeof NOKLER / sizeof NOKLER[0];
+    static const struct Merker {
+        uint64_t bit[4];
+        uint32_t hash[ANTALL];
+        bool alle; // a key the index cannot hold: always searched for
+    } m = [] {
+        Merker r{};
+        for (size_t i = 0; i < ANTALL; i++) {
+            const uint32_t h = NOKLER[i]->hash;
+            r.alle = r.alle || !NOKLER[i]->indeksert;
+            r.hash[i] = h;
+            r.bit[h >> 30] |= (uint64_t)1 << ((h >> 24) & 63);
         }
-        return b;
+        return r;
     }();
-    return biter;
+    if (m.alle || x.tekst == nullptr)
+        return true;
+    for (size_t i = 0; i < x.antall; i++) {
+        const uint32_t h = x.lop[i].hash;
+        if (((m.bit[h >> 30] >> ((h >> 24) & 63)) & 1u) == 0)
+            continue;
+        for (size_t k = 0; k < ANTALL; k++)
+            if (m.hash[k] == h)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -474,7 +493,7 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     const int16_t sett = head->charset;
     const char *p = nullptr;
 
-    const bool valgfrie = g.indeks.tekst == nullptr || (g.indeks.filter & valgfrie_biter()) != 0;
+    const bool valgfrie = valgfrie_nokler(g.indeks);
 
     // An object type with a blank is written between quotes.
     p = valgfrie ? g.topp(OBJTYPE, grense) : nullptr;
