@@ -192,25 +192,30 @@ inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned le
     if (len < 2 * ANTALL - 1)
         return false;
     const uint64_t linje = ((uint64_t)1 << len) - 1;
-    // Digits and single blanks only, a digit first and last.
+    // Digits and blanks only, exactly ANTALL - 1 blanks, and one to fifteen
+    // digits before, between and after them (so no blank first, last or
+    // beside another).
     uint64_t b = blank & linje;
-    if (((siffer | b) & linje) != linje || (siffer & 1u) == 0 || (siffer >> (len - 1) & 1u) == 0 ||
-        (b & (b >> 1)) != 0)
+    if (((siffer | b) & linje) != linje)
         return false;
     unsigned start[3] = {0, 0, 0}, n[3] = {0, 0, 0};
     unsigned pos = 0;
-    bool god = true;
-    for (int k = 0; k < ANTALL; k++) {
-        unsigned til = k + 1 < ANTALL ? (b != 0 ? (unsigned)__builtin_ctzll(b) : 64u) : len;
-        if (k + 1 < ANTALL)
-            b &= b - 1;
-        n[k] = til - pos;
-        god = god && til <= len && n[k] <= 15;
+    for (int k = 0; k + 1 < ANTALL; k++) {
+        if (b == 0)
+            return false;
+        const unsigned til = (unsigned)__builtin_ctzll(b);
+        b &= b - 1;
         start[k] = pos;
+        n[k] = til - pos;
         pos = til + 1;
     }
-    if (!god || b != 0)
+    start[ANTALL - 1] = pos;
+    n[ANTALL - 1] = len - pos;
+    if (b != 0)
         return false;
+    for (int k = 0; k < ANTALL; k++)
+        if (n[k] - 1u >= 15u)
+            return false;
 #if defined(__x86_64__)
     // The first number ends first: when 16 bytes before its end are
     // readable, so are those of the others.
@@ -391,6 +396,30 @@ const char *les_blokk(const char *q, const char *forst, const char *slutt, int k
     return q;
 }
 
+// Whether a point of Elm lies beyond any map (or is no number).
+bool utenfor_kart(void)
+{
+    const int32_t n = Elm.pointCount < ZERA_MAX_POINTS ? Elm.pointCount : ZERA_MAX_POINTS;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Two points at a time: |x| <= the bound is false for a NaN, as below.
+    const __m128d maks = _mm_set1_pd(ZERA_MAKS_KOORDINAT);
+    const __m128d abs = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    for (; i + 2 <= n; i += 2) {
+        __m128d inne = _mm_and_pd(_mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.N[i]), abs), maks),
+                                  _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.E[i]), abs), maks));
+        inne = _mm_and_pd(inne, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.H[i]), abs), maks));
+        if (_mm_movemask_pd(inne) != 3)
+            return true;
+    }
+#endif
+    for (; i < n; i++)
+        if (!(fabs(Elm.N[i]) <= ZERA_MAKS_KOORDINAT && fabs(Elm.E[i]) <= ZERA_MAKS_KOORDINAT &&
+              fabs(Elm.H[i]) <= ZERA_MAKS_KOORDINAT))
+            return true;
+    return false;
+}
+
 int16_t tell_sjekk(void)
 {
     const int32_t n = Elm.pointCount;
@@ -551,10 +580,8 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
         return koordfeil(feil);
     // A coordinate a million kilometres out is no map's: refused here, it
     // never reaches a design file or a later integer grid.
-    for (int32_t i = 0; i < Elm.pointCount && i < ZERA_MAX_POINTS; i++)
-        if (!(fabs(Elm.N[i]) <= ZERA_MAKS_KOORDINAT && fabs(Elm.E[i]) <= ZERA_MAKS_KOORDINAT &&
-              fabs(Elm.H[i]) <= ZERA_MAKS_KOORDINAT))
-            return koordfeil(KOORD_UTENFOR);
+    if (utenfor_kart())
+        return koordfeil(KOORD_UTENFOR);
 
     switch (Elm.type) {
     case ZERA_BUE:
