@@ -285,6 +285,10 @@ int16_t zerget_coord(const char *group, SheadStruct *head, ScharStruct *keys);
 /* zerget_coord of the group zerget_elm parsed last, unchanged since: the
    keys are found through the parser's index of it. */
 int16_t zerget_coord_parset(const char *group, SheadStruct *head, ScharStruct *keys);
+/* Names buffer place 0 or 1 (null: none): every byte of it may be read, so
+   the coordinates of a group text in it are read in blocks past the text's
+   terminator, up to the buffer's end, never using the bytes after it. */
+void zerget_lesbart(int plass, const char *buffer, size_t size);
 int16_t zerget_bue(void);
 int16_t bmwmaxmin(double *minN, double *maxN, double *minE, double *maxE, int16_t *mode);
 /* Makes the current point a text from "..STRENG", read from the file's set. */

@@ -601,6 +601,8 @@ int16_t perf_zera2dgn(const char *zeraFile, const char *themeFile, const char *r
 {
     landxml_start();
     bmwinit();
+    zerget_lesbart(0, gruppe, sizeof gruppe);
+    zerget_lesbart(1, punktGruppe, sizeof punktGruppe);
 
     Kjoring k;
     k.desc = mdlSystem_getCurrMdlDesc();
@@ -679,6 +681,8 @@ int pzerscan(const char *zeraFile, const char *templateFile, const char *reportF
     if (fileNo == 1)
         bmwinit();
     bmwRunKind = BMW_RUN_SCAN;
+    zerget_lesbart(0, gruppe, sizeof gruppe);
+    zerget_lesbart(1, punktGruppe, sizeof punktGruppe);
 
     Kjoring k;
     k.desc = mdlSystem_getCurrMdlDesc();

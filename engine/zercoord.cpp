@@ -247,10 +247,10 @@ inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned le
 // is left where it starts for the caller.  The lines that end in the next
 // 64 bytes are found at once, so each is read without waiting for the one
 // before.  Null when the point arrays are full.  The text from forst on is
-// readable.
+// readable, up to lesbart (the group's end or further).
 template <int ANTALL>
-const char *les_enkle_punkter(const char *q, const char *forst, const char *slutt, bool tekst, double hoyde,
-                              const SheadStruct *head)
+const char *les_enkle_punkter(const char *q, const char *forst, const char *slutt, const char *lesbart, bool tekst,
+                              double hoyde, const SheadStruct *head)
 {
     const double enhet = Elm.enhet, origoN = head->origoN, origoE = head->origoE;
     int32_t i = Elm.pointCount;
@@ -260,9 +260,9 @@ const char *les_enkle_punkter(const char *q, const char *forst, const char *slut
                           ANTALL == 3 ? enhet * t[2] : hoyde, 0);
     };
     bool videre = true;
-    while (videre && slutt - q >= 32) {
+    while (videre && q < slutt && lesbart - q >= 32) {
         // 64 bytes and 16 to read past them, or 32 and no more.
-        const bool hel = slutt - q >= 80;
+        const bool hel = lesbart - q >= 80;
         uint64_t siffer = 0, lf = 0, blank = 0;
         for (int k = 0; k < (hel ? 4 : 2); k++) {
             Masker16 m = masker16(q + 16 * k);
@@ -270,6 +270,9 @@ const char *les_enkle_punkter(const char *q, const char *forst, const char *slut
             lf |= (uint64_t)m.lf << (16 * k);
             blank |= (uint64_t)m.blank << (16 * k);
         }
+        // Lines past the group's end are none of its own.
+        if (slutt - q < 64)
+            lf &= ((uint64_t)1 << (slutt - q)) - 1;
         if (lf == 0)
             break;
         const size_t lesbar = hel ? 80 : 32;
@@ -343,15 +346,15 @@ int16_t koordfeil(int nr)
 
 // Reads the lines of one coordinate block, starting with the line after
 // the key.  Returns the position after the block, or null after error 1.
-const char *les_blokk(const char *q, const char *forst, const char *slutt, int kind, bool harHoyde, double hoyde,
-                      SheadStruct *head)
+const char *les_blokk(const char *q, const char *forst, const char *slutt, const char *lesbart, int kind,
+                      bool harHoyde, double hoyde, SheadStruct *head)
 {
     const int tekst = (Elm.type == ZERA_TEKST);
     const double enhet = Elm.enhet;
     while (*q != '\0') {
 #if defined(ZERA_ENKLE_PUNKTER)
-        q = kind == KOORD_HOYDE ? les_enkle_punkter<3>(q, forst, slutt, tekst, 0.0, head)
-                                : les_enkle_punkter<2>(q, forst, slutt, tekst, harHoyde ? hoyde : 0.0, head);
+        q = kind == KOORD_HOYDE ? les_enkle_punkter<3>(q, forst, slutt, lesbart, tekst, 0.0, head)
+                                : les_enkle_punkter<2>(q, forst, slutt, lesbart, tekst, harHoyde ? hoyde : 0.0, head);
         if (q == nullptr)
             return nullptr;
         if (*q == '\0')
@@ -508,7 +511,31 @@ struct Koordnokler {
 
 int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys, const Nokkelindeks *indeks);
 
+// Buffers of the import whose every byte may be read: a group text in one
+// of them is read 64 bytes at a time up to the buffer's end, so its last
+// lines are read as fast as the others.
+struct Lesbart {
+    uintptr_t fra, til;
+} lesbare[2];
+
+const char *lesbar_slutt(const char *group, const char *slutt)
+{
+    const uintptr_t g = (uintptr_t)group, s = (uintptr_t)slutt;
+    for (const Lesbart &l : lesbare)
+        if (g >= l.fra && s < l.til)
+            return slutt + (l.til - s);
+    return slutt;
+}
+
 } // namespace
+
+void zerget_lesbart(int plass, const char *buffer, size_t size)
+{
+    if (plass >= 0 && plass < (int)(sizeof lesbare / sizeof lesbare[0]))
+        lesbare[plass] = buffer != nullptr && size > 0
+                             ? Lesbart{(uintptr_t)buffer, (uintptr_t)buffer + size}
+                             : Lesbart{0, 0};
+}
 
 int16_t zerget_coord(const char *group, SheadStruct *head, ScharStruct *keys)
 {
@@ -537,6 +564,7 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
 
     // The parser's index knows where the group ends.
     const char *slutt = indeks != nullptr ? indeks->slutt : group + strlen(group);
+    const char *lesbart = lesbar_slutt(group, slutt);
     const Settnokler &sn = settnokler(keys);
     Koordnokler n{keys, indeks, sn.hoyde, sn.koord};
     const char *p = strchr(group, '.');
@@ -567,7 +595,7 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
         }
         const char *q = strchr(nesteKoord, '\n');
         q = (q != nullptr) ? q + 1 : slutt;
-        q = les_blokk(q, group, slutt, kind, harHoyde, hoyde, head);
+        q = les_blokk(q, group, slutt, lesbart, kind, harHoyde, hoyde, head);
         if (q == nullptr)
             return koordfeil(KOORD_FOR_MANGE);
         p = q;

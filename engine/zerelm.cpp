@@ -392,8 +392,9 @@ bool valgfrie_nokler(const Nokkelindeks &x)
                                            &DIM,     &TDIM,  &GLATT,    &KOMM,     &DST_COLOR, &DST_LINE,
                                            &DST_SYMBOL};
     const size_t ANTALL = sizeof NOKLER / sizeof NOKLER[0];
+    // Two bits of 1024 for each key: a word of another key rarely has both.
     static const struct Merker {
-        uint64_t bit[4];
+        uint64_t bit[16];
         uint32_t hash[ANTALL];
         bool alle; // a key the index cannot hold: always searched for
     } m = [] {
@@ -402,7 +403,8 @@ bool valgfrie_nokler(const Nokkelindeks &x)
             const uint32_t h = NOKLER[i]->hash;
             r.alle = r.alle || !NOKLER[i]->indeksert;
             r.hash[i] = h;
-            r.bit[h >> 30] |= (uint64_t)1 << ((h >> 24) & 63);
+            r.bit[h >> 28] |= (uint64_t)1 << ((h >> 22) & 63);
+            r.bit[(h >> 6) & 15] |= (uint64_t)1 << (h & 63);
         }
         return r;
     }();
@@ -410,7 +412,7 @@ bool valgfrie_nokler(const Nokkelindeks &x)
         return true;
     for (size_t i = 0; i < x.antall; i++) {
         const uint32_t h = x.lop[i].hash;
-        if (((m.bit[h >> 30] >> ((h >> 24) & 63)) & 1u) == 0)
+        if (((m.bit[h >> 28] >> ((h >> 22) & 63)) & (m.bit[(h >> 6) & 15] >> (h & 63)) & 1u) == 0)
             continue;
         for (size_t k = 0; k < ANTALL; k++)
             if (m.hash[k] == h)

@@ -48,6 +48,9 @@ inline constexpr ZeraTypeFakta ZERA_TYPER[] = {
 /* The row of a code; null for a code the table does not hold. */
 inline constexpr const ZeraTypeFakta *zera_type(int kode)
 {
+    /* The element codes stand at their own place in the table. */
+    if (kode >= 0 && kode < (int)(sizeof ZERA_TYPER / sizeof ZERA_TYPER[0]) && ZERA_TYPER[kode].kode == kode)
+        return &ZERA_TYPER[kode];
     for (const ZeraTypeFakta &t : ZERA_TYPER)
         if (t.kode == kode)
             return &t;
