@@ -257,8 +257,7 @@ void meld_iso885910(Kjoring &k)
     const char *tekster[] = {Elm.text, Elm.objtype, Elm.rest};
     const size_t lengder[] = {sizeof Elm.text, sizeof Elm.objtype, sizeof Elm.rest};
     for (size_t t = 0; t < 3; t++) {
-        const size_t n = strnlen(tekster[t], lengder[t]);
-        for (size_t i = 0; i < n; i++) {
+        for (size_t i = 0; i < lengder[t] && tekster[t][i] != '\0'; i++) {
             unsigned char c = (unsigned char)tekster[t][i];
             uint16_t u = iso885910_avvik(c);
             if (u == 0 || k.bokstavMeldt[c])

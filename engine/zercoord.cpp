@@ -567,7 +567,7 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
     const char *lesbart = lesbar_slutt(group, slutt);
     const Settnokler &sn = settnokler(keys);
     Koordnokler n{keys, indeks, sn.hoyde, sn.koord};
-    const char *p = strchr(group, '.');
+    const char *p = *group == '.' ? group : strchr(group, '.');
     if (p == nullptr)
         p = slutt;
     const size_t hoydeLen = strlen(keys->hoydeKey);
@@ -593,8 +593,11 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
             p = v;
             continue;
         }
-        const char *q = strchr(nesteKoord, '\n');
-        q = (q != nullptr) ? q + 1 : slutt;
+        // The key's line ends soon after it: no library call for it.
+        const char *q = nesteKoord;
+        while (*q != '\n' && *q != '\0')
+            q++;
+        q = (*q == '\n') ? q + 1 : slutt;
         q = les_blokk(q, group, slutt, lesbart, kind, harHoyde, hoyde, head);
         if (q == nullptr)
             return koordfeil(KOORD_FOR_MANGE);
