@@ -232,6 +232,7 @@ typedef struct Gruppekilde {
     void *kart;                       /* the window, or NULL */
     size_t kartLen;                   /* bytes in the window's buffer */
     long filLen;                      /* size of a file read in windows, else -1 */
+    bool cr;                          /* a CR was met: lines are not tried as plain blocks */
     char blokk[ZERA_READ_BLOCK + ZERA_READ_PAD];
 } Gruppekilde;
 /* Reads fp from pos on, where fp stands, without mapping. */

@@ -415,6 +415,25 @@ Masker masker64(const char *p, bool utrop)
 }
 #endif
 
+#if defined(__SSE2__)
+// The LFs of the 64 bytes at p, one bit each, when none of them is a '.',
+// CR, NUL or (when asked) '!'; else all bits set.
+inline uint64_t lf_uten_spesielle(const char *p, bool utrop)
+{
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), prikk = _mm_set1_epi8('.');
+    const __m128i nul = _mm_setzero_si128(), bang = _mm_set1_epi8(utrop ? '!' : '\0');
+    __m128i spesiell = nul;
+    uint64_t linjer = 0;
+    for (int i = 0; i < 4; i++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        linjer |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)) << (16 * i);
+        spesiell = _mm_or_si128(spesiell, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, prikk), _mm_cmpeq_epi8(x, cr)),
+                                                       _mm_or_si128(_mm_cmpeq_epi8(x, nul), _mm_cmpeq_epi8(x, bang))));
+    }
+    return _mm_movemask_epi8(spesiell) == 0 ? linjer : ~(uint64_t)0;
+}
+#endif
+
 // Inside a group: takes the plain lines from k.at on, each ending in LF or
 // CR LF, without a NUL, another CR or (with comments dropped) a '!', and
 // none starting a group.  Stops at the first other line, or where the block runs short,
@@ -430,7 +449,24 @@ void les_enkle_linjer(Gruppekilde &k, Utdata &ut, int kommentar, int32_t *lineCo
         // The lines that end in the next 64 bytes before anything else
         // stops them: all taken at once.
         if (at + 64 + 2 <= k.len) {
+            // 64 bytes without a '.', CR, NUL or (with comments dropped)
+            // '!': none of their lines starts a group, each is copied as it
+            // stands.  A file of CR LF lines fails this, so after its
+            // first CR it is not tried.
+            if (!k.cr) {
+                const uint64_t lf = lf_uten_spesielle(b + at, utrop);
+                if (lf != 0 && lf != ~(uint64_t)0) {
+                    size_t n = (size_t)(64 - __builtin_clzll(lf));
+                    ut.legg(b + at, n);
+                    int64_t teller = (int64_t)*lineCounter + biter(lf);
+                    *lineCounter = teller > INT32_MAX ? INT32_MAX : (int32_t)teller;
+                    at += n;
+                    continue;
+                }
+            }
             const Masker m = masker64(b + at, utrop);
+            if (m.cr != 0)
+                k.cr = true;
             const uint64_t lf = m.lf, cr = m.cr, prikk = m.prikk;
             // a CR right before a LF is part of its line end; one at the
             // last byte is not looked after, so it stops
@@ -493,6 +529,7 @@ void gruppekilde_start(Gruppekilde *k, FILE *fp, long pos)
     k->slutt = fp == nullptr;
     k->data = k->blokk;
     k->filLen = -1;
+    k->cr = false;
     k->blokk[0] = '\0';
 }
 
