@@ -161,6 +161,7 @@ constexpr Nokkel nokkel(const char *tekst)
 struct Settnokler {
     char tekst[4][SCHAR_KEY_LEN];
     Nokkel hoyde, koord[3];
+    uint32_t generasjon; /* counts the times the keys were taken apart */
 };
 const Settnokler &settnokler(const ScharStruct *keys);
 /* The runs of two or more dots of a group text, each with the word after
@@ -275,6 +276,11 @@ int16_t zerget_rest(const char *group, ScharStruct *keys, int16_t *set);
 /* The key index zerget_elm built of group when it parsed it last; null
    when it did not. */
 const Nokkelindeks *zerget_indeks(const char *group);
+/* The first coordinate key of the group zerget_elm parsed last, and its
+   kind (0 plain, 1 with height, 2 with depth), as the parser found it from
+   the group's start with the set's keys of the given generation; false
+   when it did not look or the group or keys are others. */
+bool zerget_forste_koord(const char *group, uint32_t generasjon, const char **treff, int *kind);
 /* finn_nokkel(group, key, nullptr) in the group zerget_elm parsed last,
    unchanged since. */
 const char *zerget_nokkel_parset(const char *group, const char *key);

@@ -517,6 +517,7 @@ const Settnokler &settnokler(const ScharStruct *keys)
         n.hoyde = nokkel(n.tekst[0]);
         for (int i = 0; i < 3; i++)
             n.koord[i] = nokkel(n.tekst[i + 1]);
+        n.generasjon++;
     }
     return n;
 }

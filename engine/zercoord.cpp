@@ -573,7 +573,10 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
     const size_t hoydeLen = strlen(keys->hoydeKey);
     const char *nesteHoyde = n.finn_hoyde(p, slutt);
     int kind = KOORD_PLAN;
-    const char *nesteKoord = n.finn_koord(p, slutt, &kind);
+    // From the group's start the parser has found it already.
+    const char *nesteKoord = nullptr;
+    if (indeks == nullptr || p != group || !zerget_forste_koord(group, sn.generasjon, &nesteKoord, &kind))
+        nesteKoord = n.finn_koord(p, slutt, &kind);
 
     while (slutt - p > 4) {
         if (nesteHoyde != nullptr && nesteHoyde < p)

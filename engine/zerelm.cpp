@@ -284,6 +284,12 @@ struct Gruppe {
     const char *tekst;
     const char *slutt;
     Nokkelindeks indeks;
+    // The first coordinate key from the start, when looked for: the
+    // coordinate reader starts there.
+    bool koordKjent;
+    const char *koord;
+    int koordSlag;
+    uint32_t koordGenerasjon;
 
     const char *finn(const Nokkel &n, const char *til) const { return nokkelindeks_finn(&indeks, n, tekst, til); }
     // The key with exactly its own dots: a "...KOMM" under another line
@@ -352,15 +358,19 @@ void les_symbolkoder(void)
 
 // The first coordinate key of the file's set in the group before til:
 // plain, with height or with depth.
-const char *finn_koord(const ScharStruct *keys, const char *fra, const char *til)
+const char *finn_koord(const ScharStruct *keys, const char *fra, const char *til, int *slag = nullptr)
 {
     if (keys == nullptr || keys->coordKey[0] == '\0')
         return nullptr;
     const char *best = nullptr;
-    for (const Nokkel &k : settnokler(keys).koord) {
-        const char *hit = nokkelindeks_finn(&g.indeks, k, fra, til);
-        if (hit != nullptr && (best == nullptr || hit < best))
+    const Settnokler &sn = settnokler(keys);
+    for (int i = 0; i < 3; i++) {
+        const char *hit = nokkelindeks_finn(&g.indeks, sn.koord[i], fra, til);
+        if (hit != nullptr && (best == nullptr || hit < best)) {
             best = hit;
+            if (slag != nullptr)
+                *slag = i;
+        }
     }
     return best;
 }
@@ -431,6 +441,7 @@ bool valgfrie_nokler(const Nokkelindeks &x)
 int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int32_t *line, int16_t *passMode)
 {
     g.tekst = nullptr;
+    g.koordKjent = false;
     elmclr();
     bmwclr();
     meld_start();
@@ -488,9 +499,14 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
 
     const char *grense = slutt;
     if (type != ZERA_TRASE && type != ZERA_STRUKTUR) {
-        grense = finn_koord(keys, group, slutt);
+        int slag = 0;
+        grense = finn_koord(keys, group, slutt, &slag);
         if (grense == nullptr)
             return feil(FEIL_KOORDINATER);
+        g.koordKjent = true;
+        g.koord = grense;
+        g.koordSlag = slag;
+        g.koordGenerasjon = settnokler(keys).generasjon;
     }
     const int16_t sett = head->charset;
     const char *p = nullptr;
@@ -904,6 +920,15 @@ void gid_fra(const char *p)
 const Nokkelindeks *zerget_indeks(const char *group)
 {
     return group != nullptr && group == g.tekst && g.indeks.tekst == group ? &g.indeks : nullptr;
+}
+
+bool zerget_forste_koord(const char *group, uint32_t generasjon, const char **treff, int *kind)
+{
+    if (zerget_indeks(group) == nullptr || !g.koordKjent || g.koordGenerasjon != generasjon)
+        return false;
+    *treff = g.koord;
+    *kind = g.koordSlag;
+    return true;
 }
 
 const char *zerget_nokkel_parset(const char *group, const char *key)
