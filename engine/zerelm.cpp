@@ -358,12 +358,12 @@ void les_symbolkoder(void)
 
 // The first coordinate key of the file's set in the group before til:
 // plain, with height or with depth.
-const char *finn_koord(const ScharStruct *keys, const char *fra, const char *til, int *slag = nullptr)
+const char *finn_koord(const ScharStruct *keys, const Settnokler &sn, const char *fra, const char *til,
+                       int *slag = nullptr)
 {
     if (keys == nullptr || keys->coordKey[0] == '\0')
         return nullptr;
     const char *best = nullptr;
-    const Settnokler &sn = settnokler(keys);
     for (int i = 0; i < 3; i++) {
         const char *hit = nokkelindeks_finn(&g.indeks, sn.koord[i], fra, til);
         if (hit != nullptr && (best == nullptr || hit < best)) {
@@ -377,7 +377,7 @@ const char *finn_koord(const ScharStruct *keys, const char *fra, const char *til
 
 // Elm.text from a "..GID" key at p (none: unchanged).
 void gid_fra(const char *p);
-int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const ScharStruct *keys,
+int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const Nokkel &hoyde,
                  int16_t *set, const Nokkelindeks *indeks);
 
 const Nokkel OBJTYPE = nokkel("..OBJTYPE"), ENHET = nokkel("..ENHET"), KVALITET = nokkel("..KVALITET"),
@@ -497,16 +497,18 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
         return feil(FEIL_SERIENR);
     Elm.serial = (int32_t)serie;
 
+    static const Settnokler ingen{};
+    const Settnokler &sn = keys != nullptr ? settnokler(keys) : ingen;
     const char *grense = slutt;
     if (type != ZERA_TRASE && type != ZERA_STRUKTUR) {
         int slag = 0;
-        grense = finn_koord(keys, group, slutt, &slag);
+        grense = finn_koord(keys, sn, group, slutt, &slag);
         if (grense == nullptr)
             return feil(FEIL_KOORDINATER);
         g.koordKjent = true;
         g.koord = grense;
         g.koordSlag = slag;
-        g.koordGenerasjon = settnokler(keys).generasjon;
+        g.koordGenerasjon = sn.generasjon;
     }
     const int16_t sett = head->charset;
     const char *p = nullptr;
@@ -590,8 +592,8 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     const char *forstePrikker = g.indeks.tekst == nullptr
                                     ? finn_tekst(group, "..", nullptr)
                                     : (g.indeks.antall > 0 ? group + g.indeks.lop[0].start : nullptr);
-    const char *koord = grense != slutt ? grense : finn_koord(keys, group, slutt);
-    les_rest(group, forstePrikker, slutt, koord, keys, &head->charset, &g.indeks);
+    const char *koord = grense != slutt ? grense : finn_koord(keys, sn, group, slutt);
+    les_rest(group, forstePrikker, slutt, koord, sn.hoyde, &head->charset, &g.indeks);
 
     // Symbology that the export writes into comment lines.
     if (valgfrie && verdi_heltall(g.finn(DST_COLOR, slutt), 2, INT32_MIN, INT32_MAX, &l))
@@ -832,14 +834,13 @@ void les_kvalitet(const char *nokkel)
 
 // Builds Elm.rest (see zerget_rest) from the line at p, the group's first
 // "..", on; koord is the group's first coordinate key, or null.
-int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const ScharStruct *keys,
+int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const Nokkel &hoyde,
                  int16_t *set, const Nokkelindeks *indeks)
 {
     Elm.rest[0] = '\0';
     Elm.restLen = 0;
     if (p == nullptr)
         return 0;
-    const Nokkel &hoyde = settnokler(keys).hoyde;
     LinjeLop lop{indeks != nullptr && indeks->tekst != nullptr ? indeks : nullptr, 0};
     size_t len = 0;
     while (*p != '\0') {
@@ -889,8 +890,8 @@ int16_t zerget_rest(const char *group, ScharStruct *keys, int16_t *set)
     const char *slutt = group + strlen(group);
     sistKvalitet.nokkel = nullptr;
     const char *p = finn_tekst(group, "..", nullptr);
-    return les_rest(group, p, slutt, p != nullptr ? finn_koordnokkel(p, slutt, keys, nullptr) : nullptr, keys, set,
-                    nullptr);
+    return les_rest(group, p, slutt, p != nullptr ? finn_koordnokkel(p, slutt, keys, nullptr) : nullptr,
+                    settnokler(keys).hoyde, set, nullptr);
 }
 
 namespace {
