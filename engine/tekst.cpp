@@ -152,7 +152,12 @@ int linje_token(const char *p, int k, char *out, size_t outSize)
     size_t len = 0;
     if (!token_spenn(p, k, &start, &len))
         return -1;
-    size_t got = kopier_n(out, outSize, start, len);
+    if (out == nullptr || outSize == 0)
+        return len > 0 ? 1 : 0;
+    // A token holds no NUL: it is copied as far as out holds it.
+    size_t got = len < outSize - 1 ? len : outSize - 1;
+    memmove(out, start, got);
+    out[got] = '\0';
     return got < len ? 1 : 0;
 }
 

@@ -443,7 +443,11 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     g.tekst = nullptr;
     g.koordKjent = false;
     elmclr();
-    bmwclr();
+    // What bmwclr would clear and the parser's message does not set.
+    Bmw.elementType = 0;
+    Bmw.n = 0.0;
+    Bmw.e = 0.0;
+    Bmw.acc_txt_number = 0;
     meld_start();
     Elm.mode = 2;
     const int16_t pass = passMode != nullptr ? *passMode : 2;

@@ -61,10 +61,15 @@ inline constexpr const ZeraTypeFakta *zera_type(int kode)
 inline int16_t zera_typekode(const char *groupName)
 {
     // The letter after the dot first: most names differ there.
-    for (const ZeraTypeFakta &t : ZERA_TYPER)
-        if (t.gruppe != nullptr && groupName[0] == t.gruppe[0] && groupName[1] == t.gruppe[1] &&
-            strcmp(groupName, t.gruppe) == 0)
+    for (const ZeraTypeFakta &t : ZERA_TYPER) {
+        if (t.gruppe == nullptr || groupName[0] != t.gruppe[0] || groupName[1] != t.gruppe[1])
+            continue;
+        size_t i = 2;
+        while (groupName[i] != '\0' && groupName[i] == t.gruppe[i])
+            i++;
+        if (groupName[i] == t.gruppe[i])
             return t.kode;
+    }
     return ZERA_UKJENT;
 }
 
