@@ -454,13 +454,20 @@ void les_enkle_linjer(Gruppekilde &k, Utdata &ut, int kommentar, int32_t *lineCo
             // stands.  A file of CR LF lines fails this, so after its
             // first CR it is not tried.
             if (!k.cr) {
-                const uint64_t lf = lf_uten_spesielle(b + at, utrop);
-                if (lf != 0 && lf != ~(uint64_t)0) {
-                    size_t n = (size_t)(64 - __builtin_clzll(lf));
-                    ut.legg(b + at, n);
-                    int64_t teller = (int64_t)*lineCounter + biter(lf);
+                const size_t fra = at;
+                int64_t teller = *lineCounter;
+                for (;;) {
+                    const uint64_t lf = lf_uten_spesielle(b + at, utrop);
+                    if (lf == 0 || lf == ~(uint64_t)0)
+                        break;
+                    at += (size_t)(64 - __builtin_clzll(lf));
+                    teller += biter(lf);
+                    if (at + 64 + 2 > k.len)
+                        break;
+                }
+                if (at > fra) {
+                    ut.legg(b + fra, at - fra);
                     *lineCounter = teller > INT32_MAX ? INT32_MAX : (int32_t)teller;
-                    at += n;
                     continue;
                 }
             }
