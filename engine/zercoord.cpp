@@ -177,6 +177,35 @@ inline uint64_t siffer16(const char *e, unsigned n)
     const uint64_t w = (uint64_t)_mm_cvtsi128_si64(v);
     return (w & 0xFFFFFFFFull) * 100000000ull + (w >> 32);
 }
+
+// The values of two numbers of one to fifteen digits that end at a and b
+// (with na and nb digits, 16 bytes before each readable), as the two
+// lanes of one register: the last joins and the conversion to double done
+// for both at once.  Below 2^52 a whole number converts exactly by the
+// exponent trick.
+inline __m128d siffer16_par(const char *a, unsigned na, const char *b, unsigned nb)
+{
+    alignas(16) static const uint8_t maske[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                  0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i null = _mm_setzero_si128();
+    const __m128i ti = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+    const __m128i hundre = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
+    auto fire = [&](const char *e, unsigned n) { // four groups of four digits, 32 bits each
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e - 16));
+        x = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(maske + n)));
+        __m128i v = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(x, null), ti),
+                                    _mm_madd_epi16(_mm_unpackhi_epi8(x, null), ti));
+        return _mm_madd_epi16(v, hundre);
+    };
+    // High and low eight digits of a, then of b.
+    const __m128i v = _mm_madd_epi16(_mm_packs_epi32(fire(a, na), fire(b, nb)),
+                                     _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const __m128i sum = _mm_add_epi64(_mm_mul_epu32(v, _mm_set1_epi32(100000000)), _mm_srli_epi64(v, 32));
+    return _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(sum, _mm_set1_epi64x(0x4330000000000000ll))),
+                      _mm_set1_pd(4503599627370496.0));
+}
 #endif
 
 // The numbers of a line of len bytes at s (its LF not counted) whose digit
@@ -220,8 +249,11 @@ inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned le
     // The first number ends first: when 16 bytes before its end are
     // readable, so are those of the others.
     if (foran + start[0] + n[0] >= 16) {
-        for (int k = 0; k < ANTALL; k++)
-            t[k] = (double)(int64_t)siffer16(s + start[k] + n[k], n[k]);
+        const __m128d to = siffer16_par(s + start[0] + n[0], n[0], s + start[1] + n[1], n[1]);
+        t[0] = _mm_cvtsd_f64(to);
+        t[1] = _mm_cvtsd_f64(_mm_unpackhi_pd(to, to));
+        if (ANTALL == 3)
+            t[2] = (double)(int64_t)siffer16(s + start[2] + n[2], n[2]);
         return true;
     }
 #else
