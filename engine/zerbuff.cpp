@@ -452,8 +452,8 @@ void les_enkle_linjer(Gruppekilde &k, Utdata &ut, int kommentar, int32_t *lineCo
             // 64 bytes without a '.', CR, NUL or (with comments dropped)
             // '!': none of their lines starts a group, each is copied as it
             // stands.  A file of CR LF lines fails this, so after its
-            // first CR it is not tried.
-            if (!k.cr) {
+            // first CR it is not tried, nor where a key line starts.
+            if (!k.cr && b[at] != '.') {
                 const size_t fra = at;
                 int64_t teller = *lineCounter;
                 for (;;) {

@@ -215,7 +215,7 @@ inline __m128d siffer16_par(const char *a, unsigned na, const char *b, unsigned 
 // a time: lesbar bytes at s may be read, and foran bytes before it.
 template <int ANTALL>
 inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned len, size_t lesbar, size_t foran,
-                     double t[3])
+                     double t[3], bool dekket)
 {
     static const uint64_t tipotens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     if (len < 2 * ANTALL - 1)
@@ -225,7 +225,7 @@ inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned le
     // digits before, between and after them (so no blank first, last or
     // beside another).
     uint64_t b = blank & linje;
-    if (((siffer | b) & linje) != linje)
+    if (!dekket && ((siffer | b) & linje) != linje)
         return false;
     unsigned start[3] = {0, 0, 0}, n[3] = {0, 0, 0};
     unsigned pos = 0;
@@ -308,13 +308,17 @@ const char *les_enkle_punkter(const char *q, const char *forst, const char *slut
         if (lf == 0)
             break;
         const size_t lesbar = hel ? 80 : 32;
+        // Every byte up to the last LF a digit, blank or LF: no line needs
+        // the test on its own.
+        const uint64_t tatt = ~(uint64_t)0 >> __builtin_clzll(lf);
+        const bool dekket = ((siffer | blank | lf) & tatt) == tatt;
         unsigned fra = 0;
         // Past 32 bytes only the first line is taken.
         for (uint64_t l = hel ? lf : lf & (lf & (~lf + 1)); l != 0; l &= l - 1) {
             const unsigned e = (unsigned)__builtin_ctzll(l);
             double t[3] = {0.0, 0.0, 0.0};
             if (!les_form<ANTALL>(q + fra, siffer >> fra, blank >> fra, e - fra, lesbar - fra,
-                                 (size_t)(q + fra - forst), t)) {
+                                 (size_t)(q + fra - forst), t, dekket)) {
                 videre = false;
                 break;
             }
