@@ -606,7 +606,9 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
     const char *p = *group == '.' ? group : strchr(group, '.');
     if (p == nullptr)
         p = slutt;
-    const size_t hoydeLen = strlen(keys->hoydeKey);
+    // The key taken apart holds the field's text whenever the field ends
+    // within its size, as a key read from a header does.
+    const size_t hoydeLen = sn.hoyde.len < SCHAR_KEY_LEN - 1 ? sn.hoyde.len : strlen(keys->hoydeKey);
     const char *nesteHoyde = n.finn_hoyde(p, slutt);
     int kind = KOORD_PLAN;
     // From the group's start the parser has found it already.
