@@ -161,6 +161,7 @@ constexpr Nokkel nokkel(const char *tekst)
 struct Settnokler {
     char tekst[4][SCHAR_KEY_LEN];
     Nokkel hoyde, koord[3];
+    uint32_t generasjon; /* counts the times the keys were taken apart */
 };
 const Settnokler &settnokler(const ScharStruct *keys);
 /* The runs of two or more dots of a group text, each with the word after
@@ -221,7 +222,7 @@ const char *tegnsett_navn(int set);
    instead of copied, up to its last window, which is read into blokk. */
 #define ZERA_READ_BLOCK 262144        /* bytes read at a time */
 #define ZERA_READ_PAD 16              /* room after the block's terminator */
-#define ZERA_MAP_WINDOW 262144        /* bytes of the file read as one window: it stays in the cache while parsed */
+#define ZERA_MAP_WINDOW 65536         /* bytes of the file read as one window: it stays in the cache while parsed */
 typedef struct Gruppekilde {
     FILE *fp;
     long pos;                         /* file position of data[0] */
@@ -232,6 +233,7 @@ typedef struct Gruppekilde {
     void *kart;                       /* the window, or NULL */
     size_t kartLen;                   /* bytes in the window's buffer */
     long filLen;                      /* size of a file read in windows, else -1 */
+    bool cr;                          /* a CR was met: lines are not tried as plain blocks */
     char blokk[ZERA_READ_BLOCK + ZERA_READ_PAD];
 } Gruppekilde;
 /* Reads fp from pos on, where fp stands, without mapping. */
@@ -274,6 +276,11 @@ int16_t zerget_rest(const char *group, ScharStruct *keys, int16_t *set);
 /* The key index zerget_elm built of group when it parsed it last; null
    when it did not. */
 const Nokkelindeks *zerget_indeks(const char *group);
+/* The first coordinate key of the group zerget_elm parsed last, and its
+   kind (0 plain, 1 with height, 2 with depth), as the parser found it from
+   the group's start with the set's keys of the given generation; false
+   when it did not look or the group or keys are others. */
+bool zerget_forste_koord(const char *group, uint32_t generasjon, const char **treff, int *kind);
 /* finn_nokkel(group, key, nullptr) in the group zerget_elm parsed last,
    unchanged since. */
 const char *zerget_nokkel_parset(const char *group, const char *key);
@@ -285,6 +292,10 @@ int16_t zerget_coord(const char *group, SheadStruct *head, ScharStruct *keys);
 /* zerget_coord of the group zerget_elm parsed last, unchanged since: the
    keys are found through the parser's index of it. */
 int16_t zerget_coord_parset(const char *group, SheadStruct *head, ScharStruct *keys);
+/* Names buffer place 0 or 1 (null: none): every byte of it may be read, so
+   the coordinates of a group text in it are read in blocks past the text's
+   terminator, up to the buffer's end, never using the bytes after it. */
+void zerget_lesbart(int plass, const char *buffer, size_t size);
 int16_t zerget_bue(void);
 int16_t bmwmaxmin(double *minN, double *maxN, double *minE, double *maxE, int16_t *mode);
 /* Makes the current point a text from "..STRENG", read from the file's set. */

@@ -73,6 +73,16 @@ int antall_punkter(void)
 // A group that Fkbtab does not list is selected only when the table is full:
 // such a row's group could never have been added, and refusing it would make
 // the row unreachable.
+// strcmp(a, b) == 0 for the short codes compared here, without a call.
+inline bool lik_kode(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
 bool fkb_valgt(const char *group)
 {
     int32_t n = Fkbtab.count;
@@ -81,7 +91,7 @@ bool fkb_valgt(const char *group)
     if (n > FKB_MAX_GROUPS)
         n = FKB_MAX_GROUPS;
     for (int i = 0; i < n; i++)
-        if (strcmp(Fkbtab.group[i], group) == 0)
+        if (lik_kode(Fkbtab.group[i], group))
             return Fkbtab.selected[i] != 0;
     return n >= FKB_MAX_GROUPS;
 }
@@ -266,7 +276,7 @@ int16_t mt_match(int16_t *mode, const char *group)
     // Row r for theme k, once its theme or object type fits: true when the
     // search of theme k ends there, matched or not.
     auto prov = [&](int k, int r) {
-        if (needed == nullptr || (needed[0] != '\0' && strcmp(Mstemtab.datatype[r], needed) != 0)) {
+        if (needed == nullptr || (needed[0] != '\0' && !lik_kode(Mstemtab.datatype[r], needed))) {
             avvis(GRUNN_DATATYPE, 1);
             return false;
         }

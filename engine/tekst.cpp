@@ -152,7 +152,12 @@ int linje_token(const char *p, int k, char *out, size_t outSize)
     size_t len = 0;
     if (!token_spenn(p, k, &start, &len))
         return -1;
-    size_t got = kopier_n(out, outSize, start, len);
+    if (out == nullptr || outSize == 0)
+        return len > 0 ? 1 : 0;
+    // A token holds no NUL: it is copied as far as out holds it.
+    size_t got = len < outSize - 1 ? len : outSize - 1;
+    memmove(out, start, got);
+    out[got] = '\0';
     return got < len ? 1 : 0;
 }
 
@@ -353,6 +358,27 @@ inline const char *finn_grense(const char *p, const char *end)
 
 } // namespace
 
+namespace {
+
+// ord_hash of a word in the text: its first and last four bytes in two
+// loads where it has four.
+inline uint32_t ord_hash_tekst(const char *p, size_t n)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (n >= 4) {
+        uint32_t forst = 0, sist = 0;
+        memcpy(&forst, p, 4);
+        memcpy(&sist, p + n - 4, 4);
+        uint64_t x = ((uint64_t)__builtin_bswap32(forst) << 32 | sist) ^ ((uint64_t)n * 0x9E3779B97F4A7C15ull);
+        x *= 0xBF58476D1CE4E5B9ull;
+        return (uint32_t)(x >> 32) ^ (uint32_t)x;
+    }
+#endif
+    return ord_hash(p, n);
+}
+
+} // namespace
+
 void nokkelindeks_bygg(Nokkelindeks *x, const char *text, const char *end)
 {
     x->tekst = text;
@@ -373,7 +399,7 @@ void nokkelindeks_bygg(Nokkelindeks *x, const char *text, const char *end)
             r++;
         if (r - q >= 2) {
             const char *w = finn_grense(r, end);
-            uint32_t h = ord_hash(r, (size_t)(w - r));
+            uint32_t h = ord_hash_tekst(r, (size_t)(w - r));
             size_t gen = x->generasjon;
             if ((x->antall == x->plass || x->tabell < 2 * x->plass) && !indeks_plass(x)) {
                 // Without room the keys are searched for in the text.
@@ -496,6 +522,7 @@ const Settnokler &settnokler(const ScharStruct *keys)
         n.hoyde = nokkel(n.tekst[0]);
         for (int i = 0; i < 3; i++)
             n.koord[i] = nokkel(n.tekst[i + 1]);
+        n.generasjon++;
     }
     return n;
 }

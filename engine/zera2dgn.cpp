@@ -257,8 +257,7 @@ void meld_iso885910(Kjoring &k)
     const char *tekster[] = {Elm.text, Elm.objtype, Elm.rest};
     const size_t lengder[] = {sizeof Elm.text, sizeof Elm.objtype, sizeof Elm.rest};
     for (size_t t = 0; t < 3; t++) {
-        const size_t n = strnlen(tekster[t], lengder[t]);
-        for (size_t i = 0; i < n; i++) {
+        for (size_t i = 0; i < lengder[t] && tekster[t][i] != '\0'; i++) {
             unsigned char c = (unsigned char)tekster[t][i];
             uint16_t u = iso885910_avvik(c);
             if (u == 0 || k.bokstavMeldt[c])
@@ -601,6 +600,8 @@ int16_t perf_zera2dgn(const char *zeraFile, const char *themeFile, const char *r
 {
     landxml_start();
     bmwinit();
+    zerget_lesbart(0, gruppe, sizeof gruppe);
+    zerget_lesbart(1, punktGruppe, sizeof punktGruppe);
 
     Kjoring k;
     k.desc = mdlSystem_getCurrMdlDesc();
@@ -679,6 +680,8 @@ int pzerscan(const char *zeraFile, const char *templateFile, const char *reportF
     if (fileNo == 1)
         bmwinit();
     bmwRunKind = BMW_RUN_SCAN;
+    zerget_lesbart(0, gruppe, sizeof gruppe);
+    zerget_lesbart(1, punktGruppe, sizeof punktGruppe);
 
     Kjoring k;
     k.desc = mdlSystem_getCurrMdlDesc();

@@ -6,7 +6,7 @@
 // lines are taken from there, so reading on never sets the file back; only
 // zerget_buff, which starts at the FILE's position, sets the file to the
 // next group once at the end of each call.  A regular file opened with
-// gruppekilde_apne is read a window of 256 KB at a time instead; its last
+// gruppekilde_apne is read a window of 64 KB at a time instead; its last
 // window, and any file that is not regular, is read into the block.
 //
 //   seek:  line not a group line -> skip it (counted), stay in seek
@@ -19,7 +19,7 @@
 // A line ends in LF, CR LF or a CR alone; CR CR LF, which converting a CRLF
 // file twice leaves, is one line end as well.  A group with a NUL byte is
 // refused with SG_BUFF 3: the group text is a C string, and a NUL would
-// silently end it, or read as a blank, change its numbers.  A line longer than half a block is taken in pieces and counted
+// silently end it, or read as a blank, change its numbers.  A line longer than half a block or window is taken in pieces and counted
 // once.  A UTF-8 byte-order mark where the file starts is dropped.
 //
 // Comments, by the comment switch: 1 drops each line from its first '!'
@@ -54,7 +54,8 @@ enum { BEHOLD = 0, KUTT = 1, KUTT_UNNTATT_DST = 2 };
 // needs after it: enough to see a CR CR LF line end and a symbology key.
 const size_t FORAN = 16;
 static_assert(ZERA_READ_PAD >= FORAN, "the block search reads 16 bytes at a time");
-static_assert(ZERA_READ_BLOCK / 2 > FORAN, "a piece must leave room for the bytes kept ahead");
+static_assert(ZERA_READ_BLOCK / 2 > FORAN && ZERA_MAP_WINDOW / 2 > FORAN,
+              "a piece must leave room for the bytes kept ahead");
 
 const char *const DST_NOKLER[] = {"! ..DST-COLOR", "! ..DST-LINE", "! ..DST-SYMBOL"};
 
@@ -307,7 +308,9 @@ void les_linje(Gruppekilde &k, Utdata &ut, int kommentar, bool hopp)
     // The line goes on past the block: a long line gives a piece, then the
     // block moves its unread bytes to the front and reads on.
     auto les_mer = [&](size_t j) {
-        if (j - fra >= ZERA_READ_BLOCK / 2)
+        // A window is read from the page of the first byte not given: a
+        // piece must go before it fills, or the same window comes again.
+        if (j - fra >= (k.kart != nullptr ? ZERA_MAP_WINDOW : ZERA_READ_BLOCK) / 2)
             gi(j - FORAN);
         ut.tom();
         k.at = fra;
@@ -412,6 +415,25 @@ Masker masker64(const char *p, bool utrop)
 }
 #endif
 
+#if defined(__SSE2__)
+// The LFs of the 64 bytes at p, one bit each, when none of them is a '.',
+// CR, NUL or (when asked) '!'; else all bits set.
+inline uint64_t lf_uten_spesielle(const char *p, bool utrop)
+{
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), prikk = _mm_set1_epi8('.');
+    const __m128i nul = _mm_setzero_si128(), bang = _mm_set1_epi8(utrop ? '!' : '\0');
+    __m128i spesiell = nul;
+    uint64_t linjer = 0;
+    for (int i = 0; i < 4; i++) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        linjer |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)) << (16 * i);
+        spesiell = _mm_or_si128(spesiell, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, prikk), _mm_cmpeq_epi8(x, cr)),
+                                                       _mm_or_si128(_mm_cmpeq_epi8(x, nul), _mm_cmpeq_epi8(x, bang))));
+    }
+    return _mm_movemask_epi8(spesiell) == 0 ? linjer : ~(uint64_t)0;
+}
+#endif
+
 // Inside a group: takes the plain lines from k.at on, each ending in LF or
 // CR LF, without a NUL, another CR or (with comments dropped) a '!', and
 // none starting a group.  Stops at the first other line, or where the block runs short,
@@ -427,7 +449,31 @@ void les_enkle_linjer(Gruppekilde &k, Utdata &ut, int kommentar, int32_t *lineCo
         // The lines that end in the next 64 bytes before anything else
         // stops them: all taken at once.
         if (at + 64 + 2 <= k.len) {
+            // 64 bytes without a '.', CR, NUL or (with comments dropped)
+            // '!': none of their lines starts a group, each is copied as it
+            // stands.  A file of CR LF lines fails this, so after its
+            // first CR it is not tried, nor where a key line starts.
+            if (!k.cr && b[at] != '.') {
+                const size_t fra = at;
+                int64_t teller = *lineCounter;
+                for (;;) {
+                    const uint64_t lf = lf_uten_spesielle(b + at, utrop);
+                    if (lf == 0 || lf == ~(uint64_t)0)
+                        break;
+                    at += (size_t)(64 - __builtin_clzll(lf));
+                    teller += biter(lf);
+                    if (at + 64 + 2 > k.len)
+                        break;
+                }
+                if (at > fra) {
+                    ut.legg(b + fra, at - fra);
+                    *lineCounter = teller > INT32_MAX ? INT32_MAX : (int32_t)teller;
+                    continue;
+                }
+            }
             const Masker m = masker64(b + at, utrop);
+            if (m.cr != 0)
+                k.cr = true;
             const uint64_t lf = m.lf, cr = m.cr, prikk = m.prikk;
             // a CR right before a LF is part of its line end; one at the
             // last byte is not looked after, so it stops
@@ -490,6 +536,7 @@ void gruppekilde_start(Gruppekilde *k, FILE *fp, long pos)
     k->slutt = fp == nullptr;
     k->data = k->blokk;
     k->filLen = -1;
+    k->cr = false;
     k->blokk[0] = '\0';
 }
 

@@ -476,11 +476,14 @@ TEST_F(ZerbuffTest, GroupsAreTheSameWhereverTheBlockEnds)
 TEST_F(ZerbuffTest, AMappedFileReadsAsOneReadInBlocks)
 {
     std::string fil = ".HODE\r\n";
+    bool lang = false;
     for (int i = 0; fil.size() < 3 * ZERA_MAP_WINDOW + 5000; i++) {
         fil += ".KURVE " + std::to_string(i) + ":\r\n..A x\r\n..B \"y!z\" ! k\r\n1" + '\0' + " 2\n! c\n..N\xD8\r\r\n";
         fil += "..C \"" + std::string((size_t)(i % 257), 'q') + "\" ! ..DST-COLOR 5\r1 2\r\n";
-        if (i == 3000)
+        if (!lang && fil.size() > 2 * ZERA_MAP_WINDOW) {
             fil += "..L " + std::string(ZERA_MAP_WINDOW + 300, 'l') + " ! m\n";
+            lang = true;
+        }
     }
     fil += ".SLUTT\n";
     std::string p = writeFile("m.zer", fil);
@@ -491,7 +494,7 @@ TEST_F(ZerbuffTest, AMappedFileReadsAsOneReadInBlocks)
         auto blokk = alle_fra_kilde(fp, comments);
         auto kart = alle_fra_kilde(fp, comments, true);
         ASSERT_EQ(kart.size(), blokk.size());
-        ASSERT_GT(blokk.size(), 3000u);
+        ASSERT_GT(blokk.size(), 3 * ZERA_MAP_WINDOW / 300);
         for (size_t i = 0; i < blokk.size(); i++) {
             EXPECT_EQ(kart[i].result, blokk[i].result) << i;
             EXPECT_EQ(kart[i].text, blokk[i].text) << i;

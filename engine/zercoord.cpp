@@ -155,37 +155,113 @@ inline Masker16 masker16(const char *p)
             (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')))};
 }
 
+#if defined(__x86_64__)
+// The value of the n (1 to 15) decimal digits that end at e, the 16 bytes
+// before e readable: one load, the bytes before the number masked off, and
+// pairs, fours and eights joined across the register.
+inline uint64_t siffer16(const char *e, unsigned n)
+{
+    alignas(16) static const uint8_t maske[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                  0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i null = _mm_setzero_si128();
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e - 16));
+    x = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(maske + n)));
+    const __m128i ti = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+    __m128i v = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(x, null), ti),
+                                _mm_madd_epi16(_mm_unpackhi_epi8(x, null), ti));
+    v = _mm_madd_epi16(v, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    v = _mm_packs_epi32(v, v);
+    v = _mm_madd_epi16(v, _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const uint64_t w = (uint64_t)_mm_cvtsi128_si64(v);
+    return (w & 0xFFFFFFFFull) * 100000000ull + (w >> 32);
+}
+
+// The values of two numbers of one to fifteen digits that end at a and b
+// (with na and nb digits, 16 bytes before each readable), as the two
+// lanes of one register: the last joins and the conversion to double done
+// for both at once.  Below 2^52 a whole number converts exactly by the
+// exponent trick.
+inline __m128d siffer16_par(const char *a, unsigned na, const char *b, unsigned nb)
+{
+    alignas(16) static const uint8_t maske[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                  0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i null = _mm_setzero_si128();
+    const __m128i ti = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+    const __m128i hundre = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
+    auto fire = [&](const char *e, unsigned n) { // four groups of four digits, 32 bits each
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e - 16));
+        x = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(maske + n)));
+        __m128i v = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(x, null), ti),
+                                    _mm_madd_epi16(_mm_unpackhi_epi8(x, null), ti));
+        return _mm_madd_epi16(v, hundre);
+    };
+    // High and low eight digits of a, then of b.
+    const __m128i v = _mm_madd_epi16(_mm_packs_epi32(fire(a, na), fire(b, nb)),
+                                     _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const __m128i sum = _mm_add_epi64(_mm_mul_epu32(v, _mm_set1_epi32(100000000)), _mm_srli_epi64(v, 32));
+    return _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(sum, _mm_set1_epi64x(0x4330000000000000ll))),
+                      _mm_set1_pd(4503599627370496.0));
+}
+#endif
+
 // The numbers of a line of len bytes at s (its LF not counted) whose digit
 // and blank masks start at bit 0 of siffer and blank: true, with their
 // values in t, when the line is ANTALL whole numbers of one to fifteen
 // digits with one blank between them.  Each number is read eight bytes at
-// a time: lesbar bytes at s may be read.
+// a time: lesbar bytes at s may be read, and foran bytes before it.
 template <int ANTALL>
-inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned len, size_t lesbar, double t[3])
+inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned len, size_t lesbar, size_t foran,
+                     double t[3], bool dekket)
 {
     static const uint64_t tipotens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     if (len < 2 * ANTALL - 1)
         return false;
-    const uint64_t foran = ((uint64_t)1 << len) - 1;
-    // Digits and single blanks only, a digit first and last.
-    uint64_t b = blank & foran;
-    if (((siffer | b) & foran) != foran || (siffer & 1u) == 0 || (siffer >> (len - 1) & 1u) == 0 ||
-        (b & (b >> 1)) != 0)
+    const uint64_t linje = ((uint64_t)1 << len) - 1;
+    // Digits and blanks only, exactly ANTALL - 1 blanks, and one to fifteen
+    // digits before, between and after them (so no blank first, last or
+    // beside another).
+    uint64_t b = blank & linje;
+    if (!dekket && ((siffer | b) & linje) != linje)
         return false;
     unsigned start[3] = {0, 0, 0}, n[3] = {0, 0, 0};
     unsigned pos = 0;
-    bool god = true;
-    for (int k = 0; k < ANTALL; k++) {
-        unsigned til = k + 1 < ANTALL ? (b != 0 ? (unsigned)__builtin_ctzll(b) : 64u) : len;
-        if (k + 1 < ANTALL)
-            b &= b - 1;
-        n[k] = til - pos;
-        god = god && til <= len && n[k] <= 15 && pos + (n[k] > 8 ? 16 : 8) <= lesbar;
+    for (int k = 0; k + 1 < ANTALL; k++) {
+        if (b == 0)
+            return false;
+        const unsigned til = (unsigned)__builtin_ctzll(b);
+        b &= b - 1;
         start[k] = pos;
+        n[k] = til - pos;
         pos = til + 1;
     }
-    if (!god || b != 0)
+    start[ANTALL - 1] = pos;
+    n[ANTALL - 1] = len - pos;
+    if (b != 0)
         return false;
+    for (int k = 0; k < ANTALL; k++)
+        if (n[k] - 1u >= 15u)
+            return false;
+#if defined(__x86_64__)
+    // The first number ends first: when 16 bytes before its end are
+    // readable, so are those of the others.
+    if (foran + start[0] + n[0] >= 16) {
+        const __m128d to = siffer16_par(s + start[0] + n[0], n[0], s + start[1] + n[1], n[1]);
+        t[0] = _mm_cvtsd_f64(to);
+        t[1] = _mm_cvtsd_f64(_mm_unpackhi_pd(to, to));
+        if (ANTALL == 3)
+            t[2] = (double)(int64_t)siffer16(s + start[2] + n[2], n[2]);
+        return true;
+    }
+#else
+    (void)foran;
+#endif
+    for (int k = 0; k < ANTALL; k++)
+        if (start[k] + (n[k] > 8 ? 16 : 8) > lesbar)
+            return false;
     for (int k = 0; k < ANTALL; k++) {
         uint64_t v;
         if (n[k] <= 8)
@@ -202,9 +278,11 @@ inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned le
 // until a line of another shape (or one too near the group's end), which
 // is left where it starts for the caller.  The lines that end in the next
 // 64 bytes are found at once, so each is read without waiting for the one
-// before.  Null when the point arrays are full.
+// before.  Null when the point arrays are full.  The text from forst on is
+// readable, up to lesbart (the group's end or further).
 template <int ANTALL>
-const char *les_enkle_punkter(const char *q, const char *slutt, bool tekst, double hoyde, const SheadStruct *head)
+const char *les_enkle_punkter(const char *q, const char *forst, const char *slutt, const char *lesbart, bool tekst,
+                              double hoyde, const SheadStruct *head)
 {
     const double enhet = Elm.enhet, origoN = head->origoN, origoE = head->origoE;
     int32_t i = Elm.pointCount;
@@ -214,9 +292,9 @@ const char *les_enkle_punkter(const char *q, const char *slutt, bool tekst, doub
                           ANTALL == 3 ? enhet * t[2] : hoyde, 0);
     };
     bool videre = true;
-    while (videre && slutt - q >= 32) {
+    while (videre && q < slutt && lesbart - q >= 32) {
         // 64 bytes and 16 to read past them, or 32 and no more.
-        const bool hel = slutt - q >= 80;
+        const bool hel = lesbart - q >= 80;
         uint64_t siffer = 0, lf = 0, blank = 0;
         for (int k = 0; k < (hel ? 4 : 2); k++) {
             Masker16 m = masker16(q + 16 * k);
@@ -224,15 +302,23 @@ const char *les_enkle_punkter(const char *q, const char *slutt, bool tekst, doub
             lf |= (uint64_t)m.lf << (16 * k);
             blank |= (uint64_t)m.blank << (16 * k);
         }
+        // Lines past the group's end are none of its own.
+        if (slutt - q < 64)
+            lf &= ((uint64_t)1 << (slutt - q)) - 1;
         if (lf == 0)
             break;
         const size_t lesbar = hel ? 80 : 32;
+        // Every byte up to the last LF a digit, blank or LF: no line needs
+        // the test on its own.
+        const uint64_t tatt = ~(uint64_t)0 >> __builtin_clzll(lf);
+        const bool dekket = ((siffer | blank | lf) & tatt) == tatt;
         unsigned fra = 0;
         // Past 32 bytes only the first line is taken.
         for (uint64_t l = hel ? lf : lf & (lf & (~lf + 1)); l != 0; l &= l - 1) {
             const unsigned e = (unsigned)__builtin_ctzll(l);
             double t[3] = {0.0, 0.0, 0.0};
-            if (!les_form<ANTALL>(q + fra, siffer >> fra, blank >> fra, e - fra, lesbar - fra, t)) {
+            if (!les_form<ANTALL>(q + fra, siffer >> fra, blank >> fra, e - fra, lesbar - fra,
+                                 (size_t)(q + fra - forst), t, dekket)) {
                 videre = false;
                 break;
             }
@@ -296,14 +382,15 @@ int16_t koordfeil(int nr)
 
 // Reads the lines of one coordinate block, starting with the line after
 // the key.  Returns the position after the block, or null after error 1.
-const char *les_blokk(const char *q, const char *slutt, int kind, bool harHoyde, double hoyde, SheadStruct *head)
+const char *les_blokk(const char *q, const char *forst, const char *slutt, const char *lesbart, int kind,
+                      bool harHoyde, double hoyde, SheadStruct *head)
 {
     const int tekst = (Elm.type == ZERA_TEKST);
     const double enhet = Elm.enhet;
     while (*q != '\0') {
 #if defined(ZERA_ENKLE_PUNKTER)
-        q = kind == KOORD_HOYDE ? les_enkle_punkter<3>(q, slutt, tekst, 0.0, head)
-                                : les_enkle_punkter<2>(q, slutt, tekst, harHoyde ? hoyde : 0.0, head);
+        q = kind == KOORD_HOYDE ? les_enkle_punkter<3>(q, forst, slutt, lesbart, tekst, 0.0, head)
+                                : les_enkle_punkter<2>(q, forst, slutt, lesbart, tekst, harHoyde ? hoyde : 0.0, head);
         if (q == nullptr)
             return nullptr;
         if (*q == '\0')
@@ -346,6 +433,30 @@ const char *les_blokk(const char *q, const char *slutt, int kind, bool harHoyde,
         q = neste;
     }
     return q;
+}
+
+// Whether a point of Elm lies beyond any map (or is no number).
+bool utenfor_kart(void)
+{
+    const int32_t n = Elm.pointCount < ZERA_MAX_POINTS ? Elm.pointCount : ZERA_MAX_POINTS;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Two points at a time: |x| <= the bound is false for a NaN, as below.
+    const __m128d maks = _mm_set1_pd(ZERA_MAKS_KOORDINAT);
+    const __m128d abs = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    for (; i + 2 <= n; i += 2) {
+        __m128d inne = _mm_and_pd(_mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.N[i]), abs), maks),
+                                  _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.E[i]), abs), maks));
+        inne = _mm_and_pd(inne, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.H[i]), abs), maks));
+        if (_mm_movemask_pd(inne) != 3)
+            return true;
+    }
+#endif
+    for (; i < n; i++)
+        if (!(fabs(Elm.N[i]) <= ZERA_MAKS_KOORDINAT && fabs(Elm.E[i]) <= ZERA_MAKS_KOORDINAT &&
+              fabs(Elm.H[i]) <= ZERA_MAKS_KOORDINAT))
+            return true;
+    return false;
 }
 
 int16_t tell_sjekk(void)
@@ -436,7 +547,31 @@ struct Koordnokler {
 
 int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys, const Nokkelindeks *indeks);
 
+// Buffers of the import whose every byte may be read: a group text in one
+// of them is read 64 bytes at a time up to the buffer's end, so its last
+// lines are read as fast as the others.
+struct Lesbart {
+    uintptr_t fra, til;
+} lesbare[2];
+
+const char *lesbar_slutt(const char *group, const char *slutt)
+{
+    const uintptr_t g = (uintptr_t)group, s = (uintptr_t)slutt;
+    for (const Lesbart &l : lesbare)
+        if (g >= l.fra && s < l.til)
+            return slutt + (l.til - s);
+    return slutt;
+}
+
 } // namespace
+
+void zerget_lesbart(int plass, const char *buffer, size_t size)
+{
+    if (plass >= 0 && plass < (int)(sizeof lesbare / sizeof lesbare[0]))
+        lesbare[plass] = buffer != nullptr && size > 0
+                             ? Lesbart{(uintptr_t)buffer, (uintptr_t)buffer + size}
+                             : Lesbart{0, 0};
+}
 
 int16_t zerget_coord(const char *group, SheadStruct *head, ScharStruct *keys)
 {
@@ -465,15 +600,21 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
 
     // The parser's index knows where the group ends.
     const char *slutt = indeks != nullptr ? indeks->slutt : group + strlen(group);
+    const char *lesbart = lesbar_slutt(group, slutt);
     const Settnokler &sn = settnokler(keys);
     Koordnokler n{keys, indeks, sn.hoyde, sn.koord};
-    const char *p = strchr(group, '.');
+    const char *p = *group == '.' ? group : strchr(group, '.');
     if (p == nullptr)
         p = slutt;
-    const size_t hoydeLen = strlen(keys->hoydeKey);
+    // The key taken apart holds the field's text whenever the field ends
+    // within its size, as a key read from a header does.
+    const size_t hoydeLen = sn.hoyde.len < SCHAR_KEY_LEN - 1 ? sn.hoyde.len : strlen(keys->hoydeKey);
     const char *nesteHoyde = n.finn_hoyde(p, slutt);
     int kind = KOORD_PLAN;
-    const char *nesteKoord = n.finn_koord(p, slutt, &kind);
+    // From the group's start the parser has found it already.
+    const char *nesteKoord = nullptr;
+    if (indeks == nullptr || p != group || !zerget_forste_koord(group, sn.generasjon, &nesteKoord, &kind))
+        nesteKoord = n.finn_koord(p, slutt, &kind);
 
     while (slutt - p > 4) {
         if (nesteHoyde != nullptr && nesteHoyde < p)
@@ -493,9 +634,12 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
             p = v;
             continue;
         }
-        const char *q = strchr(nesteKoord, '\n');
-        q = (q != nullptr) ? q + 1 : slutt;
-        q = les_blokk(q, slutt, kind, harHoyde, hoyde, head);
+        // The key's line ends soon after it: no library call for it.
+        const char *q = nesteKoord;
+        while (*q != '\n' && *q != '\0')
+            q++;
+        q = (*q == '\n') ? q + 1 : slutt;
+        q = les_blokk(q, group, slutt, lesbart, kind, harHoyde, hoyde, head);
         if (q == nullptr)
             return koordfeil(KOORD_FOR_MANGE);
         p = q;
@@ -508,10 +652,8 @@ int16_t les_koordinater(const char *group, SheadStruct *head, ScharStruct *keys,
         return koordfeil(feil);
     // A coordinate a million kilometres out is no map's: refused here, it
     // never reaches a design file or a later integer grid.
-    for (int32_t i = 0; i < Elm.pointCount && i < ZERA_MAX_POINTS; i++)
-        if (!(fabs(Elm.N[i]) <= ZERA_MAKS_KOORDINAT && fabs(Elm.E[i]) <= ZERA_MAKS_KOORDINAT &&
-              fabs(Elm.H[i]) <= ZERA_MAKS_KOORDINAT))
-            return koordfeil(KOORD_UTENFOR);
+    if (utenfor_kart())
+        return koordfeil(KOORD_UTENFOR);
 
     switch (Elm.type) {
     case ZERA_BUE:

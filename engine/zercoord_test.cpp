@@ -531,6 +531,46 @@ TEST_F(ZercoordTest, LongBlocksGiveEachLineItsNumbers)
     }
 }
 
+// A group text in a buffer named readable is read past its terminator in
+// blocks, yet the lines left there by a longer text before it add nothing:
+// its points are those of the same text on its own.
+TEST_F(ZercoordTest, GroupInAReadableBufferEndsAtItsTerminator)
+{
+    std::vector<char> buffer(2048);
+    const std::string rest = "1 2 3\n";
+    for (size_t i = 0; i < buffer.size(); i++)
+        buffer[i] = rest[i % rest.size()];
+    const std::string grupper[] = {
+        ".KURVE 1:\n..LTEMA 1000\n" + NOH + "\n5 6 7\n8 9 10\n",
+        ".KURVE 1:\n..LTEMA 1000\n" + NOH + "\n5 6 7\n8 9 10",
+        ".PUNKT 1:\n..PTEMA 1000\n" + NO + "\n5 6\n",
+        ".KURVE 1:\n..LTEMA 1000\n" + HOYDE + " 4\n" + NO + "\n5 6\n8 9\n11 12\n13 14\n",
+    };
+    for (const std::string &g : grupper) {
+        SCOPED_TRACE(g);
+        ASSERT_EQ(les(g), 0);
+        const std::vector<Punkt> ventet = punkter();
+        ASSERT_FALSE(ventet.empty());
+        for (size_t fra : {(size_t)0, (size_t)5, (size_t)700}) {
+            std::memcpy(buffer.data() + fra, g.c_str(), g.size() + 1);
+            zerget_lesbart(0, buffer.data(), buffer.size());
+            int32_t line = 7;
+            int16_t pass = 2;
+            ASSERT_EQ(zerget_elm(buffer.data() + fra, &head, &keys, &line, &pass), 0);
+            int rc = zerget_coord_parset(buffer.data() + fra, &head, &keys);
+            zerget_lesbart(0, nullptr, 0);
+            ASSERT_EQ(rc, 0);
+            std::vector<Punkt> fikk = punkter();
+            ASSERT_EQ(fikk.size(), ventet.size()) << fra;
+            for (size_t i = 0; i < fikk.size(); i++) {
+                EXPECT_EQ(fikk[i].n, ventet[i].n);
+                EXPECT_EQ(fikk[i].e, ventet[i].e);
+                EXPECT_EQ(fikk[i].h, ventet[i].h);
+            }
+        }
+    }
+}
+
 // Through the parser's index of the group the coordinates, sub-points and
 // keys are the ones the text gives, also for groups mangled at random.
 TEST_F(ZercoordTest, CoordinatesThroughTheParsersIndexAreTheTextsOwn)

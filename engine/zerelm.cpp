@@ -11,6 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kartmotor_int.h"
 
@@ -49,11 +52,15 @@ const size_t KVALITET_LEN = 32;
 // because the string reader clears it when it registers its own failure.
 void meld_start(void)
 {
-    kopier(Bmw.acc_txt_rutnam, sizeof Bmw.acc_txt_rutnam, RUTINE);
+    static const char NULLER[] = "0000";
+    static_assert(sizeof RUTINE <= sizeof Bmw.acc_txt_rutnam && sizeof NULLER <= sizeof Bmw.theme &&
+                      sizeof NULLER <= sizeof Bmw.objtype,
+                  "the message fields hold the parser's texts");
+    memcpy(Bmw.acc_txt_rutnam, RUTINE, sizeof RUTINE);
     Bmw.type = BMW_WARNING;
     Bmw.line = 1;
-    kopier(Bmw.theme, sizeof Bmw.theme, "0000");
-    kopier(Bmw.objtype, sizeof Bmw.objtype, "0000");
+    memcpy(Bmw.theme, NULLER, sizeof NULLER);
+    memcpy(Bmw.objtype, NULLER, sizeof NULLER);
 }
 
 int16_t feil(int nr)
@@ -175,6 +182,24 @@ void til_sett1(char *text, int16_t sett)
     bbs_cstr78(text, &inn, &ut);
 }
 
+// The first "TEMA" that starts in [p, end - 4].
+inline const char *finn_tema(const char *p, const char *end)
+{
+    uint32_t tema = 0;
+    memcpy(&tema, "TEMA", 4);
+    while (end - p >= 4) {
+        const char *t = (const char *)memchr(p, 'T', (size_t)(end - p) - 3);
+        if (t == nullptr)
+            return nullptr;
+        uint32_t w = 0;
+        memcpy(&w, t, 4);
+        if (w == tema)
+            return t;
+        p = t + 1;
+    }
+    return nullptr;
+}
+
 // A theme key is a token that begins with ".." and ends in "TEMA" at a key
 // boundary.  Finds the first whose "TEMA" lies in [p, end); its token
 // starts at *token (not before text), and *etter is after "TEMA".
@@ -186,7 +211,7 @@ bool finn_temanokkel(const char *text, const char *p, const char *end, const cha
     const char *forrigeHit = nullptr;
     const char *forrigeStart = nullptr;
     while (p < end && end - p >= 4) {
-        const char *t = finn_tekst(p, "TEMA", end);
+        const char *t = finn_tema(p, end);
         if (t == nullptr)
             return false;
         if (nokkelgrense(t[4])) {
@@ -234,11 +259,40 @@ const char *finn_gammel_refnokkel(const char *text, const char *end)
     return nullptr;
 }
 
+// The serial of a group line of the common shape: the name token at
+// [navn, navn + len) without a ':', blanks, an optional '-' and one to
+// nine digits, then the line's first ':' within SERIE_GRENSE characters.
+// False for any other line, which the general reading takes.
+bool serienummer(const char *group, const char *navn, size_t len, long *serie)
+{
+    if (navn == nullptr || memchr(navn, ':', len) != nullptr)
+        return false;
+    const char *d = navn + len;
+    while (er_blank((unsigned char)*d))
+        d++;
+    const bool minus = *d == '-';
+    d += minus;
+    const char *sifre = d;
+    long v = 0;
+    while ((unsigned)(*d - '0') < 10u && d - sifre < 9)
+        v = v * 10 + (*d++ - '0');
+    if (d == sifre || *d != ':' || (size_t)(d - group) >= SERIE_GRENSE)
+        return false;
+    *serie = minus ? -v : v;
+    return true;
+}
+
 // The group being parsed, with its key index.
 struct Gruppe {
     const char *tekst;
     const char *slutt;
     Nokkelindeks indeks;
+    // The first coordinate key from the start, when looked for: the
+    // coordinate reader starts there.
+    bool koordKjent;
+    const char *koord;
+    int koordSlag;
+    uint32_t koordGenerasjon;
 
     const char *finn(const Nokkel &n, const char *til) const { return nokkelindeks_finn(&indeks, n, tekst, til); }
     // The key with exactly its own dots: a "...KOMM" under another line
@@ -307,22 +361,26 @@ void les_symbolkoder(void)
 
 // The first coordinate key of the file's set in the group before til:
 // plain, with height or with depth.
-const char *finn_koord(const ScharStruct *keys, const char *fra, const char *til)
+const char *finn_koord(const ScharStruct *keys, const Settnokler &sn, const char *fra, const char *til,
+                       int *slag = nullptr)
 {
     if (keys == nullptr || keys->coordKey[0] == '\0')
         return nullptr;
     const char *best = nullptr;
-    for (const Nokkel &k : settnokler(keys).koord) {
-        const char *hit = nokkelindeks_finn(&g.indeks, k, fra, til);
-        if (hit != nullptr && (best == nullptr || hit < best))
+    for (int i = 0; i < 3; i++) {
+        const char *hit = nokkelindeks_finn(&g.indeks, sn.koord[i], fra, til);
+        if (hit != nullptr && (best == nullptr || hit < best)) {
             best = hit;
+            if (slag != nullptr)
+                *slag = i;
+        }
     }
     return best;
 }
 
 // Elm.text from a "..GID" key at p (none: unchanged).
 void gid_fra(const char *p);
-int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const ScharStruct *keys,
+int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const Nokkel &hoyde,
                  int16_t *set, const Nokkelindeks *indeks);
 
 const Nokkel OBJTYPE = nokkel("..OBJTYPE"), ENHET = nokkel("..ENHET"), KVALITET = nokkel("..KVALITET"),
@@ -337,6 +395,45 @@ const Nokkel OBJTYPE = nokkel("..OBJTYPE"), ENHET = nokkel("..ENHET"), KVALITET 
              DST_LINE = nokkel("! ..DST-LINE"), DST_SYMBOL = nokkel("! ..DST-SYMBOL");
 const Nokkel PIKSEL[] = {nokkel("..PIXEL-ST\xD8RR"), nokkel("..PIXEL-ST\\RR"), nokkel("..PIXEL-ST\x9DRR")};
 
+// Whether the indexed group may hold one of the keys every element may
+// carry and most do not: false when no run's word hash is one of theirs, so
+// each takes its default without a search.
+bool valgfrie_nokler(const Nokkelindeks &x)
+{
+    static const Nokkel *const NOKLER[] = {&OBJTYPE, &ENHET, &KVALITET, &DATO,     &HOB,      &HREF,
+                                           &MEDIUM,  &STATUS, &UT,      &EDIT,     &FLYTT,    &DREI,
+                                           &DIM,     &TDIM,  &GLATT,    &KOMM,     &DST_COLOR, &DST_LINE,
+                                           &DST_SYMBOL};
+    const size_t ANTALL = sizeof NOKLER / sizeof NOKLER[0];
+    // Two bits of 1024 for each key: a word of another key rarely has both.
+    static const struct Merker {
+        uint64_t bit[16];
+        uint32_t hash[ANTALL];
+        bool alle; // a key the index cannot hold: always searched for
+    } m = [] {
+        Merker r{};
+        for (size_t i = 0; i < ANTALL; i++) {
+            const uint32_t h = NOKLER[i]->hash;
+            r.alle = r.alle || !NOKLER[i]->indeksert;
+            r.hash[i] = h;
+            r.bit[h >> 28] |= (uint64_t)1 << ((h >> 22) & 63);
+            r.bit[(h >> 6) & 15] |= (uint64_t)1 << (h & 63);
+        }
+        return r;
+    }();
+    if (m.alle || x.tekst == nullptr)
+        return true;
+    for (size_t i = 0; i < x.antall; i++) {
+        const uint32_t h = x.lop[i].hash;
+        if (((m.bit[h >> 28] >> ((h >> 22) & 63)) & (m.bit[(h >> 6) & 15] >> (h & 63)) & 1u) == 0)
+            continue;
+        for (size_t k = 0; k < ANTALL; k++)
+            if (m.hash[k] == h)
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 /* Parses one group into Elm.  0: parsed (or only typed, by the pass mode
@@ -347,14 +444,24 @@ const Nokkel PIKSEL[] = {nokkel("..PIXEL-ST\xD8RR"), nokkel("..PIXEL-ST\\RR"), n
 int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int32_t *line, int16_t *passMode)
 {
     g.tekst = nullptr;
+    g.koordKjent = false;
     elmclr();
-    bmwclr();
+    // What bmwclr would clear and the parser's message does not set.
+    Bmw.elementType = 0;
+    Bmw.n = 0.0;
+    Bmw.e = 0.0;
+    Bmw.acc_txt_number = 0;
     meld_start();
     Elm.mode = 2;
     const int16_t pass = passMode != nullptr ? *passMode : 2;
 
     char navn[ZERA_THEME_LEN];
-    int tok = linje_token(group, 0, navn, sizeof navn);
+    navn[0] = '\0';
+    const char *navnStart = nullptr;
+    size_t navnLen = 0;
+    int tok = -1;
+    if (token_spenn(group, 0, &navnStart, &navnLen))
+        tok = kopier_n(navn, sizeof navn, navnStart, navnLen) < navnLen ? 1 : 0;
     Elm.type = (tok == 0) ? zera_typekode(navn) : (int16_t)ZERA_UKJENT;
     const int type0 = Elm.type;
     if ((pass == 0 && zera_nivaa4(type0)) || (pass == 1 && !zera_nivaa4(type0)))
@@ -378,30 +485,45 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
         Elm.type = ZERA_PUNKT;
     const int type = Elm.type;
 
-    // Serial: the second token before the ':' of the group line.
-    const char *eol = linje_slutt(group);
-    size_t forste = (size_t)(eol - group);
-    const char *kolon = (const char *)memchr(group, ':', forste < SERIE_GRENSE ? forste : SERIE_GRENSE);
-    if (kolon == nullptr)
-        return feil(FEIL_KOLON);
-    char hode[SERIE_GRENSE + 1];
-    kopier_n(hode, sizeof hode, group, (size_t)(kolon - group));
+    // Serial: the second token before the ':' of the group line.  The
+    // common line, a name, blanks and up to nine digits right before the
+    // colon, is read where it stands.
     long serie = 0;
-    if (!verdi_heltall(hode, 1, INT32_MIN, INT32_MAX, &serie) || serie == 0)
+    if (!serienummer(group, navnStart, navnLen, &serie)) {
+        const char *eol = linje_slutt(group);
+        size_t forste = (size_t)(eol - group);
+        const char *kolon = (const char *)memchr(group, ':', forste < SERIE_GRENSE ? forste : SERIE_GRENSE);
+        if (kolon == nullptr)
+            return feil(FEIL_KOLON);
+        char hode[SERIE_GRENSE + 1];
+        kopier_n(hode, sizeof hode, group, (size_t)(kolon - group));
+        if (!verdi_heltall(hode, 1, INT32_MIN, INT32_MAX, &serie))
+            return feil(FEIL_SERIENR);
+    }
+    if (serie == 0)
         return feil(FEIL_SERIENR);
     Elm.serial = (int32_t)serie;
 
+    static const Settnokler ingen{};
+    const Settnokler &sn = keys != nullptr ? settnokler(keys) : ingen;
     const char *grense = slutt;
     if (type != ZERA_TRASE && type != ZERA_STRUKTUR) {
-        grense = finn_koord(keys, group, slutt);
+        int slag = 0;
+        grense = finn_koord(keys, sn, group, slutt, &slag);
         if (grense == nullptr)
             return feil(FEIL_KOORDINATER);
+        g.koordKjent = true;
+        g.koord = grense;
+        g.koordSlag = slag;
+        g.koordGenerasjon = sn.generasjon;
     }
     const int16_t sett = head->charset;
     const char *p = nullptr;
 
+    const bool valgfrie = valgfrie_nokler(g.indeks);
+
     // An object type with a blank is written between quotes.
-    p = g.topp(OBJTYPE, grense);
+    p = valgfrie ? g.topp(OBJTYPE, grense) : nullptr;
     const char *objtype = nullptr;
     size_t objtypeLen = 0;
     if (p != nullptr && streng_verdi(p, &objtype, &objtypeLen)) {
@@ -419,65 +541,73 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     if (type >= ZERA_PUNKT && type <= ZERA_STRUKTUR && Elm.themeCount == 0 && Elm.objtype[0] == '\0')
         return feil(FEIL_TEMA);
 
-    // A unit that is not a positive number would put every point on the
-    // origin: the header's unit holds then.
     double d = 0.0;
-    p = g.topp(ENHET, grense);
-    Elm.enhet = (verdi_tall(p, 1, &d) && d > 0.0) ? d : head->enhet;
-
-    const Kvalitetplasser &plass = kvalitet_plasser(g.topp(KVALITET, grense));
-    for (int i = 0; i < ZERA_KVALITET_COUNT; i++) {
-        int32_t v = plass.tall[i];
-        if (v == 0 || (i == 2 && v > 3))
-            v = head->kvalitet[i];
-        Elm.kvalitet[i] = v;
-    }
-
     long l = 0;
-    p = g.topp(DATO, grense);
-    Elm.dato = (verdi_heltall(p, 1, INT32_MIN, INT32_MAX, &l) && l != 0) ? (int32_t)l : head->dato;
-    // The date and quality defaults are warnings only, not kept.
-
-    if (verdi_tall(g.topp(HOB, grense), 1, &d))
-        Elm.hob = d;
-    if (verdi(g.topp(HREF, grense), 1, Elm.href, sizeof Elm.href))
-        til_sett1(Elm.href, sett);
-    if (verdi(g.topp(MEDIUM, grense), 1, Elm.medium, sizeof Elm.medium))
-        til_sett1(Elm.medium, sett);
-    if (verdi(g.topp(STATUS, grense), 1, Elm.status, sizeof Elm.status))
-        til_sett1(Elm.status, sett);
-    verdi_i16(g.topp(UT, grense), &Elm.ut);
-    verdi_i16(g.topp(EDIT, grense), &Elm.edit);
-    p = g.topp(FLYTT, grense);
-    for (int i = 0; i < 2; i++)
-        if (verdi_tall(p, i + 1, &d))
-            Elm.flytt[i] = d;
-    if (verdi_tall(g.topp(DREI, grense), 1, &d))
-        Elm.angle = d * pi_value() * 0.005;
-    p = g.topp(DIM, grense);
-    if (p == nullptr)
-        p = g.topp(TDIM, grense);
-    for (int i = 0; i < 2; i++)
-        if (verdi_tall(p, i + 1, &d))
-            Elm.dim[i] = d * 10.0;
-    verdi_i16(g.topp(GLATT, grense), &Elm.glatt);
-    if (!verdi_i16(g.topp(KOMM, slutt), &Elm.komm))
+    if (!valgfrie) {
+        Elm.enhet = head->enhet;
+        for (int i = 0; i < ZERA_KVALITET_COUNT; i++)
+            Elm.kvalitet[i] = head->kvalitet[i];
+        Elm.dato = head->dato;
         Elm.komm = head->komm;
+    } else {
+        // A unit that is not a positive number would put every point on the
+        // origin: the header's unit holds then.
+        p = g.topp(ENHET, grense);
+        Elm.enhet = (verdi_tall(p, 1, &d) && d > 0.0) ? d : head->enhet;
+
+        const Kvalitetplasser &plass = kvalitet_plasser(g.topp(KVALITET, grense));
+        for (int i = 0; i < ZERA_KVALITET_COUNT; i++) {
+            int32_t v = plass.tall[i];
+            if (v == 0 || (i == 2 && v > 3))
+                v = head->kvalitet[i];
+            Elm.kvalitet[i] = v;
+        }
+
+        p = g.topp(DATO, grense);
+        Elm.dato = (verdi_heltall(p, 1, INT32_MIN, INT32_MAX, &l) && l != 0) ? (int32_t)l : head->dato;
+        // The date and quality defaults are warnings only, not kept.
+
+        if (verdi_tall(g.topp(HOB, grense), 1, &d))
+            Elm.hob = d;
+        if (verdi(g.topp(HREF, grense), 1, Elm.href, sizeof Elm.href))
+            til_sett1(Elm.href, sett);
+        if (verdi(g.topp(MEDIUM, grense), 1, Elm.medium, sizeof Elm.medium))
+            til_sett1(Elm.medium, sett);
+        if (verdi(g.topp(STATUS, grense), 1, Elm.status, sizeof Elm.status))
+            til_sett1(Elm.status, sett);
+        verdi_i16(g.topp(UT, grense), &Elm.ut);
+        verdi_i16(g.topp(EDIT, grense), &Elm.edit);
+        p = g.topp(FLYTT, grense);
+        for (int i = 0; i < 2; i++)
+            if (verdi_tall(p, i + 1, &d))
+                Elm.flytt[i] = d;
+        if (verdi_tall(g.topp(DREI, grense), 1, &d))
+            Elm.angle = d * pi_value() * 0.005;
+        p = g.topp(DIM, grense);
+        if (p == nullptr)
+            p = g.topp(TDIM, grense);
+        for (int i = 0; i < 2; i++)
+            if (verdi_tall(p, i + 1, &d))
+                Elm.dim[i] = d * 10.0;
+        verdi_i16(g.topp(GLATT, grense), &Elm.glatt);
+        if (!verdi_i16(g.topp(KOMM, slutt), &Elm.komm))
+            Elm.komm = head->komm;
+    }
 
     // The rest starts at the group's first "..", and ends at the
     // coordinates, also where they do not limit the attributes.
     const char *forstePrikker = g.indeks.tekst == nullptr
                                     ? finn_tekst(group, "..", nullptr)
                                     : (g.indeks.antall > 0 ? group + g.indeks.lop[0].start : nullptr);
-    const char *koord = grense != slutt ? grense : finn_koord(keys, group, slutt);
-    les_rest(group, forstePrikker, slutt, koord, keys, &head->charset, &g.indeks);
+    const char *koord = grense != slutt ? grense : finn_koord(keys, sn, group, slutt);
+    les_rest(group, forstePrikker, slutt, koord, sn.hoyde, &head->charset, &g.indeks);
 
     // Symbology that the export writes into comment lines.
-    if (verdi_heltall(g.finn(DST_COLOR, slutt), 2, INT32_MIN, INT32_MAX, &l))
+    if (valgfrie && verdi_heltall(g.finn(DST_COLOR, slutt), 2, INT32_MIN, INT32_MAX, &l))
         Elm.colour = (int32_t)l;
-    if (verdi_heltall(g.finn(DST_LINE, slutt), 2, INT32_MIN, INT32_MAX, &l))
+    if (valgfrie && verdi_heltall(g.finn(DST_LINE, slutt), 2, INT32_MIN, INT32_MAX, &l))
         Elm.style = (int32_t)l;
-    if (verdi_heltall(g.finn(DST_SYMBOL, slutt), 2, INT32_MIN, INT32_MAX, &l))
+    if (valgfrie && verdi_heltall(g.finn(DST_SYMBOL, slutt), 2, INT32_MIN, INT32_MAX, &l))
         Elm.style = (int32_t)l;
 
     char streng[ZERA_STR_LEN];
@@ -678,6 +808,23 @@ bool utelat_linje(LinjeLop &lop, const char *p, const char *e, const char *text,
     return kolon && finn_temanokkel(text, p, e, &token, &etter);
 }
 
+// The first LF in [p, slutt), or slutt: attribute lines are short, so
+// they are searched 16 bytes at a time without a call.
+inline const char *linjeslutt_i(const char *p, const char *slutt)
+{
+#if defined(__SSE2__)
+    for (; slutt - p >= 16; p += 16) {
+        unsigned m = (unsigned)_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('\n')));
+        if (m != 0)
+            return p + __builtin_ctz(m);
+    }
+#endif
+    while (p < slutt && *p != '\n')
+        p++;
+    return p;
+}
+
 // Whether a quality place whose number is 0 was written as a number ("0",
 // "+0"), not as "@" or another word that reads as 0.
 bool er_null(const char *s, size_t n)
@@ -711,20 +858,20 @@ void les_kvalitet(const char *nokkel)
 
 // Builds Elm.rest (see zerget_rest) from the line at p, the group's first
 // "..", on; koord is the group's first coordinate key, or null.
-int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const ScharStruct *keys,
+int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const Nokkel &hoyde,
                  int16_t *set, const Nokkelindeks *indeks)
 {
     Elm.rest[0] = '\0';
     Elm.restLen = 0;
     if (p == nullptr)
         return 0;
-    const Nokkel &hoyde = settnokler(keys).hoyde;
     LinjeLop lop{indeks != nullptr && indeks->tekst != nullptr ? indeks : nullptr, 0};
     size_t len = 0;
     while (*p != '\0') {
-        const char *eol = (const char *)memchr(p, '\n', (size_t)(slutt - p));
-        if (eol == nullptr)
-            eol = slutt;
+        // The coordinates start here: no line to look at.
+        if (koord == p)
+            break;
+        const char *eol = linjeslutt_i(p, slutt);
         const char *e = eol;
         if (e > p && e[-1] == '\r')
             e--;
@@ -768,8 +915,8 @@ int16_t zerget_rest(const char *group, ScharStruct *keys, int16_t *set)
     const char *slutt = group + strlen(group);
     sistKvalitet.nokkel = nullptr;
     const char *p = finn_tekst(group, "..", nullptr);
-    return les_rest(group, p, slutt, p != nullptr ? finn_koordnokkel(p, slutt, keys, nullptr) : nullptr, keys, set,
-                    nullptr);
+    return les_rest(group, p, slutt, p != nullptr ? finn_koordnokkel(p, slutt, keys, nullptr) : nullptr,
+                    settnokler(keys).hoyde, set, nullptr);
 }
 
 namespace {
@@ -799,6 +946,15 @@ void gid_fra(const char *p)
 const Nokkelindeks *zerget_indeks(const char *group)
 {
     return group != nullptr && group == g.tekst && g.indeks.tekst == group ? &g.indeks : nullptr;
+}
+
+bool zerget_forste_koord(const char *group, uint32_t generasjon, const char **treff, int *kind)
+{
+    if (zerget_indeks(group) == nullptr || !g.koordKjent || g.koordGenerasjon != generasjon)
+        return false;
+    *treff = g.koord;
+    *kind = g.koordSlag;
+    return true;
 }
 
 const char *zerget_nokkel_parset(const char *group, const char *key)

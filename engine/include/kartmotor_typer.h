@@ -48,6 +48,9 @@ inline constexpr ZeraTypeFakta ZERA_TYPER[] = {
 /* The row of a code; null for a code the table does not hold. */
 inline constexpr const ZeraTypeFakta *zera_type(int kode)
 {
+    /* The element codes stand at their own place in the table. */
+    if (kode >= 0 && kode < (int)(sizeof ZERA_TYPER / sizeof ZERA_TYPER[0]) && ZERA_TYPER[kode].kode == kode)
+        return &ZERA_TYPER[kode];
     for (const ZeraTypeFakta &t : ZERA_TYPER)
         if (t.kode == kode)
             return &t;
@@ -58,10 +61,15 @@ inline constexpr const ZeraTypeFakta *zera_type(int kode)
 inline int16_t zera_typekode(const char *groupName)
 {
     // The letter after the dot first: most names differ there.
-    for (const ZeraTypeFakta &t : ZERA_TYPER)
-        if (t.gruppe != nullptr && groupName[0] == t.gruppe[0] && groupName[1] == t.gruppe[1] &&
-            strcmp(groupName, t.gruppe) == 0)
+    for (const ZeraTypeFakta &t : ZERA_TYPER) {
+        if (t.gruppe == nullptr || groupName[0] != t.gruppe[0] || groupName[1] != t.gruppe[1])
+            continue;
+        size_t i = 2;
+        while (groupName[i] != '\0' && groupName[i] == t.gruppe[i])
+            i++;
+        if (groupName[i] == t.gruppe[i])
             return t.kode;
+    }
     return ZERA_UKJENT;
 }
 
