@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "base/mdlbase.h"
 #include "base/text_host.h"
@@ -1879,13 +1880,14 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
     const size_t bytes = elementBytes(&el);
     if (bytes < sizeof(Elm_hdr) || bytes > MAX_ELEMENT_SIZE)
         return false;
-    const size_t start = out.size();
     if (mayPack(el, packed)) {
-        out.resize(start + packedRoom(bytes));
+        // Packed in a buffer of the largest room, then copied: growing out
+        // by the room would clear bytes only to overwrite most of them.
+        static thread_local std::unique_ptr<uint8_t[]> room(new uint8_t[packedRoom(MAX_ELEMENT_SIZE)]);
         const uint32_t word = uint32_t(children) << 8 | kPacked;
-        memcpy(out.data() + start, &word, 4);
-        uint8_t *end = putPacked(out.data() + start + 4, el, bytes);
-        out.resize(size_t(end - out.data()));
+        memcpy(room.get(), &word, 4);
+        const uint8_t *end = putPacked(room.get() + 4, el, bytes);
+        out.insert(out.end(), static_cast<const uint8_t *>(room.get()), end);
     } else if (!serializeOne(el, bytes, uint32_t(children), out, compactTags, nearWholes)) {
         return false;
     }
