@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "base/mdlbase.h"
 #include "base/text_host.h"
@@ -345,6 +346,34 @@ struct StoreWrite::State {
     bool done = false;
 };
 
+// One state kept from write to write (nested writes take more): a write per
+// element then allocates nothing, and the copy of the extents reuses the
+// nodes of the last one.
+StoreWrite::State *StoreWrite::spare_ = nullptr;
+
+StoreWrite::State *StoreWrite::takeState()
+{
+    if (spare_ != nullptr)
+        return std::exchange(spare_, nullptr);
+    return new State{};
+}
+
+void StoreWrite::keepState(State *state)
+{
+    if (state == nullptr)
+        return;
+    if (spare_ != nullptr) {
+        delete state;
+        return;
+    }
+    // Nothing of the write outlives it: the file is not held open, the undo
+    // is gone.
+    state->file.reset();
+    state->undo = nullptr;
+    state->done = false;
+    spare_ = state;
+}
+
 StoreWrite::StoreWrite(DgnModelRefP model, Undo undo)
 {
     Model *m = needModel(model);
@@ -371,7 +400,13 @@ StoreWrite::StoreWrite(DgnModelRefP model, Undo undo)
     if (!f.inTransaction)
         undo = nullptr; // a transaction of its own
     if (undo) {
-        state_ = new State{m->file, f.nextPos, f.nextUid, f.extents, f.dirty, std::move(undo)};
+        state_ = takeState();
+        state_->file = m->file;
+        state_->nextPos = f.nextPos;
+        state_->nextUid = f.nextUid;
+        state_->extents = f.extents;
+        state_->dirty = f.dirty;
+        state_->undo = std::move(undo);
         return;
     }
     int rc = exec(f, "SAVEPOINT store_write");
@@ -381,14 +416,20 @@ StoreWrite::StoreWrite(DgnModelRefP model, Undo undo)
         return;
     }
     f.savepoints++;
-    state_ = new State{m->file, f.nextPos, f.nextUid, f.extents, f.dirty, nullptr};
+    state_ = takeState();
+    state_->file = m->file;
+    state_->nextPos = f.nextPos;
+    state_->nextUid = f.nextUid;
+    state_->extents = f.extents;
+    state_->dirty = f.dirty;
+    state_->undo = nullptr;
 }
 
 StoreWrite::~StoreWrite()
 {
     if (state_ != nullptr && !state_->done)
         fail(mdlErrno != 0 ? mdlErrno : DGNERR_IO);
-    delete state_;
+    keepState(state_);
 }
 
 int StoreWrite::fail(int error)
