@@ -132,7 +132,7 @@ TEST(CurveRange, SameAsTheRangeOfTheStroke)
         curves.emplace_back("random " + std::to_string(c), v);
     }
     for (const auto &[name, pts] : curves) {
-        for (int perSpan : {1, 2, 8}) {
+        for (int perSpan : {1, 2, 8, 20}) {
             std::vector<DPoint3d> stroke;
             mdlhost::dgn::strokeCurve(pts.data(), int(pts.size()), perSpan, stroke);
             RangeAccumulator a, b;
