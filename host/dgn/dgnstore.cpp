@@ -1731,19 +1731,27 @@ uint8_t *putNearVertices(uint8_t *w, const Linear_elm &l, const uint8_t *p, uint
         return nullptr;
     if (mode == kNearVertsOneZ && n > 0)
         putVertex(w, l.vertice[0].z, last[2]);
-    const int dims = mode == kNearVertsXYZ ? 3 : 2;
-    for (uint32_t i = 0; i < n; i++) {
-        const double c[3] = {l.vertice[i].x, l.vertice[i].y, l.vertice[i].z};
-        for (int k = 0; k < dims; k++) {
-            if (putNear(w, c[k], last[k]))
-                continue;
-            if (4 * ++far > most)
+    // One coordinate as putVertex; false past the quarter.
+    auto put = [&](double c, int64_t &from) {
+        if (putNear(w, c, from))
+            return true;
+        if (4 * ++far > most)
+            return false;
+        *w++ = 1;
+        *w++ = 0;
+        memcpy(w, &c, sizeof c);
+        w += sizeof c;
+        return true;
+    };
+    int64_t x = last[0], y = last[1], z = last[2];
+    if (mode == kNearVertsXYZ) {
+        for (uint32_t i = 0; i < n; i++)
+            if (!put(l.vertice[i].x, x) || !put(l.vertice[i].y, y) || !put(l.vertice[i].z, z))
                 return nullptr;
-            *w++ = 1;
-            *w++ = 0;
-            memcpy(w, &c[k], sizeof c[k]);
-            w += sizeof c[k];
-        }
+    } else {
+        for (uint32_t i = 0; i < n; i++)
+            if (!put(l.vertice[i].x, x) || !put(l.vertice[i].y, y))
+                return nullptr;
     }
     return w;
 }
