@@ -156,6 +156,15 @@ std::vector<MdlDesc *> mdlhost::applications()
     return all;
 }
 
+// Asked for every element written: the registry is read in place.
+bool mdlhost::anyHook(int kind)
+{
+    for (auto &d : registry)
+        if (d->hooks.count(kind) != 0)
+            return true;
+    return false;
+}
+
 MdlDesc *mdlhost::liveDesc(const MdlDesc *desc)
 {
     if (desc == nullptr)

@@ -50,14 +50,6 @@ int mdlhost::forEachHook(int kind, const std::function<void(MdlDesc *, MdlFuncti
     return ran;
 }
 
-bool mdlhost::anyHook(int kind)
-{
-    for (MdlDesc *d : mdlhost::applications())
-        if (d->hooks.count(kind) != 0)
-            return true;
-    return false;
-}
-
 int mdlhost_callHooks(int kind, const char *argDescriptor, ...)
 {
     va_list ap;

@@ -209,6 +209,9 @@ class StoreWrite {
 
   private:
     struct State;
+    static State *takeState();
+    static void keepState(State *state);
+    static State *spare_;
     State *state_ = nullptr;
     int error_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "dgn_int.h"
@@ -568,13 +569,28 @@ void mdlElmdscr_freeAll(MSElementDescr **dscr)
 {
     if (!dscr || !*dscr) return;
     // Iterative, so a long chain or a deep tree cannot exhaust the stack.
-    std::vector<MSElementDescr *> todo{*dscr};
+    // The top of the stack beyond the first few (most trees) is allocated.
+    MSElementDescr *few[16];
+    size_t count = 0;
+    std::vector<MSElementDescr *> more;
+    auto push = [&](MSElementDescr *d) {
+        if (count < std::size(few))
+            few[count++] = d;
+        else
+            more.push_back(d);
+    };
+    push(*dscr);
     *dscr = nullptr;
-    while (!todo.empty()) {
-        MSElementDescr *d = todo.back();
-        todo.pop_back();
-        if (d->h.next) todo.push_back(d->h.next);
-        if (d->h.firstElem) todo.push_back(d->h.firstElem);
+    while (count > 0) {
+        MSElementDescr *d = nullptr;
+        if (!more.empty()) {
+            d = more.back();
+            more.pop_back();
+        } else {
+            d = few[--count];
+        }
+        if (d->h.next) push(d->h.next);
+        if (d->h.firstElem) push(d->h.firstElem);
         freeDescrNode(d);
     }
 }

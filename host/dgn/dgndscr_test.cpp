@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dgn_int.h"
+#include "dgn_records.h"
 #include "dgn_testing.h"
 #include "sys/mdlsys.h"
 
@@ -716,6 +717,31 @@ TEST(DgnDArray, InsertGetSetDelete)
     mdlDArray_destroy(a);
     EXPECT_EQ(mdlDArray_create(0), nullptr);
     EXPECT_EQ(mdlDArray_create(-12), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A tree wider and deeper than the nodes freed without an allocation: every
+// node is freed once (the sanitizers see a leak or a second free).
+TEST(DescrFree, TreesWiderAndDeeperThanTheFirstFew)
+{
+    for (int depth : {1, 15, 16, 17, 40}) {
+        MSElementDescr *top = dgntest::node(*dgntest::chainHeader());
+        MSElementDescr *at = top;
+        for (int d = 0; d < depth; d++) {
+            for (int i = 0; i < 3; i++)
+                dgntest::append(at, dgntest::node(*dgntest::linear({{0, 0, 0}, {double(i), 1, 0}})));
+            MSElementDescr *inner = dgntest::node(*dgntest::chainHeader());
+            dgntest::append(at, inner);
+            at = inner;
+        }
+        for (int i = 0; i < 30; i++)
+            dgntest::append(at, dgntest::node(*dgntest::linear({{0, 0, 0}, {1, double(i), 0}})));
+        mdlElmdscr_freeAll(&top);
+        EXPECT_EQ(top, nullptr);
+    }
 }
 
 } // namespace

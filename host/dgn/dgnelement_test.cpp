@@ -519,6 +519,40 @@ TEST_F(DgnTest, MasterUnitsIdentityScalesPointsAndLengths)
     expectPoint(r, q);
 }
 
+// Points taken to UOR under the identity come out as the transform's sums
+// give them, bit for bit: -0 as +0, an infinite or NaN coordinate spoiling
+// the others; a transform a hair from the identity is applied in full.
+TEST_F(DgnTest, PointsToUorUnderTheIdentityAreTheSumsBitForBit)
+{
+    const double inf = INFINITY, nan = NAN;
+    const std::vector<DPoint3d> points = {
+        {1500, -2.25, 1e300}, {-0.0, 0.0, -0.0}, {-0.0, -5, 7}, {5e-324, -5e-324, 0},
+        {inf, 1, 2},          {1, -inf, 2},      {1, 2, nan},  {-0.0, nan, 0},
+    };
+    auto same = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    for (double hair : {0.0, 1e-300}) {
+        mdlCurrTrans_begin();
+        mdlCurrTrans_identity();
+        if (hair != 0) {
+            DPoint3d origin{hair, 0, 0};
+            mdlCurrTrans_translateOrigin(&origin);
+        }
+        std::vector<DPoint3d> got = points;
+        mdlhost::dgn::toUor(got.data(), int(got.size()));
+        mdlCurrTrans_end();
+        for (size_t i = 0; i < points.size(); i++) {
+            const DPoint3d &p = points[i];
+            const double want[3] = {1 * p.x + 0 * p.y + 0 * p.z + hair, 0 * p.x + 1 * p.y + 0 * p.z + 0,
+                                    0 * p.x + 0 * p.y + 1 * p.z + 0};
+            EXPECT_TRUE(same(got[i].x, want[0])) << i << " " << hair;
+            EXPECT_TRUE(same(got[i].y, want[1])) << i << " " << hair;
+            EXPECT_TRUE(same(got[i].z, want[2])) << i << " " << hair;
+        }
+    }
+}
+
 TEST_F(DgnTest, PushedTranslationAndRotationCompose)
 {
     mdlCurrTrans_begin();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -505,13 +506,21 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
         return 0;
     }
     // Every element added gets a new id, copies of elements read included.
-    std::vector<std::pair<MSElementDescr *, uint64_t>> oldIds;
+    // Those of a few nodes (most trees) kept without an allocation.
+    std::pair<MSElementDescr *, uint64_t> fewIds[8];
+    size_t fewCount = 0;
+    std::vector<std::pair<MSElementDescr *, uint64_t>> moreIds;
     eachNode(dscr, [&](MSElementDescr *n) {
-        oldIds.emplace_back(n, n->el.ehdr.uniqueId);
+        if (fewCount < std::size(fewIds))
+            fewIds[fewCount++] = {n, n->el.ehdr.uniqueId};
+        else
+            moreIds.emplace_back(n, n->el.ehdr.uniqueId);
         n->el.ehdr.uniqueId = f.nextUid++;
     });
     auto undoIds = [&] {
-        for (auto &[n, id] : oldIds)
+        for (size_t i = 0; i < fewCount; i++)
+            fewIds[i].first->el.ehdr.uniqueId = fewIds[i].second;
+        for (auto &[n, id] : moreIds)
             n->el.ehdr.uniqueId = id;
     };
     pos = f.nextPos++;

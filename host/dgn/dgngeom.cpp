@@ -131,7 +131,7 @@ void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator 
     // The points strokeCurve gives, added in its order, so ties settle as
     // they would.  An axis of a span whose points stay strictly inside the
     // stored points' range on it cannot be an end of the range there: it is
-    // not computed, and is NaN in the sample, which a range passes over.
+    // not computed.
     if (numStored < 6) {
         for (int i = 2; i < numStored - 2; ++i) acc.add(s[i]);
         return;
@@ -155,28 +155,52 @@ void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator 
         m = std::max(m, std::max(std::fabs(s[first - 1].*axis), std::fabs(s[last + 1].*axis)));
         return 1e-12 * m;
     };
-    const double mx = margin(&DPoint3d::x), my = margin(&DPoint3d::y), mz = margin(&DPoint3d::z);
-    constexpr double kSkip = std::numeric_limits<double>::quiet_NaN();
     acc.add(s[first]);
-    for (int i = first; i < last; ++i) {
-        const DPoint3d &p0 = s[i - 1], &p1 = s[i], &p2 = s[i + 1], &p3 = s[i + 2];
-        const bool x = !finite || !spanInside(p0.x, p1.x, p2.x, p3.x, lo.x, hi.x, mx);
-        const bool y = !finite || !spanInside(p0.y, p1.y, p2.y, p3.y, lo.y, hi.y, my);
-        const bool z = !finite || !spanInside(p0.z, p1.z, p2.z, p3.z, lo.z, hi.z, mz);
-        if (x || y || z) {
-            for (int k = 1; k < perSpan; ++k) {
-                // curveSample's sums, axis by axis.
-                double t = static_cast<double>(k) / perSpan, t2 = t * t, t3 = t2 * t;
-                auto c = [&](double a0, double a1, double a2, double a3) {
-                    return 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 +
-                                  (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
-                };
-                acc.add(DPoint3d{x ? c(p0.x, p1.x, p2.x, p3.x) : kSkip, y ? c(p0.y, p1.y, p2.y, p3.y) : kSkip,
-                                 z ? c(p0.z, p1.z, p2.z, p3.z) : kSkip});
-            }
-        }
-        acc.add(p2);
+    // Axis by axis, each its numbers in strokeCurve's order: the lowest and
+    // highest reached first on an axis are those adding the points one by
+    // one gives, and added to acc after s[first] they settle as they would.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    DRange3d r{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+    // t, t^2 and t^3 of each sample, once (curves take 8 to a span).
+    constexpr int kKept = 16;
+    double powers[kKept][3];
+    for (int k = 1; k < perSpan && k < kKept; ++k) {
+        const double t = static_cast<double>(k) / perSpan, t2 = t * t;
+        powers[k][0] = t;
+        powers[k][1] = t2;
+        powers[k][2] = t2 * t;
     }
+    auto axis = [&](double DPoint3d::*a, double &low, double &high) {
+        const double from = lo.*a, to = hi.*a, m = margin(a);
+        for (int i = first; i < last; ++i) {
+            const double a0 = s[i - 1].*a, a1 = s[i].*a, a2 = s[i + 1].*a, a3 = s[i + 2].*a;
+            if (!finite || !spanInside(a0, a1, a2, a3, from, to, m)) {
+                for (int k = 1; k < perSpan; ++k) {
+                    // curveSample's sum.
+                    double t, t2, t3;
+                    if (k < kKept) {
+                        t = powers[k][0];
+                        t2 = powers[k][1];
+                        t3 = powers[k][2];
+                    } else {
+                        t = static_cast<double>(k) / perSpan;
+                        t2 = t * t;
+                        t3 = t2 * t;
+                    }
+                    const double v = 0.5 * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 +
+                                            (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
+                    low = v < low ? v : low;
+                    high = v > high ? v : high;
+                }
+            }
+            low = a2 < low ? a2 : low;
+            high = a2 > high ? a2 : high;
+        }
+    };
+    axis(&DPoint3d::x, r.low.x, r.high.x);
+    axis(&DPoint3d::y, r.low.y, r.high.y);
+    axis(&DPoint3d::z, r.low.z, r.high.z);
+    acc.add(r);
 }
 
 void textBoxLocal(const TextAttr &a, uint32_t numChars, double &x0, double &y0, double &x1, double &y1)

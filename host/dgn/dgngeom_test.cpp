@@ -2,6 +2,7 @@
 // feature envelope is grown by, NaN and infinities included.
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,25 @@ TEST(CurveRange, SameAsTheRangeOfTheStroke)
         v[size_t(hump) + 1].z -= 3;
         curves.emplace_back("hump at " + std::to_string(hump), v);
     }
+    // Seeded random curves: steps one way then the other, jumps, runs
+    // that touch their extremes again, a coarse grid so that ties come up.
+    std::mt19937_64 r(77);
+    for (int c = 0; c < 300; ++c) {
+        const int n = 6 + int(r() % 40);
+        const double grid = c % 3 == 0 ? 1 : c % 3 == 1 ? 0.25 : 1e-3;
+        std::vector<DPoint3d> v;
+        double at[3] = {0, 0, 0};
+        for (int i = 0; i < n; ++i) {
+            for (double &a : at) {
+                const uint64_t k = r() % 16;
+                a += k < 6 ? double(k) : k < 12 ? -double(k - 6) : k < 15 ? 0 : double(int64_t(r() % 200) - 100);
+            }
+            v.push_back({at[0] * grid, at[1] * grid, at[2] * grid});
+        }
+        curves.emplace_back("random " + std::to_string(c), v);
+    }
     for (const auto &[name, pts] : curves) {
-        for (int perSpan : {1, 2, 8}) {
+        for (int perSpan : {1, 2, 8, 20}) {
             std::vector<DPoint3d> stroke;
             mdlhost::dgn::strokeCurve(pts.data(), int(pts.size()), perSpan, stroke);
             RangeAccumulator a, b;

@@ -355,13 +355,15 @@ bool build(Context &cx, const MSElementDescr *d, Geom &g, std::string *text, int
     }
 }
 
-void extend(const Geom &g, const FeatureFrame &f, RangeAccumulator &acc)
+// Has g or a part of it a point (NaN or not)?
+bool anyPoint(const Geom &g)
 {
-    const DPoint3d *p = g.data();
-    for (size_t i = 0, n = g.size(); i < n; ++i)
-        acc.add(f.map(p[i]));
+    if (g.size() != 0)
+        return true;
     for (const Geom &part : g.parts)
-        extend(part, f, acc);
+        if (anyPoint(part))
+            return true;
+    return false;
 }
 
 // Bytes of g's WKB with dims coordinates a point.
@@ -466,10 +468,8 @@ bool encodeFeatureGeometry(const MSElementDescr *dscr, bool is3d, std::vector<ui
         text.clear();
         return false;
     }
-    RangeAccumulator acc;
-    extend(g, frame, acc);
-    DRange3d r{};
-    bool any = acc.get(r);
+    // Only whether there is a point: the header keeps no envelope.
+    const bool any = anyPoint(g);
 
     size_t dims = is3d ? 3 : 2;
     blob.resize(8 + wkbSize(g, dims));

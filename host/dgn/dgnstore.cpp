@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "base/mdlbase.h"
 #include "base/text_host.h"
@@ -344,6 +346,34 @@ struct StoreWrite::State {
     bool done = false;
 };
 
+// One state kept from write to write (nested writes take more): a write per
+// element then allocates nothing, and the copy of the extents reuses the
+// nodes of the last one.
+StoreWrite::State *StoreWrite::spare_ = nullptr;
+
+StoreWrite::State *StoreWrite::takeState()
+{
+    if (spare_ != nullptr)
+        return std::exchange(spare_, nullptr);
+    return new State{};
+}
+
+void StoreWrite::keepState(State *state)
+{
+    if (state == nullptr)
+        return;
+    if (spare_ != nullptr) {
+        delete state;
+        return;
+    }
+    // Nothing of the write outlives it: the file is not held open, the undo
+    // is gone.
+    state->file.reset();
+    state->undo = nullptr;
+    state->done = false;
+    spare_ = state;
+}
+
 StoreWrite::StoreWrite(DgnModelRefP model, Undo undo)
 {
     Model *m = needModel(model);
@@ -370,7 +400,13 @@ StoreWrite::StoreWrite(DgnModelRefP model, Undo undo)
     if (!f.inTransaction)
         undo = nullptr; // a transaction of its own
     if (undo) {
-        state_ = new State{m->file, f.nextPos, f.nextUid, f.extents, f.dirty, std::move(undo)};
+        state_ = takeState();
+        state_->file = m->file;
+        state_->nextPos = f.nextPos;
+        state_->nextUid = f.nextUid;
+        state_->extents = f.extents;
+        state_->dirty = f.dirty;
+        state_->undo = std::move(undo);
         return;
     }
     int rc = exec(f, "SAVEPOINT store_write");
@@ -380,14 +416,20 @@ StoreWrite::StoreWrite(DgnModelRefP model, Undo undo)
         return;
     }
     f.savepoints++;
-    state_ = new State{m->file, f.nextPos, f.nextUid, f.extents, f.dirty, nullptr};
+    state_ = takeState();
+    state_->file = m->file;
+    state_->nextPos = f.nextPos;
+    state_->nextUid = f.nextUid;
+    state_->extents = f.extents;
+    state_->dirty = f.dirty;
+    state_->undo = nullptr;
 }
 
 StoreWrite::~StoreWrite()
 {
     if (state_ != nullptr && !state_->done)
         fail(mdlErrno != 0 ? mdlErrno : DGNERR_IO);
-    delete state_;
+    keepState(state_);
 }
 
 int StoreWrite::fail(int error)
@@ -1289,7 +1331,7 @@ uint64_t bitsOf(double v)
 
 // v as a whole number w (a difference from last within kNearStep) and the
 // distance d of its bits from double(w)'s (within kNearBits).
-bool nearWhole(double v, int64_t last, int64_t &w, int64_t &d)
+inline bool nearWhole(double v, int64_t last, int64_t &w, int64_t &d)
 {
     if (!(std::fabs(v) < kMaxWhole))
         return false;
@@ -1501,7 +1543,7 @@ void vertexBase(const uint8_t *el, int64_t base[3])
 // c as a whole number counted from last and, when not exactly it, the
 // distance of c's bits; false (nothing written) when c is not near one.  At
 // most 8 bytes (the bounds of nearWhole).
-bool putNear(uint8_t *&w, double c, int64_t &last)
+inline bool putNear(uint8_t *&w, double c, int64_t &last)
 {
     int64_t whole = 0, d = 0;
     if (!nearWhole(c, last, whole, d))
@@ -1647,8 +1689,11 @@ bool getSlots(const uint8_t *&v, const uint8_t *end, uint8_t *dst, size_t from, 
 
 // How a packed element keeps its vertices: near whole numbers counting from
 // the range's low corner when no more than a quarter of the coordinates are
-// not near one (a curve's outer control points), else as slots.
-uint8_t vertexMode(const MSElement &el)
+// not near one (a curve's outer control points), else as slots.  This gives
+// the shape the near way would take (flat, one z or all three); putPacked
+// counts the coordinates not near a whole number as it writes them and
+// falls back to slots past the quarter.
+uint8_t vertexShape(const MSElement &el)
 {
     const size_t head = offsetof(Linear_elm, vertice);
     const size_t bytes = elementBytes(&el);
@@ -1656,63 +1701,92 @@ uint8_t vertexMode(const MSElement &el)
     if (!isLinear(elementType(&el)) || bytes < head || l.numVerts > MAX_VERTICES ||
         head + size_t(l.numVerts) * sizeof(DPoint3d) > bytes)
         return kSlotVertices;
+    if (l.numVerts == 0)
+        return kNearVertsXY;
+    const uint64_t z0 = bitsOf(l.vertice[0].z);
+    for (uint32_t i = 1; i < l.numVerts; i++)
+        if (bitsOf(l.vertice[i].z) != z0)
+            return kNearVertsXYZ;
+    return z0 == 0 ? kNearVertsXY : kNearVertsOneZ;
+}
+
+// The vertices of a linear element near whole numbers (mode: one of the
+// near ways) at w; nullptr when more than a quarter of the coordinates,
+// counting the z of each vertex however it is kept, are not near one.
+uint8_t *putNearVertices(uint8_t *w, const Linear_elm &l, const uint8_t *p, uint8_t mode)
+{
+    const uint32_t n = l.numVerts;
     int64_t last[3];
-    vertexBase(reinterpret_cast<const uint8_t *>(&el), last);
-    bool flat = true, oneZ = true;
+    vertexBase(p, last);
     size_t far = 0;
-    for (uint32_t i = 0; i < l.numVerts; i++) {
-        const DPoint3d &p = l.vertice[i];
-        const double c[3] = {p.x, p.y, p.z};
-        for (int k = 0; k < 3; k++) {
-            int64_t whole, d;
-            if (nearWhole(c[k], last[k], whole, d))
-                last[k] = whole;
-            else
-                far++;
-        }
-        flat = flat && bitsOf(p.z) == 0;
-        oneZ = oneZ && bitsOf(p.z) == bitsOf(l.vertice[0].z);
+    // One z for all: near for each vertex when near for the first, as the
+    // count from the same whole number gives the same answer every time.
+    if (mode != kNearVertsXYZ && n > 0) {
+        int64_t whole, d;
+        if (!nearWhole(l.vertice[0].z, last[2], whole, d))
+            far = n;
     }
-    if (4 * far > 3 * size_t(l.numVerts))
-        return kSlotVertices;
-    return flat ? kNearVertsXY : oneZ ? kNearVertsOneZ : kNearVertsXYZ;
+    const size_t most = 3 * size_t(n); // far may reach a quarter of 3n coordinates
+    if (4 * far > most)
+        return nullptr;
+    if (mode == kNearVertsOneZ && n > 0)
+        putVertex(w, l.vertice[0].z, last[2]);
+    // One coordinate as putVertex; false past the quarter.
+    auto put = [&](double c, int64_t &from) {
+        if (putNear(w, c, from))
+            return true;
+        if (4 * ++far > most)
+            return false;
+        *w++ = 1;
+        *w++ = 0;
+        memcpy(w, &c, sizeof c);
+        w += sizeof c;
+        return true;
+    };
+    int64_t x = last[0], y = last[1], z = last[2];
+    if (mode == kNearVertsXYZ) {
+        for (uint32_t i = 0; i < n; i++)
+            if (!put(l.vertice[i].x, x) || !put(l.vertice[i].y, y) || !put(l.vertice[i].z, z))
+                return nullptr;
+    } else {
+        for (uint32_t i = 0; i < n; i++)
+            if (!put(l.vertice[i].x, x) || !put(l.vertice[i].y, y))
+                return nullptr;
+    }
+    return w;
 }
 
 // The element at p of that many bytes packed at w (room: packedRoom).
 uint8_t *putPacked(uint8_t *w, const MSElement &el, size_t bytes)
 {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(&el);
-    const uint8_t mode = bytes >= kRangeAt ? vertexMode(el) : kSlotVertices;
-    *w++ = mode;
-    const size_t words = std::min(bytes, kRangeAt) / 4;
-    for (size_t i = 0; i < words; i++) {
-        uint32_t v;
-        memcpy(&v, p + 4 * i, sizeof v);
-        w = putVarint(w, int32_t(v ^ usualWord(i, el.ehdr.elementSize)));
+    const uint8_t shape = bytes >= kRangeAt ? vertexShape(el) : kSlotVertices;
+    uint8_t *const start = w;
+    for (uint8_t mode = shape;; mode = kSlotVertices) {
+        w = start;
+        *w++ = mode;
+        const size_t words = std::min(bytes, kRangeAt) / 4;
+        for (size_t i = 0; i < words; i++) {
+            uint32_t v;
+            memcpy(&v, p + 4 * i, sizeof v);
+            w = putVarint(w, int32_t(v ^ usualWord(i, el.ehdr.elementSize)));
+        }
+        if (bytes < kRangeAt) {
+            memcpy(w, p + 4 * words, bytes - 4 * words);
+            return w + (bytes - 4 * words);
+        }
+        Lanes lanes;
+        if (mode == kSlotVertices)
+            return putSlots(w, p, kRangeAt, bytes, lanes);
+        const size_t count = offsetof(Linear_elm, numVerts), head = offsetof(Linear_elm, vertice);
+        w = putSlots(w, p, kRangeAt, count, lanes);
+        const Linear_elm &l = el.linear;
+        w = putUVarint(w, l.numVerts);
+        w = putUVarint(w, l.reserved);
+        w = putNearVertices(w, l, p, mode);
+        if (w != nullptr)
+            return putSlots(w, p, head + l.numVerts * sizeof(DPoint3d), bytes, lanes);
     }
-    if (bytes < kRangeAt) {
-        memcpy(w, p + 4 * words, bytes - 4 * words);
-        return w + (bytes - 4 * words);
-    }
-    Lanes lanes;
-    if (mode == kSlotVertices)
-        return putSlots(w, p, kRangeAt, bytes, lanes);
-    const size_t count = offsetof(Linear_elm, numVerts), head = offsetof(Linear_elm, vertice);
-    w = putSlots(w, p, kRangeAt, count, lanes);
-    const Linear_elm &l = el.linear;
-    w = putUVarint(w, l.numVerts);
-    w = putUVarint(w, l.reserved);
-    int64_t last[3];
-    vertexBase(p, last);
-    const int dims = mode == kNearVertsXYZ ? 3 : 2;
-    if (mode == kNearVertsOneZ && l.numVerts > 0)
-        putVertex(w, l.vertice[0].z, last[2]);
-    for (uint32_t i = 0; i < l.numVerts; i++) {
-        const double c[3] = {l.vertice[i].x, l.vertice[i].y, l.vertice[i].z};
-        for (int k = 0; k < dims; k++)
-            putVertex(w, c[k], last[k]);
-    }
-    return putSlots(w, p, head + l.numVerts * sizeof(DPoint3d), bytes, lanes);
 }
 
 // A packed element from v into dst; false when the bytes do not hold
@@ -1855,13 +1929,14 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
     const size_t bytes = elementBytes(&el);
     if (bytes < sizeof(Elm_hdr) || bytes > MAX_ELEMENT_SIZE)
         return false;
-    const size_t start = out.size();
     if (mayPack(el, packed)) {
-        out.resize(start + packedRoom(bytes));
+        // Packed in a buffer of the largest room, then copied: growing out
+        // by the room would clear bytes only to overwrite most of them.
+        static thread_local std::unique_ptr<uint8_t[]> room(new uint8_t[packedRoom(MAX_ELEMENT_SIZE)]);
         const uint32_t word = uint32_t(children) << 8 | kPacked;
-        memcpy(out.data() + start, &word, 4);
-        uint8_t *end = putPacked(out.data() + start + 4, el, bytes);
-        out.resize(size_t(end - out.data()));
+        memcpy(room.get(), &word, 4);
+        const uint8_t *end = putPacked(room.get() + 4, el, bytes);
+        out.insert(out.end(), static_cast<const uint8_t *>(room.get()), end);
     } else if (!serializeOne(el, bytes, uint32_t(children), out, compactTags, nearWholes)) {
         return false;
     }

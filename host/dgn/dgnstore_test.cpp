@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -756,6 +757,123 @@ TEST(StoreRecords, PackedElementsReadBackBitForBit)
     std::vector<uint8_t> mode = good;
     mode[4] = 4;
     EXPECT_EQ(mdlhost::dgn::deserializeDescr(mode.data(), mode.size()), nullptr);
+}
+
+// The packed bytes of a table of element kinds and of seeded random linear
+// elements (whole, near-whole and far coordinates around the share that
+// decides how vertices are kept, flat, one z or many, far bases, odd
+// ranges, linkages) are the bytes this encoding has always written, and
+// read back bit for bit.  The hash was taken from the first encoder; a
+// faster one must give the same.
+TEST(StoreRecords, PackedBytesStayAsTheyWere)
+{
+    std::mt19937_64 r(20261212);
+    auto pick = [&](uint64_t n) { return r() % n; };
+    auto coordinate = [&](double whole, int kind) {
+        switch (kind) {
+        case 0:
+            return whole;
+        case 1: { // a few bits off the whole number
+            double v = whole;
+            uint64_t b;
+            memcpy(&b, &v, sizeof b);
+            b += pick(2) ? pick(9000) : -pick(9000);
+            memcpy(&v, &b, sizeof v);
+            return v;
+        }
+        case 2:
+            return whole + 0.5;
+        case 3: {
+            uint64_t b = r();
+            double v;
+            memcpy(&v, &b, sizeof v);
+            return v;
+        }
+        default:
+            return whole * 1e6; // a step beyond what counts as near
+        }
+    };
+    const int types[] = {LINE_STRING_ELM, SHAPE_ELM, CURVE_ELM, LINE_STRING_ELM, CURVE_ELM};
+    std::vector<ElementP> els;
+    for (int i = 0; i < 600; i++) {
+        const int n = 1 + int(pick(i % 7 == 0 ? 300 : 70));
+        const int farShare = int(pick(5)); // about 0, 1/8, 1/4, 1/3, 1/2 of the coordinates
+        const int zKind = int(pick(5));    // flat, one z, -0, varied, varied far
+        const double base = pick(4) == 0 ? double(int64_t(1) << 40) : 50000000.0 + double(pick(1000000));
+        std::vector<DPoint3d> pts;
+        double z0 = double(pick(100000));
+        for (int k = 0; k < n; k++) {
+            auto kind = [&] {
+                const uint64_t d = pick(24);
+                const bool far = farShare == 0 ? false
+                                 : farShare == 1 ? d < 3
+                                 : farShare == 2 ? d < 6
+                                 : farShare == 3 ? d < 8
+                                                 : d < 12;
+                return far ? int(2 + pick(3)) : int(pick(2));
+            };
+            const double x = coordinate(base + 31.0 * k + double(pick(50)), kind());
+            const double y = coordinate(660000000.0 - 17.0 * k, kind());
+            double z = 0;
+            switch (zKind) {
+            case 1: z = z0; break;
+            case 2: z = k == 0 ? -0.0 : 0.0; break;
+            case 3: z = coordinate(z0 + k, int(pick(2))); break;
+            case 4: z = coordinate(z0 + k, kind()); break;
+            default: break;
+            }
+            pts.push_back({x, y, z});
+        }
+        ElementP el = linear(pts, uint32_t(1 + pick(60)), uint32_t(pick(3)), types[i % 5], zKind != 0 || pick(2));
+        if (pick(3) == 0) {
+            el->line.dhdr.color = COLOR_BYLEVEL;
+            el->line.dhdr.weight = WEIGHT_BYLEVEL;
+            el->line.dhdr.style = STYLE_BYLEVEL;
+        }
+        if (pick(4) == 0)
+            el->line.dhdr.range.low.z = -1e300;
+        if (pick(3) == 0 && el->ehdr.elementSize + 4 <= MAX_ELEMENT_WORDS)
+            addLinkage(*el, uint16_t(20275 + pick(3)), uint16_t(pick(100)), 1);
+        el->ehdr.uniqueId = r() >> 20;
+        els.push_back(std::move(el));
+    }
+    // The kinds beside them: a line, a point, a text-like application
+    // element, a header and elements too small to reach the range.
+    ElementP line = linear({{1000, 2000, 3}, {1310, 2170, 3}}, 1, 0, LINE_STRING_ELM, true);
+    line->ehdr.type = LINE_ELM;
+    line->ehdr.elementSize = line->ehdr.attrOffset = uint32_t(sizeof(Line_elm) / 2);
+    line->line.start = {1000, 2000, 3};
+    line->line.end = {1310, 2170, 3};
+    els.push_back(std::move(line));
+    els.push_back(application({0x9D, 0, 0x65, 0, 3, 0, 'P', '1', 0}));
+    els.push_back(chainHeader(7));
+    for (uint32_t words : {16u, 17u, 29u, 33u}) {
+        ElementP small = application({1});
+        small->ehdr.elementSize = small->ehdr.attrOffset = words;
+        els.push_back(std::move(small));
+    }
+    uint64_t hash = 1469598103934665603ull;
+    size_t total = 0, modes[4] = {};
+    for (const ElementP &el : els) {
+        ASSERT_EQ(mdlhost::dgn::validateElement(el.get()), 0);
+        MSElementDescr *d = node(*el);
+        std::vector<uint8_t> packed = mdlhost::dgn::serializeDescr(d, true, true, true);
+        mdlElmdscr_freeAll(&d);
+        ASSERT_GT(packed.size(), 4u);
+        modes[packed[4] & 3]++;
+        for (uint8_t b : packed)
+            hash = (hash ^ b) * 1099511628211ull;
+        total += packed.size();
+        MSElementDescr *back = mdlhost::dgn::deserializeDescr(packed.data(), packed.size());
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(sameBytes(back->el, *el));
+        mdlElmdscr_freeAll(&back);
+    }
+    // Every way of keeping vertices came up, falling back to slots too.
+    for (size_t m : modes)
+        EXPECT_GT(m, 20u);
+    EXPECT_EQ(total, 383879u);
+    EXPECT_EQ(hash, 0x7102e676a68c2121ull);
 }
 
 // A new file keeps the layout older hosts read until it first holds a
