@@ -631,7 +631,8 @@ const char *const kSchema[] = {
     "CREATE TABLE dgn_elements (pos INTEGER PRIMARY KEY, model INTEGER NOT NULL, uid INTEGER NOT NULL UNIQUE, "
     "type INTEGER NOT NULL, level INTEGER NOT NULL, ggroup INTEGER NOT NULL, deleted INTEGER NOT NULL, "
     "xlow REAL, ylow REAL, zlow REAL, xhigh REAL, yhigh REAL, zhigh REAL, data BLOB NOT NULL)",
-    "CREATE INDEX dgn_elements_model ON dgn_elements(model, pos)",
+    // No index of elements by model yet: the rows of a file of one model are
+    // already in position order (kModelIndex comes with a second model).
     "CREATE TABLE dgn_sharedcell_defs (name TEXT NOT NULL PRIMARY KEY, description TEXT, data BLOB)",
     "CREATE TABLE dgn_tag_sets (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, report TEXT)",
     "CREATE TABLE dgn_tag_defs (set_id INTEGER NOT NULL, idx INTEGER NOT NULL, name TEXT NOT NULL, "
@@ -642,6 +643,14 @@ const char *const kSchema[] = {
     "CREATE TABLE dgn_references (id INTEGER PRIMARY KEY, model INTEGER NOT NULL, file_spec TEXT NOT NULL, "
     "logical TEXT, description TEXT, flags INTEGER)",
 };
+
+// Elements by model, for the scans of one model among several.  A file of one
+// model goes without it (about 14 bytes an element and part of each add);
+// the add of a second model makes it in the same transaction.  Whether a file
+// has it changes the meaning of no record, so the layout number stays: files
+// of earlier builds keep theirs, and every build opens a file either way
+// (only the tables are checked).
+const char *const kModelIndex = "CREATE INDEX IF NOT EXISTS dgn_elements_model ON dgn_elements(model, pos)";
 
 // Tables every design file has (the feature tables are checked per model).
 const char *const kRequiredTables[] = {
@@ -758,14 +767,26 @@ int createModelRows(sqlite3 *db, int64_t *id, const std::string &name, const std
                  });
     if (rc != SQLITE_OK)
         return rc;
-    return bindRun(db,
-                   "INSERT INTO gpkg_geometry_columns (table_name, column_name, geometry_type_name, srs_id, z, m) "
-                   "VALUES (?1, 'geom', 'GEOMETRY', ?2, ?3, 0)",
-                   [&](sqlite3_stmt *s) {
-                       sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-                       sqlite3_bind_int(s, 2, srsId);
-                       sqlite3_bind_int(s, 3, is3d ? 1 : 0);
-                   });
+    rc = bindRun(db,
+                 "INSERT INTO gpkg_geometry_columns (table_name, column_name, geometry_type_name, srs_id, z, m) "
+                 "VALUES (?1, 'geom', 'GEOMETRY', ?2, ?3, 0)",
+                 [&](sqlite3_stmt *s) {
+                     sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+                     sqlite3_bind_int(s, 2, srsId);
+                     sqlite3_bind_int(s, 3, is3d ? 1 : 0);
+                 });
+    if (rc != SQLITE_OK)
+        return rc;
+    sqlite3_stmt *s = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT 1 FROM dgn_models LIMIT 1 OFFSET 1", -1, &s, nullptr);
+    bool second = false;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(s);
+        second = rc == SQLITE_ROW;
+        rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_OK && second ? execDb(db, kModelIndex) : rc;
 }
 
 } // namespace mdlhost::dgn

@@ -1611,6 +1611,184 @@ TEST_F(StoreTest, ModelsOfAFileAreListedFoundAndRemoved)
     }
 }
 
+// --- elements by model -----------------------------------------------------------------
+
+namespace {
+
+bool hasModelIndex(const std::string &path)
+{
+    return countRows(path, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'dgn_elements_model'") ==
+           1;
+}
+
+double firstX(DgnModelRefP model, uint32_t pos)
+{
+    MSElement el;
+    return mdlElement_read(&el, model, pos) == 0 ? el.linear.vertice[0].x : -1;
+}
+
+} // namespace
+
+TEST_F(StoreTest, TheIndexOfElementsByModelComesWithASecondModelOnly)
+{
+    EXPECT_FALSE(hasModelIndex(dgnPath()));
+    DgnModelRefP active = mdlModelRef_getActive();
+    // A model add that is undone takes its index with it.
+    struct Failed {
+        const char *what;
+        bool inCommand;
+    } failed[] = {{"the add fails", false}, {"its command ends with 0", true}};
+    for (const Failed &c : failed) {
+        DgnModelRefP m = 0;
+        if (c.inCommand) {
+            mdlhost_dgnBeginCommand();
+            ASSERT_EQ(mdlhost_dgnCreateModel(active, u"andre", nullptr, &m), 0) << c.what;
+            mdlhost_dgnCloseModel(m);
+            mdlhost_dgnEndCommand(0);
+        } else {
+            mdlhost_dgnFailWrites(DGNERR_IO, 1);
+            EXPECT_EQ(mdlhost_dgnCreateModel(active, u"andre", nullptr, &m), DGNERR_IO) << c.what;
+            EXPECT_EQ(m, MDLHOST_NO_MODEL) << c.what;
+        }
+        EXPECT_EQ(mdlhost_dgnModelCount(active), 1) << c.what;
+        EXPECT_FALSE(hasModelIndex(dgnPath())) << c.what;
+        EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM sqlite_master WHERE name LIKE 'model_%'"), 1) << c.what;
+    }
+    ASSERT_NE(addLine(0), 0u);
+    EXPECT_FALSE(hasModelIndex(dgnPath()));
+    for (const char16_t *name : {u"andre", u"tredje"}) {
+        DgnModelRefP m = 0;
+        ASSERT_EQ(mdlhost_dgnCreateModel(active, name, nullptr, &m), 0);
+        mdlhost_dgnCloseModel(m);
+        EXPECT_TRUE(hasModelIndex(dgnPath()));
+    }
+    // Back to one model, the index stays.
+    DgnModelRefP m = 0;
+    ASSERT_EQ(mdlhost_dgnFindModel(active, u"andre", &m), 0);
+    ASSERT_EQ(mdlhost_dgnDeleteModel(m), 0);
+    mdlhost_dgnCloseModel(m);
+    ASSERT_EQ(mdlhost_dgnFindModel(active, u"tredje", &m), 0);
+    ASSERT_EQ(mdlhost_dgnDeleteModel(m), 0);
+    mdlhost_dgnCloseModel(m);
+    EXPECT_EQ(mdlhost_dgnModelCount(active), 1);
+    EXPECT_TRUE(hasModelIndex(dgnPath()));
+}
+
+TEST_F(StoreTest, ElementsOfAModelAreFoundAlikeWithAndWithoutTheIndexOfElementsByModel)
+{
+    struct Case {
+        const char *what;
+        bool twoModels;
+        bool index; // as the file is reopened (an earlier build's file has it)
+    } cases[] = {
+        {"one model, as made now", false, false},
+        {"one model, of an earlier build", false, true},
+        {"two models, as made now", true, true},
+        {"two models, index removed by another tool", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mdlhost_closeDesignFile();
+        std::string file = path(std::string("models-") + (c.twoModels ? "2" : "1") + (c.index ? "i" : "") + ".dgn");
+        DPoint3d origin{0, 0, 0};
+        ASSERT_EQ(mdlhost_dgnCreateFile(file.c_str(), 0, kUorPerMaster, "m", &origin), 0);
+        ASSERT_EQ(mdlSystem_newDesignFile(file.c_str()), 0);
+        DgnModelRefP active = mdlModelRef_getActive();
+        DgnModelRefP other = 0;
+        if (c.twoModels) {
+            ASSERT_EQ(mdlhost_dgnCreateModel(active, u"andre", nullptr, &other), 0);
+        }
+        // Elements of the two models and deleted ones between each other:
+        // x = 10 * i; every third is deleted; with two models, odd i go to the other.
+        struct Added {
+            uint32_t pos;
+            ElementID uid;
+            bool mine;
+            bool deleted;
+        };
+        std::vector<Added> added;
+        for (int i = 0; i < 12; i++) {
+            bool mine = !c.twoModels || i % 2 == 0;
+            DgnModelRefP into = mine ? active : other;
+            ElementP el = linear(square(10.0 * i, 0));
+            MSElementDescr *d = node(*el);
+            uint32_t pos = mdlhost_dgnAddToModel(into, d);
+            mdlElmdscr_freeAll(&d);
+            ASSERT_NE(pos, 0u);
+            ElementID uid = 0;
+            ASSERT_EQ(mdlAssoc_getUniqueId(&uid, pos, into), 0);
+            bool deleted = i % 3 == 1;
+            if (deleted) {
+                ASSERT_EQ(mdlhost_dgnDeleteInModel(into, pos), 0);
+            }
+            added.push_back({pos, uid, mine, deleted});
+        }
+        if (other != 0)
+            mdlhost_dgnCloseModel(other);
+        mdlhost_closeDesignFile();
+        sqlOnFile(file, c.index ? "CREATE INDEX IF NOT EXISTS dgn_elements_model ON dgn_elements(model, pos)"
+                                : "DROP INDEX IF EXISTS dgn_elements_model");
+        ASSERT_EQ(mdlSystem_newDesignFile(file.c_str()), 0);
+        active = mdlModelRef_getActive();
+        other = 0;
+        if (c.twoModels) {
+            ASSERT_EQ(mdlhost_dgnFindModel(active, u"andre", &other), 0);
+        }
+
+        for (bool compressed : {false, true}) {
+            SCOPED_TRACE(compressed ? "compressed" : "as written");
+            for (bool mine : {true, false}) {
+                if (!mine && !c.twoModels)
+                    continue;
+                DgnModelRefP model = mine ? active : other;
+                std::vector<uint32_t> live;
+                for (const Added &a : added)
+                    if (a.mine == mine && !a.deleted)
+                        live.push_back(a.pos);
+                EXPECT_EQ(scanAll(model), live);
+                ScanFilter from;
+                from.fromPos = live[1];
+                EXPECT_EQ(scanAll(model, from), std::vector<uint32_t>(live.begin() + 1, live.end()));
+                for (size_t i = 0; i < added.size(); i++) {
+                    const Added &a = added[i];
+                    bool here = a.mine == mine && !a.deleted;
+                    if (!(compressed && a.deleted)) { // else its old place holds another
+                        EXPECT_EQ(firstX(model, a.pos), here ? 10.0 * double(i) : -1) << i;
+                    }
+                    EXPECT_EQ(mdlAssoc_getElement(nullptr, a.uid, model), here ? a.pos : 0u) << i;
+                    if (!here)
+                        continue;
+                    MSElementDescr *d = nullptr;
+                    uint32_t next = 0;
+                    EXPECT_GT(mdlElmdscr_read(&d, a.pos, model, 0, &next), 0u) << i;
+                    mdlElmdscr_freeAll(&d);
+                    auto after = std::upper_bound(live.begin(), live.end(), a.pos);
+                    EXPECT_EQ(next, after != live.end() ? *after : mdlModelRef_getEof(active)) << i;
+                }
+            }
+            if (compressed)
+                break;
+            ASSERT_EQ(mdlSystem_compressDgnFile(), 0);
+            // The positions close up over the deleted elements, in order.
+            std::vector<Added> kept;
+            for (const Added &a : added)
+                if (!a.deleted)
+                    kept.push_back(a);
+            for (size_t i = 0; i < kept.size(); i++)
+                kept[i].pos = uint32_t(i + 1);
+            // Deleted ones stay out of the lookups at their old places.
+            for (Added &a : added)
+                if (!a.deleted)
+                    a.pos = std::find_if(kept.begin(), kept.end(), [&](const Added &k) { return k.uid == a.uid; })->pos;
+        }
+        if (other != 0)
+            mdlhost_dgnCloseModel(other);
+        mdlhost_closeDesignFile();
+        EXPECT_EQ(hasModelIndex(file), c.index);
+        EXPECT_EQ(countRows(file, "SELECT count(*) FROM dgn_elements"), 8);
+    }
+}
+
 TEST_F(StoreTest, AnotherFileOpensAsAModelOfItsOwnSharingOneConnection)
 {
     DPoint3d o{0, 0, 0};
