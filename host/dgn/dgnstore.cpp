@@ -2267,7 +2267,8 @@ int storeScan(DgnModelRefP model, const ScanFilter &filter, const std::function<
     batch.reserve(kBatch);
     int64_t from = std::max<uint32_t>(filter.fromPos, 1);
     // In a file of one model the rows are walked in position order; the
-    // model's index would add a seek into the table per row.
+    // model's index, which files of earlier builds have, would add a seek into
+    // the table per row.
     bool oneModel = false;
     if (sqlite3_stmt *c = fileStatement(*file, "SELECT count(*) FROM dgn_models")) {
         oneModel = sqlite3_step(c) == SQLITE_ROW && sqlite3_column_int64(c, 0) <= 1;
