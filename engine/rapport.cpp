@@ -179,6 +179,7 @@ int exit_zera2dgn(const char *reportFile, const char *zeraFile, const char *them
     FILE *fp = dlmSystem_mdlFopen(reportFile, "w");
     if (fp == nullptr)
         return -1;
+    mdlhost_markScratchFile(fp);
     Rapport r;
     r.fp = fp;
     r.cTxt = cTxt;

@@ -19,7 +19,24 @@ size_t kopier_n(char *dst, size_t dstSize, const char *src, size_t n)
 {
     if (dst == nullptr || dstSize == 0)
         return 0;
-    size_t len = src != nullptr ? strnlen(src, n < dstSize - 1 ? n : dstSize - 1) : 0;
+    const size_t grense = n < dstSize - 1 ? n : dstSize - 1;
+    size_t len = 0;
+    // Most texts copied are a few bytes (themes, levels, names): those go
+    // byte by byte without two library calls, where the copy cannot run
+    // into its own source.
+    const uintptr_t d = (uintptr_t)dst, s = (uintptr_t)src;
+    if (src != nullptr && (d <= s || d - s > grense)) {
+        const size_t kort = grense < 16 ? grense : 16;
+        while (len < kort && src[len] != '\0') {
+            dst[len] = src[len];
+            len++;
+        }
+        if (len < kort || len == grense || src[len] == '\0') {
+            dst[len] = '\0';
+            return len;
+        }
+    }
+    len += src != nullptr ? strnlen(src + len, grense - len) : 0;
     if (len > 0)
         memmove(dst, src, len);
     dst[len] = '\0';

@@ -84,30 +84,28 @@ template <bool UTROP> const char *finn_spesiell(const char *p)
 #endif
 }
 
-// A window of a regular file is read whole, from the page the unread bytes
-// stand in, into one of two window buffers in turn, so the bytes of the
-// window before stay readable while the next is read (as the caller may
-// still point into them).  Read, not mapped: a file that is cut short while
-// it is read gives a short read here, which the reader reports, where a
-// mapped page past the new end would kill the process.
+// A window of a regular file is read whole, from the first unread byte on,
+// into one of two window buffers in turn, so the bytes of the window before
+// stay readable while the next is read (as the caller may still point into
+// them).  Every byte read is used: no page before the unread bytes is read
+// again, nor one past the window.  Read, not mapped: a file that is cut
+// short while it is read gives a short read here, which the reader reports,
+// where a mapped page past the new end would kill the process.
 char *vindu(int i)
 {
-    static const long side = sysconf(_SC_PAGESIZE);
     static char *buffere[2] = {nullptr, nullptr};
-    if (buffere[i] == nullptr && side > 0)
-        buffere[i] = static_cast<char *>(malloc(ZERA_MAP_WINDOW + (size_t)side + ZERA_READ_PAD));
+    if (buffere[i] == nullptr)
+        buffere[i] = static_cast<char *>(malloc(ZERA_MAP_WINDOW + ZERA_READ_PAD));
     return buffere[i];
 }
 
 bool kartlegg(Gruppekilde &k, ptrdiff_t *flytt)
 {
 #if defined(ZERA_KART)
-    static const long side = sysconf(_SC_PAGESIZE);
     static int neste = 0;
-    const long fra = k.pos + (long)k.at;
-    const long start = fra - fra % side;
-    const size_t lengde = ZERA_MAP_WINDOW + (size_t)side;
-    if (k.filLen < 0 || side <= 0 || start > k.filLen - (long)lengde)
+    const long start = k.pos + (long)k.at;
+    const size_t lengde = ZERA_MAP_WINDOW;
+    if (k.filLen < 0 || start > k.filLen - (long)lengde)
         return false;
     char *buf = vindu(neste);
     if (buf == nullptr)
@@ -126,10 +124,10 @@ bool kartlegg(Gruppekilde &k, ptrdiff_t *flytt)
     k.kart = buf;
     k.kartLen = lengde;
     k.data = buf;
-    *flytt = (ptrdiff_t)k.at - (ptrdiff_t)(fra - start);
+    *flytt = (ptrdiff_t)k.at;
     k.pos = start;
-    k.at = (size_t)(fra - start);
-    k.len = ZERA_MAP_WINDOW;
+    k.at = 0;
+    k.len = lengde;
     k.data[k.len] = '\0';
     return true;
 #else
@@ -308,8 +306,8 @@ void les_linje(Gruppekilde &k, Utdata &ut, int kommentar, bool hopp)
     // The line goes on past the block: a long line gives a piece, then the
     // block moves its unread bytes to the front and reads on.
     auto les_mer = [&](size_t j) {
-        // A window is read from the page of the first byte not given: a
-        // piece must go before it fills, or the same window comes again.
+        // A window is read from the first byte not given: a piece must go
+        // before it fills, or the same window comes again.
         if (j - fra >= (k.kart != nullptr ? ZERA_MAP_WINDOW : ZERA_READ_BLOCK) / 2)
             gi(j - FORAN);
         ut.tom();

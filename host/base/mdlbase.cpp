@@ -128,19 +128,32 @@ void mdlhost_removeUnloadListener(MdlhostUnloadListener fn)
     list.erase(std::remove(list.begin(), list.end(), fn), list.end());
 }
 
-int mdlSystem_getProcessNumberFromMdlDesc(MdlDesc *desc)
+namespace {
+
+// The two lookups of every dispatched call, here where the dispatcher can
+// have them without a call through the library's own exports.
+int processNumberOf(const MdlDesc *desc)
 {
-    MdlDesc *live = mdlhost::liveDesc(desc);
-    return live ? live->processNumber : -1;
+    if (desc != nullptr)
+        for (auto &d : registry)
+            if (d.get() == desc)
+                return d->processNumber;
+    return -1;
 }
 
-MdlDesc *mdlSystem_getMdlDescFromProcessNumber(int processNumber)
+MdlDesc *descOfProcess(int processNumber)
 {
     for (auto &d : registry)
         if (d->processNumber == processNumber)
             return d.get();
     return nullptr;
 }
+
+} // namespace
+
+int mdlSystem_getProcessNumberFromMdlDesc(MdlDesc *desc) { return processNumberOf(desc); }
+
+MdlDesc *mdlSystem_getMdlDescFromProcessNumber(int processNumber) { return descOfProcess(processNumber); }
 
 const char *mdlResource_getApplLoadFile(MdlDesc *desc)
 {
@@ -255,8 +268,8 @@ struct CurrentScope {
     MdlDesc *saved, *entered;
     int savedProcess, enteredProcess; // an address may be reused once freed; a process number never is
     explicit CurrentScope(MdlDesc *desc)
-        : saved(current), entered(desc ? desc : current), savedProcess(mdlSystem_getProcessNumberFromMdlDesc(saved)),
-          enteredProcess(mdlSystem_getProcessNumberFromMdlDesc(entered))
+        : saved(current), entered(desc ? desc : current), savedProcess(processNumberOf(saved)),
+          enteredProcess(saved == entered ? savedProcess : processNumberOf(entered))
     {
         current = entered;
         if (entered)
@@ -267,9 +280,9 @@ struct CurrentScope {
     {
         runningFrames--;
         // A test may unregister an application outright while it runs.
-        if (entered && mdlSystem_getMdlDescFromProcessNumber(enteredProcess) == entered)
+        if (entered && descOfProcess(enteredProcess) == entered)
             entered->activeCalls--;
-        current = saved && mdlSystem_getMdlDescFromProcessNumber(savedProcess) == saved ? saved : nullptr;
+        current = saved && descOfProcess(savedProcess) == saved ? saved : nullptr;
     }
     CurrentScope(const CurrentScope &) = delete;
     CurrentScope &operator=(const CurrentScope &) = delete;

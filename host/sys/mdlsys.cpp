@@ -174,10 +174,11 @@ int mdlhost::openReplacement(const std::string &localPath, std::string &temp, st
     return -1;
 }
 
-bool mdlhost::commitReplacement(const std::string &temp, const std::string &target, bool written)
+bool mdlhost::commitReplacement(const std::string &temp, const std::string &target, bool written, bool sync)
 {
     if (written && rename(temp.c_str(), target.c_str()) == 0) {
-        syncDirectoryOf(target);
+        if (sync)
+            syncDirectoryOf(target);
         return true;
     }
     int e = errno;
@@ -373,7 +374,7 @@ int dlmSystem_mdlFclose(FILE *fp)
     }
     if (!ok) // a write that failed earlier left no errno of its own
         errno = e != 0 ? e : EIO;
-    return mdlhost::commitReplacement(r.temp, r.target, ok) ? 0 : EOF;
+    return mdlhost::commitReplacement(r.temp, r.target, ok, r.sync) ? 0 : EOF;
 }
 
 void mdlhost_markScratchFile(FILE *fp)

@@ -59,7 +59,7 @@ bool writeWhole(int fd, const void *data, size_t length);
 int openReplacement(const std::string &localPath, std::string &temp, std::string &target, unsigned mode = 0666);
 // Puts temp in place of target when written is true (the caller has synced
 // and closed it), else removes it.  False, errno set, when it did not land.
-bool commitReplacement(const std::string &temp, const std::string &target, bool written);
+bool commitReplacement(const std::string &temp, const std::string &target, bool written, bool sync = true);
 
 } // namespace mdlhost
 
