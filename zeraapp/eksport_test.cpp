@@ -2,8 +2,13 @@
 // table from a design built through the host, themes from level names,
 // symbols, arcs, the filters, rasters and the fence route.
 #include "eksport_int.h"
+#include "eksportlager.h"
 #include "testing/eksport_testing.h"
 #include "zvlibtext.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -567,6 +572,74 @@ TEST_F(EksportTest, TheExportIndexIsKeptFromLevelFourAndAnswersItsFirstMembers)
         EXPECT_EQ(mdlhost_messageCenterCount() - meldingerFoer, c.temp != nullptr ? 1 : 0);
         AvsluttEksportKjoering();
         EXPECT_EQ(EksportIndeksAntall(), 0);
+    }
+}
+
+// Cuts the run's unlinked index files of the given size (every one: 0)
+// to nothing, as a lost or damaged temporary disk would; how many.
+int kuttIndeksfiler(off_t storrelse)
+{
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string maal = std::filesystem::read_symlink(e.path(), ec).string();
+        if (ec || maal.find("zvzeraidx") == std::string::npos)
+            continue;
+        const int fd = open(e.path().c_str(), O_RDWR);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && (storrelse == 0 || st.st_size == storrelse) && ftruncate(fd, 0) == 0)
+            n++;
+        close(fd);
+    }
+    return n;
+}
+
+// An index whose temporary file gives back less than was written answers
+// nothing, says so once, and the export fails whole: references taken from
+// zeros would point at the wrong elements without a word.
+TEST_F(EksportTest, AnIndexThatCannotBeReadBackStopsTheExport)
+{
+    data_->hode.zeraNivaa = 4;
+    mdlSystem_defineCfgVar("ZVZERA_TEMP", nullptr);
+    const DgnModelRefP m = mdlModelRef_getActive();
+    struct Tilfelle {
+        const char *navn;
+        int n;
+        off_t fil;        // the file cut: its size (0: every one)
+        bool medId;       // the first lookup by id, which merges its runs
+    };
+    const Tilfelle tilfeller[] = {
+        {"the members", 6000, 0, false},
+        {"a run of the id table", 40000, off_t(eksport::SortertLager<uint64_t>::RUN * 8), true},
+    };
+    for (const Tilfelle &c : tilfeller) {
+        SCOPED_TRACE(c.navn);
+        const std::string elementer = path("kutt.tmp"), zera = path("kutt.zer");
+        ASSERT_EQ(init_dgn2zera(path("tema.tem").c_str(), elementer.c_str(), &data_->hode, nullptr), 0);
+        const int meldingerFoer = mdlhost_messageCenterCount();
+        StartEksportKjoering();
+        for (int i = 0; i < c.n; i++) {
+            eksport::tomElm();
+            const DPoint3d p[2] = {{double(i), 0, 0}, {double(i), 1, 0}};
+            eksport::LagreKoordinater(p, 2, false);
+            LeggTilEksportIndeks(i + 1, m, uint32_t(1000 + i), 0);
+        }
+        ASSERT_GT(kuttIndeksfiler(c.fil), 0);
+        EksportIndeksPost p{};
+        if (c.medId) {
+            EXPECT_EQ(FinnEksportIndeksPost(1, &p), 0);
+        }
+        EXPECT_EQ(LesEksportIndeksPost(0, &p), 0);
+        EXPECT_EQ(p.id, 0);
+        EXPECT_EQ(FinnEksportIdForFilpos(1000, m), 0);
+        AvsluttEksportKjoering();
+        EXPECT_EQ(mdlhost_messageCenterCount() - meldingerFoer, 1);
+        EXPECT_EQ(exit_dgn2zera(path("kutt.log").c_str(), zera.c_str(), elementer.c_str(), path("tema.tem").c_str(),
+                                "", "", nullptr),
+                  3);
+        EXPECT_FALSE(std::filesystem::exists(zera));
     }
 }
 
