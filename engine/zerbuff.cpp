@@ -107,7 +107,10 @@ bool kartlegg(Gruppekilde &k, ptrdiff_t *flytt)
     const long fra = k.pos + (long)k.at;
     const long start = fra - fra % side;
     const size_t lengde = ZERA_MAP_WINDOW + (size_t)side;
-    if (k.filLen < 0 || side <= 0 || start > k.filLen - (long)lengde)
+    // A window starts at the page of the first byte not given: with pages
+    // of half a window or more a long line could get the same window
+    // again, never a piece.  Such machines read in blocks.
+    if (k.filLen < 0 || side <= 0 || side > ZERA_MAP_WINDOW / 4 || start > k.filLen - (long)lengde)
         return false;
     char *buf = vindu(neste);
     if (buf == nullptr)
