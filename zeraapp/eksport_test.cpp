@@ -7,10 +7,12 @@
 #include "zvlibtext.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -594,6 +596,68 @@ int kuttIndeksfiler(off_t storrelse)
         close(fd);
     }
     return n;
+}
+
+// A temporary folder that fills up while the index is written: what was
+// written moves to memory, and every byte and record reads back as given,
+// duplicates in the order they came.
+TEST(EksportLager, AFullDiskKeepsEveryByteInMemory)
+{
+    const std::string katalog = (fs::temp_directory_path() / "").string();
+    struct rlimit foer {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &foer), 0);
+    const auto gammel = signal(SIGXFSZ, SIG_IGN);
+    struct Post {
+        uint32_t k;
+        int32_t nr;
+        bool operator<(const Post &o) const { return k < o.k; }
+    };
+    for (rlim_t grense : {rlim_t(0), rlim_t(100000), rlim_t(300000)}) {
+        SCOPED_TRACE(grense);
+        struct rlimit r = foer;
+        r.rlim_cur = grense == 0 ? 1 : grense;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+        eksport::TempLager l;
+        eksport::SortertLager<Post> s;
+        ASSERT_TRUE(l.aapne(katalog));
+        ASSERT_TRUE(s.aapne(katalog));
+        std::vector<uint8_t> alt;
+        std::vector<Post> poster;
+        for (int i = 0; i < 120000; i++) {
+            const uint8_t b[3] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i * 7)};
+            l.skriv(b, sizeof b);
+            alt.insert(alt.end(), b, b + 3);
+            poster.push_back(Post{uint32_t(i * 2654435761u) % 5000u, i});
+            s.legg(poster.back());
+            if (i % 9973 == 0 && i > 0) {
+                uint8_t c[5];
+                const uint64_t off = uint64_t(i) * 3 / 2;
+                l.les(off, c, sizeof c);
+                EXPECT_EQ(std::vector<uint8_t>(c, c + 5), std::vector<uint8_t>(alt.begin() + off, alt.begin() + off + 5));
+            }
+        }
+        std::vector<Post> lest;
+        s.fra(Post{0, 0}, [&](const Post &p) {
+            lest.push_back(p);
+            return true;
+        });
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &foer), 0);
+        EXPECT_TRUE(l.feilet());
+        EXPECT_TRUE(s.feilet());
+        EXPECT_FALSE(l.tapt());
+        EXPECT_FALSE(s.tapt());
+        std::vector<uint8_t> igjen(alt.size());
+        l.les(0, igjen.data(), igjen.size());
+        EXPECT_TRUE(igjen == alt);
+        // The merged runs first, then the records added since.
+        const size_t runs = poster.size() / s.RUN * s.RUN;
+        std::stable_sort(poster.begin(), poster.begin() + std::ptrdiff_t(runs));
+        std::stable_sort(poster.begin() + std::ptrdiff_t(runs), poster.end());
+        ASSERT_EQ(lest.size(), poster.size());
+        for (size_t i = 0; i < lest.size(); i++)
+            ASSERT_TRUE(lest[i].k == poster[i].k && lest[i].nr == poster[i].nr) << i;
+    }
+    signal(SIGXFSZ, gammel);
 }
 
 // An index whose temporary file gives back less than was written answers
