@@ -527,12 +527,15 @@ TEST_F(ZerbuffTest, PlainLinesReadInWindowsAsInBlocksWhereverAWindowEnds)
     const std::string slutter[] = {".SLUTT\n", ".SLUTT", "..N\xD8\n12 34\n56 7", "..N\xD8\n12 34\n5", "12 3\n4",
                                    std::string("12 3\n4") + '\0', ".PUNKT 9:"};
     std::string kropp = ".HODE\n";
-    for (int i = 0; kropp.size() < 2 * ZERA_MAP_WINDOW + 3000; i++) {
+    for (int i = 0; kropp.size() < 3 * ZERA_MAP_WINDOW + 3000; i++) {
         kropp += ".KURVE " + std::to_string(i) + ":\n..N\xD8\n";
         for (int j = 0; j < 1 + i % 11; j++)
             kropp += std::to_string(100000 + 7 * i + j) + " " + std::to_string(2000 + j * i % 977) + "\n";
         if (i % 50 == 7)
             kropp += "! note " + std::string((size_t)(i % 90), 'k') + "\n";
+        // Lines of about half a window and of more than one.
+        if (i == 40 || i == 900)
+            kropp += std::string(i == 40 ? ZERA_MAP_WINDOW / 2 - 7 : ZERA_MAP_WINDOW + 5, '8') + "\n";
     }
     for (size_t e = 0; e < std::size(slutter); e++) {
         for (size_t fyll = 0; fyll < 70; fyll += (e == 0 ? 1 : 11)) {
