@@ -74,7 +74,13 @@ template <typename T> class SortertLager {
   public:
     static constexpr size_t RUN = 32768;
 
-    bool aapne(const std::string &katalog) { return sortert.aapne(katalog) & runs.aapne(katalog); }
+    bool aapne(const std::string &katalog)
+    {
+        // Both are tried: one may go to a file while the other cannot.
+        const bool a = sortert.aapne(katalog);
+        const bool b = runs.aapne(katalog);
+        return a && b;
+    }
     bool feilet() const { return sortert.feilet() || runs.feilet(); }
     // A read of the files came back short: lookups may give wrong members.
     bool tapt() const { return taptFoer || sortert.tapt() || runs.tapt(); }
