@@ -1173,6 +1173,8 @@ int perf_dgn2zera(MdlFunctionP pointHeightCb, MdlFunctionP heightCb)
     return zerput_elm(Filep_tmpzer, &Shead, &Schar, pointHeightCb) != 0 ? 3 : 0;
 }
 
+void stopp_dgn2zera(void) { meld_skrivefeil(); }
+
 int exit_dgn2zera(const char *reportFile, const char *zeraFile, const char *elementFile, const char *themeFile,
                   const char *headerFile, const char *xmlFile, MdlFunctionP cTxt)
 {

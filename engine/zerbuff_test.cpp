@@ -519,6 +519,49 @@ TEST_F(ZerbuffTest, AMappedFileReadsAsOneReadInBlocks)
     }
 }
 
+// A file of LF lines only, its plain lines taken 64 bytes at a time, reads
+// in windows as in blocks wherever a window ends, up to a file that ends
+// in a number without its line end, in a NUL, or in a group of one line.
+TEST_F(ZerbuffTest, PlainLinesReadInWindowsAsInBlocksWhereverAWindowEnds)
+{
+    const std::string slutter[] = {".SLUTT\n", ".SLUTT", "..N\xD8\n12 34\n56 7", "..N\xD8\n12 34\n5", "12 3\n4",
+                                   std::string("12 3\n4") + '\0', ".PUNKT 9:"};
+    std::string kropp = ".HODE\n";
+    for (int i = 0; kropp.size() < 3 * ZERA_MAP_WINDOW + 3000; i++) {
+        kropp += ".KURVE " + std::to_string(i) + ":\n..N\xD8\n";
+        for (int j = 0; j < 1 + i % 11; j++)
+            kropp += std::to_string(100000 + 7 * i + j) + " " + std::to_string(2000 + j * i % 977) + "\n";
+        if (i % 50 == 7)
+            kropp += "! note " + std::string((size_t)(i % 90), 'k') + "\n";
+        // Lines of about half a window and of more than one.
+        if (i == 40 || i == 900)
+            kropp += std::string(i == 40 ? ZERA_MAP_WINDOW / 2 - 7 : ZERA_MAP_WINDOW + 5, '8') + "\n";
+    }
+    for (size_t e = 0; e < std::size(slutter); e++) {
+        for (size_t fyll = 0; fyll < 70; fyll += (e == 0 ? 1 : 11)) {
+            const std::string fil = kropp + std::string(fyll, '9') + "\n" + slutter[e];
+            std::string p = writeFile("v.zer", fil);
+            for (int16_t comments : {0, 1}) {
+                SCOPED_TRACE(std::to_string(e) + " " + std::to_string(fyll) + " " + std::to_string(comments));
+                FILE *fp = fopen(p.c_str(), "rb");
+                ASSERT_NE(fp, nullptr);
+                auto blokk = alle_fra_kilde(fp, comments);
+                auto kart = alle_fra_kilde(fp, comments, true);
+                gruppekilde_lukk(&kilde);
+                fclose(fp);
+                ASSERT_EQ(kart.size(), blokk.size());
+                for (size_t i = 0; i < blokk.size(); i++) {
+                    ASSERT_EQ(kart[i].result, blokk[i].result) << i;
+                    ASSERT_EQ(kart[i].text, blokk[i].text) << i;
+                    ASSERT_EQ(kart[i].startLine, blokk[i].startLine) << i;
+                    ASSERT_EQ(kart[i].groupPos, blokk[i].groupPos) << i;
+                    ASSERT_EQ(kart[i].nextPos, blokk[i].nextPos) << i;
+                }
+            }
+        }
+    }
+}
+
 // A line longer than half a block is given in pieces: quotes and a
 // comment that straddle a piece end are read as on a short line.
 TEST_F(ZerbuffTest, CommentsAndQuotesAcrossThePiecesOfALongLine)

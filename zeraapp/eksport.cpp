@@ -76,6 +76,7 @@ struct Indeks {
     SortertLager<RuteNokkel> rutenett;
     std::vector<int32_t> modeller; // every model handle of a member, once
     bool meldt = false;
+    bool tapt = false; // a read came back short: the run is stopped
 };
 
 struct GruppeElement {
@@ -147,6 +148,10 @@ struct Kjoering {
     std::unordered_set<int32_t> skjoeteIder; // ids of joined curves
 };
 Kjoering kj;
+
+// Reports the index's troubles once each; true when a read of it came back
+// short, so no lookup may be trusted.
+bool indeksTapt();
 
 std::unique_ptr<MSElement> buffere[4];
 
@@ -303,6 +308,8 @@ void kandidater(const DPoint3d &p, std::vector<int> &ut)
             return true;
         });
     }
+    if (indeksTapt())
+        ut.clear();
     std::sort(ut.begin(), ut.end());
     ut.erase(std::unique(ut.begin(), ut.end()), ut.end());
 }
@@ -396,11 +403,22 @@ void AvsluttEksportKjoering(void)
 
 namespace {
 
-// Reports once a run whose index could not go to its temporary files.
+// Reports once a run whose index could not go to its temporary files, and
+// stops the run whose index gave back other bytes than it was given: its
+// references would be wrong without a word.
 void sjekkIndeks()
 {
     Indeks *x = kj.indeks.get();
-    if (x == nullptr || x->meldt)
+    if (x == nullptr)
+        return;
+    if (!x->tapt && (x->poster.tapt() || x->forstePos.tapt() || x->forsteId.tapt() || x->rutenett.tapt())) {
+        x->tapt = x->meldt = true;
+        const std::string tekst = "Export: the export index could not be read back from its temporary file in " +
+                                  eksport::tempKatalog() + "; the export is stopped.";
+        mdlOutput_messageCenter(10, tekst.c_str());
+        stopp_dgn2zera();
+    }
+    if (x->meldt)
         return;
     if (x->poster.feilet() || x->forstePos.feilet() || x->forsteId.feilet() || x->rutenett.feilet()) {
         x->meldt = true;
@@ -408,6 +426,12 @@ void sjekkIndeks()
                                   eksport::tempKatalog() + "; it is kept in memory.";
         mdlOutput_messageCenter(10, tekst.c_str());
     }
+}
+
+bool indeksTapt()
+{
+    sjekkIndeks();
+    return kj.indeks && kj.indeks->tapt;
 }
 
 Indeks *indeks()
@@ -447,7 +471,10 @@ int LesEksportIndeksPost(int nr, EksportIndeksPost *post)
     if (!kj.aktiv || !kj.indeks || nr < 0 || nr >= kj.indeks->antall || post == nullptr)
         return 0;
     kj.indeks->poster.les(uint64_t(nr) * sizeof *post, post, sizeof *post);
-    sjekkIndeks();
+    if (indeksTapt()) {
+        *post = EksportIndeksPost{};
+        return 0;
+    }
     return 1;
 }
 
@@ -497,7 +524,8 @@ int FinnEksportIndeksPost(int32_t id, EksportIndeksPost *post)
             nr = n.nr;
         return false;
     });
-    sjekkIndeks();
+    if (indeksTapt())
+        return 0;
     return nr >= 0 ? LesEksportIndeksPost(nr, post) : 0;
 }
 
@@ -527,6 +555,8 @@ int32_t FinnEksportIdForFilpos(uint32_t filePos, DgnModelRefP model)
                 nr = n;
         }
     }
+    if (indeksTapt())
+        return 0;
     EksportIndeksPost p{};
     if (nr < 0 || !LesEksportIndeksPost(nr, &p))
         return 0;

@@ -2,10 +2,17 @@
 // table from a design built through the host, themes from level names,
 // symbols, arcs, the filters, rasters and the fence route.
 #include "eksport_int.h"
+#include "eksportlager.h"
 #include "testing/eksport_testing.h"
 #include "zvlibtext.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -567,6 +574,136 @@ TEST_F(EksportTest, TheExportIndexIsKeptFromLevelFourAndAnswersItsFirstMembers)
         EXPECT_EQ(mdlhost_messageCenterCount() - meldingerFoer, c.temp != nullptr ? 1 : 0);
         AvsluttEksportKjoering();
         EXPECT_EQ(EksportIndeksAntall(), 0);
+    }
+}
+
+// Cuts the run's unlinked index files of the given size (every one: 0)
+// to nothing, as a lost or damaged temporary disk would; how many.
+int kuttIndeksfiler(off_t storrelse)
+{
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string maal = std::filesystem::read_symlink(e.path(), ec).string();
+        if (ec || maal.find("zvzeraidx") == std::string::npos)
+            continue;
+        const int fd = open(e.path().c_str(), O_RDWR);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && (storrelse == 0 || st.st_size == storrelse) && ftruncate(fd, 0) == 0)
+            n++;
+        close(fd);
+    }
+    return n;
+}
+
+// A temporary folder that fills up while the index is written: what was
+// written moves to memory, and every byte and record reads back as given,
+// duplicates in the order they came.
+TEST(EksportLager, AFullDiskKeepsEveryByteInMemory)
+{
+    const std::string katalog = (fs::temp_directory_path() / "").string();
+    struct rlimit foer {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &foer), 0);
+    const auto gammel = signal(SIGXFSZ, SIG_IGN);
+    struct Post {
+        uint32_t k;
+        int32_t nr;
+        bool operator<(const Post &o) const { return k < o.k; }
+    };
+    for (rlim_t grense : {rlim_t(0), rlim_t(100000), rlim_t(300000)}) {
+        SCOPED_TRACE(grense);
+        struct rlimit r = foer;
+        r.rlim_cur = grense == 0 ? 1 : grense;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+        eksport::TempLager l;
+        eksport::SortertLager<Post> s;
+        ASSERT_TRUE(l.aapne(katalog));
+        ASSERT_TRUE(s.aapne(katalog));
+        std::vector<uint8_t> alt;
+        std::vector<Post> poster;
+        for (int i = 0; i < 120000; i++) {
+            const uint8_t b[3] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i * 7)};
+            l.skriv(b, sizeof b);
+            alt.insert(alt.end(), b, b + 3);
+            poster.push_back(Post{uint32_t(i * 2654435761u) % 5000u, i});
+            s.legg(poster.back());
+            if (i % 9973 == 0 && i > 0) {
+                uint8_t c[5];
+                const uint64_t off = uint64_t(i) * 3 / 2;
+                l.les(off, c, sizeof c);
+                EXPECT_EQ(std::vector<uint8_t>(c, c + 5), std::vector<uint8_t>(alt.begin() + off, alt.begin() + off + 5));
+            }
+        }
+        std::vector<Post> lest;
+        s.fra(Post{0, 0}, [&](const Post &p) {
+            lest.push_back(p);
+            return true;
+        });
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &foer), 0);
+        EXPECT_TRUE(l.feilet());
+        EXPECT_TRUE(s.feilet());
+        EXPECT_FALSE(l.tapt());
+        EXPECT_FALSE(s.tapt());
+        std::vector<uint8_t> igjen(alt.size());
+        l.les(0, igjen.data(), igjen.size());
+        EXPECT_TRUE(igjen == alt);
+        // The merged runs first, then the records added since.
+        const size_t runs = poster.size() / s.RUN * s.RUN;
+        std::stable_sort(poster.begin(), poster.begin() + std::ptrdiff_t(runs));
+        std::stable_sort(poster.begin() + std::ptrdiff_t(runs), poster.end());
+        ASSERT_EQ(lest.size(), poster.size());
+        for (size_t i = 0; i < lest.size(); i++)
+            ASSERT_TRUE(lest[i].k == poster[i].k && lest[i].nr == poster[i].nr) << i;
+    }
+    signal(SIGXFSZ, gammel);
+}
+
+// An index whose temporary file gives back less than was written answers
+// nothing, says so once, and the export fails whole: references taken from
+// zeros would point at the wrong elements without a word.
+TEST_F(EksportTest, AnIndexThatCannotBeReadBackStopsTheExport)
+{
+    data_->hode.zeraNivaa = 4;
+    mdlSystem_defineCfgVar("ZVZERA_TEMP", nullptr);
+    const DgnModelRefP m = mdlModelRef_getActive();
+    struct Tilfelle {
+        const char *navn;
+        int n;
+        off_t fil;        // the file cut: its size (0: every one)
+        bool medId;       // the first lookup by id, which merges its runs
+    };
+    const Tilfelle tilfeller[] = {
+        {"the members", 6000, 0, false},
+        {"a run of the id table", 40000, off_t(eksport::SortertLager<uint64_t>::RUN * 8), true},
+    };
+    for (const Tilfelle &c : tilfeller) {
+        SCOPED_TRACE(c.navn);
+        const std::string elementer = path("kutt.tmp"), zera = path("kutt.zer");
+        ASSERT_EQ(init_dgn2zera(path("tema.tem").c_str(), elementer.c_str(), &data_->hode, nullptr), 0);
+        const int meldingerFoer = mdlhost_messageCenterCount();
+        StartEksportKjoering();
+        for (int i = 0; i < c.n; i++) {
+            eksport::tomElm();
+            const DPoint3d p[2] = {{double(i), 0, 0}, {double(i), 1, 0}};
+            eksport::LagreKoordinater(p, 2, false);
+            LeggTilEksportIndeks(i + 1, m, uint32_t(1000 + i), 0);
+        }
+        ASSERT_GT(kuttIndeksfiler(c.fil), 0);
+        EksportIndeksPost p{};
+        if (c.medId) {
+            EXPECT_EQ(FinnEksportIndeksPost(1, &p), 0);
+        }
+        EXPECT_EQ(LesEksportIndeksPost(0, &p), 0);
+        EXPECT_EQ(p.id, 0);
+        EXPECT_EQ(FinnEksportIdForFilpos(1000, m), 0);
+        AvsluttEksportKjoering();
+        EXPECT_EQ(mdlhost_messageCenterCount() - meldingerFoer, 1);
+        EXPECT_EQ(exit_dgn2zera(path("kutt.log").c_str(), zera.c_str(), elementer.c_str(), path("tema.tem").c_str(),
+                                "", "", nullptr),
+                  3);
+        EXPECT_FALSE(std::filesystem::exists(zera));
     }
 }
 

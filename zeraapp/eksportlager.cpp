@@ -50,6 +50,7 @@ void TempLager::bytt(TempLager &o)
 {
     std::swap(fd, o.fd);
     std::swap(feil, o.feil);
+    std::swap(borte, o.borte);
     std::swap(paaFil, o.paaFil);
     buf.swap(o.buf);
     minne.swap(o.minne);
@@ -124,7 +125,7 @@ void TempLager::lesFil(uint64_t off, void *p, size_t n, bool direkte)
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0) {
-                feil = true;
+                feil = borte = true;
                 memset(c + gjort, 0, n - gjort);
                 return;
             }
@@ -149,7 +150,7 @@ void TempLager::lesFil(uint64_t off, void *p, size_t n, bool direkte)
                 gjort += size_t(r);
             }
             if (gjort < ventet) {
-                feil = true;
+                feil = borte = true;
                 memset(pl.data + gjort, 0, BLOKK - gjort);
             }
             pl.blokk = b;
@@ -169,6 +170,7 @@ void TempLager::les(uint64_t off, void *p, size_t n, bool direkte)
     if (n == 0)
         return;
     if (off > storrelse() || n > storrelse() - off) {
+        borte = true;
         memset(c, 0, n);
         return;
     }

@@ -16,7 +16,9 @@ namespace eksport {
 
 // Bytes appended to an unlinked temporary file and read back from
 // anywhere.  When the file cannot be made, or a write to it fails, the
-// bytes are kept in memory instead and feilet() says so.
+// bytes are kept in memory instead and feilet() says so.  A read that
+// comes back short gives zeros, and tapt() says so from then on: the
+// bytes read are not those written.
 class TempLager {
   public:
     TempLager() = default;
@@ -35,6 +37,7 @@ class TempLager {
     // Empties it, keeping its file.
     void tom();
     bool feilet() const { return feil; }
+    bool tapt() const { return borte; }
     bool iMinne() const { return fd < 0; }
     void bytt(TempLager &o);
 
@@ -52,6 +55,7 @@ class TempLager {
 
     int fd = -1;
     bool feil = false;
+    bool borte = false;
     uint64_t paaFil = 0;       // bytes in the file
     std::vector<char> buf;     // bytes after them, not yet written
     std::vector<char> minne;   // every byte, when there is no file
@@ -70,8 +74,16 @@ template <typename T> class SortertLager {
   public:
     static constexpr size_t RUN = 32768;
 
-    bool aapne(const std::string &katalog) { return sortert.aapne(katalog) & runs.aapne(katalog); }
+    bool aapne(const std::string &katalog)
+    {
+        // Both are tried: one may go to a file while the other cannot.
+        const bool a = sortert.aapne(katalog);
+        const bool b = runs.aapne(katalog);
+        return a && b;
+    }
     bool feilet() const { return sortert.feilet() || runs.feilet(); }
+    // A read of the files came back short: lookups may give wrong members.
+    bool tapt() const { return taptFoer || sortert.tapt() || runs.tapt(); }
     bool iMinne() const { return sortert.iMinne() || runs.iMinne(); }
     size_t size() const { return nSortert + nRuns + nye.size(); }
 
@@ -218,6 +230,8 @@ template <typename T> class SortertLager {
         nSortert += nRuns;
         nRuns = 0;
         runLengder.clear();
+        // A short read while merging went into the new file.
+        taptFoer = taptFoer || sortert.tapt() || runs.tapt() || ut.tapt();
         runs.tom();
         sortert.bytt(ut);
     }
@@ -229,6 +243,7 @@ template <typename T> class SortertLager {
     std::vector<size_t> runLengder;
     std::vector<T> nye;
     bool nyeSortert = true;
+    bool taptFoer = false;
     std::vector<T> grense; // the first record of each group
     std::vector<Gruppe> grupper; // direct mapped by group number
 };

@@ -547,6 +547,10 @@ KARTMOTOR_API int perf_dgn2zera(MdlFunctionP pointHeightCb, MdlFunctionP heightC
    the earlier file untouched); 3 the element file is incomplete or cannot
    be read (registered, no ZERA file written); 2 only the report could not
    be written. */
+/* Marks the running export as failed: what it wrote may be wrong
+   (its own index was lost).  Registered as a write error of the element
+   file; exit_dgn2zera then writes no ZERA file and returns 3. */
+KARTMOTOR_API void stopp_dgn2zera(void);
 KARTMOTOR_API int exit_dgn2zera(const char *reportFile, const char *zeraFile, const char *elementFile,
                                 const char *themeFile, const char *headerFile, const char *xmlFile, MdlFunctionP cTxt);
 /* Writes the header group of header to fileName, then .SLUTT (withEnd) or
