@@ -1315,10 +1315,9 @@ inline bool isWhole(double v)
     return std::fabs(v) < kMaxWhole && double(int64_t(v)) == v && !(v == 0 && std::signbit(v));
 }
 
-// Writes v at p (at most 10 bytes); returns the byte after it.
-uint8_t *putVarint(uint8_t *p, int64_t v)
+// Writes z at p (at most 10 bytes); returns the byte after it.
+uint8_t *putUVarint(uint8_t *p, uint64_t z)
 {
-    uint64_t z = (uint64_t(v) << 1) ^ uint64_t(v >> 63);
     while (z >= 0x80) {
         *p++ = uint8_t(z | 0x80);
         z >>= 7;
@@ -1327,7 +1326,7 @@ uint8_t *putVarint(uint8_t *p, int64_t v)
     return p;
 }
 
-bool getVarint(const uint8_t *&p, const uint8_t *end, int64_t &v)
+bool getUVarint(const uint8_t *&p, const uint8_t *end, uint64_t &v)
 {
     uint64_t z = 0;
     for (int shift = 0; shift < 64; shift += 7) {
@@ -1336,11 +1335,23 @@ bool getVarint(const uint8_t *&p, const uint8_t *end, int64_t &v)
         uint8_t b = *p++;
         z |= uint64_t(b & 0x7F) << shift;
         if (!(b & 0x80)) {
-            v = int64_t(z >> 1) ^ -int64_t(z & 1);
+            v = z;
             return true;
         }
     }
     return false;
+}
+
+// v zigzagged, so small negative numbers stay short.
+uint8_t *putVarint(uint8_t *p, int64_t v) { return putUVarint(p, (uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
+
+bool getVarint(const uint8_t *&p, const uint8_t *end, int64_t &v)
+{
+    uint64_t z = 0;
+    if (!getUVarint(p, end, z))
+        return false;
+    v = int64_t(z >> 1) ^ -int64_t(z & 1);
+    return true;
 }
 
 uint64_t bitsOf(double v)
@@ -1501,32 +1512,6 @@ size_t packedRoom(size_t bytes)
 {
     bytes = std::min<size_t>(bytes, MAX_ELEMENT_SIZE);
     return 4 + bytes + bytes / 4 + 96;
-}
-
-uint8_t *putUVarint(uint8_t *p, uint64_t z)
-{
-    while (z >= 0x80) {
-        *p++ = uint8_t(z | 0x80);
-        z >>= 7;
-    }
-    *p++ = uint8_t(z);
-    return p;
-}
-
-bool getUVarint(const uint8_t *&p, const uint8_t *end, uint64_t &v)
-{
-    uint64_t z = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-        if (p == end)
-            return false;
-        uint8_t b = *p++;
-        z |= uint64_t(b & 0x7F) << shift;
-        if (!(b & 0x80)) {
-            v = z;
-            return true;
-        }
-    }
-    return false;
 }
 
 // What word i of the first 14 usually holds (the attribute offset: the size,
