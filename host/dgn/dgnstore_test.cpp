@@ -73,6 +73,37 @@ std::string run(const std::string &command) { return dgntest::runCommand(command
 
 bool haveOgrinfo() { return std::system("ogrinfo --version >/dev/null 2>&1") == 0; }
 
+// Map coordinates in UOR of a decimal unit: a few bits off whole numbers.
+std::vector<DPoint3d> scaledPoints(int n, bool withZ)
+{
+    std::vector<DPoint3d> v;
+    for (int i = 0; i < n; i++)
+        v.push_back({(50000309 + 31 * i) * 0.01 * 1000, (660000000 - 17 * i) * 0.01 * 1000,
+                     withZ ? (1200 + i) * 0.01 * 1000 : 0});
+    return v;
+}
+
+// Every cut of a record is refused; every byte from `from` on, flipped,
+// gives null or an element that holds together (sanitizers watch the reads).
+void expectDamageRefusedOrSound(const std::vector<uint8_t> &good, size_t from)
+{
+    for (size_t n = 0; n < good.size(); n++) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
+        EXPECT_EQ(mdlhost::dgn::deserializeDescr(cut.data(), cut.size()), nullptr) << n;
+    }
+    for (size_t i = from; i < good.size(); i++) {
+        for (uint8_t flip : {0x01, 0x40, 0x80, 0xFF}) {
+            std::vector<uint8_t> bad = good;
+            bad[i] ^= flip;
+            MSElementDescr *d = mdlhost::dgn::deserializeDescr(bad.data(), bad.size());
+            if (d) {
+                EXPECT_EQ(mdlhost::dgn::validateElement(&d->el), 0);
+            }
+            mdlElmdscr_freeAll(&d);
+        }
+    }
+}
+
 class StoreTest : public DgnTest {
   protected:
     uint32_t addLine(double x, uint32_t level = 1, uint32_t gg = 0)
@@ -521,21 +552,7 @@ TEST(StoreRecords, TagsWithTheirZerosCountedReadBackBitForBit)
     MSElementDescr *single = node(*one);
     std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(single, true);
     mdlElmdscr_freeAll(&single);
-    for (size_t n = 0; n < good.size(); n++) {
-        std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
-        EXPECT_EQ(mdlhost::dgn::deserializeDescr(cut.data(), cut.size()), nullptr) << n;
-    }
-    for (size_t i = 4 + sizeof(Elm_hdr); i < good.size(); i++) {
-        for (uint8_t flip : {0x01, 0x40, 0x80, 0xFF}) {
-            std::vector<uint8_t> bad = good;
-            bad[i] ^= flip;
-            MSElementDescr *d = mdlhost::dgn::deserializeDescr(bad.data(), bad.size());
-            if (d) {
-                EXPECT_EQ(mdlhost::dgn::validateElement(&d->el), 0);
-            }
-            mdlElmdscr_freeAll(&d);
-        }
-    }
+    expectDamageRefusedOrSound(good, 4 + sizeof(Elm_hdr));
 }
 
 // Map coordinates scaled by a decimal unit lie a few bits off whole
@@ -544,21 +561,14 @@ TEST(StoreRecords, TagsWithTheirZerosCountedReadBackBitForBit)
 // encoding.  A damaged record is refused or holds together.
 TEST(StoreRecords, CoordinatesNearWholeNumbersReadBackBitForBit)
 {
-    auto scaled = [](int n, bool withZ) {
-        std::vector<DPoint3d> v;
-        for (int i = 0; i < n; i++)
-            v.push_back({(50000309 + 31 * i) * 0.01 * 1000, (660000000 - 17 * i) * 0.01 * 1000,
-                         withZ ? (1200 + i) * 0.01 * 1000 : 0});
-        return v;
-    };
     struct Case {
         const char *what;
         std::vector<DPoint3d> pts;
         bool is3d;
         bool smaller; // than the plain record
     } cases[] = {
-        {"2D map data", scaled(40, false), false, true},
-        {"3D map data", scaled(40, true), true, true},
+        {"2D map data", scaledPoints(40, false), false, true},
+        {"3D map data", scaledPoints(40, true), true, true},
         {"negative and small", {{-0.07 * 1000, -3.3 * 1000, -0.01 * 1000}, {0.1 * 3 * 1000, 0.2 * 1000, 0}}, true, true},
         {"a half", {{0.5, 1, 2}, {3, 4, 5}}, true, false},
         {"a step beyond the bound", {{1e3 * 0.01 * 1000, 0.0, 1}, {3e12 * 0.01, 0.0, 1}}, true, false},
@@ -585,25 +595,11 @@ TEST(StoreRecords, CoordinatesNearWholeNumbersReadBackBitForBit)
         }
         mdlElmdscr_freeAll(&d);
     }
-    ElementP one = linear(scaled(3, true), 1, 0, LINE_STRING_ELM, true);
+    ElementP one = linear(scaledPoints(3, true), 1, 0, LINE_STRING_ELM, true);
     MSElementDescr *single = node(*one);
     std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(single, false, true);
     mdlElmdscr_freeAll(&single);
-    for (size_t n = 0; n < good.size(); n++) {
-        std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
-        EXPECT_EQ(mdlhost::dgn::deserializeDescr(cut.data(), cut.size()), nullptr) << n;
-    }
-    for (size_t i = 4 + sizeof(Elm_hdr); i < good.size(); i++) {
-        for (uint8_t flip : {0x01, 0x40, 0x80, 0xFF}) {
-            std::vector<uint8_t> bad = good;
-            bad[i] ^= flip;
-            MSElementDescr *d = mdlhost::dgn::deserializeDescr(bad.data(), bad.size());
-            if (d) {
-                EXPECT_EQ(mdlhost::dgn::validateElement(&d->el), 0);
-            }
-            mdlElmdscr_freeAll(&d);
-        }
-    }
+    expectDamageRefusedOrSound(good, 4 + sizeof(Elm_hdr));
 }
 
 // Packed: headers and coordinates as varints.  Every kind of element reads
@@ -612,13 +608,6 @@ TEST(StoreRecords, CoordinatesNearWholeNumbersReadBackBitForBit)
 // smaller than in the encodings before it.
 TEST(StoreRecords, PackedElementsReadBackBitForBit)
 {
-    auto scaled = [](int n, bool withZ) {
-        std::vector<DPoint3d> v;
-        for (int i = 0; i < n; i++)
-            v.push_back({(50000309 + 31 * i) * 0.01 * 1000, (660000000 - 17 * i) * 0.01 * 1000,
-                         withZ ? (1200 + i) * 0.01 * 1000 : 0});
-        return v;
-    };
     // A point as the import writes it: a line whose ends and range are one.
     auto point = [](double x, double y, double z) {
         ElementP el = linear({{x, y, z}, {x, y, z}}, 1, 0, LINE_STRING_ELM, true);
@@ -652,20 +641,20 @@ TEST(StoreRecords, PackedElementsReadBackBitForBit)
     } cases[] = {
         {"a point", usual(point(500000000, 6600000000, 10000))},
         {"a scaled point with a range of its own", withRange(point(0.07 * 1000, 3.3 * 1000, 1), odd)},
-        {"2D map data", usual(linear(scaled(40, false)))},
-        {"3D map data", usual(linear(scaled(30, true), 4, 7, LINE_STRING_ELM, true))},
-        {"a curve with a linkage", linear(scaled(8, false), 2, 0xFFFFFFFFu, CURVE_ELM)},
+        {"2D map data", usual(linear(scaledPoints(40, false)))},
+        {"3D map data", usual(linear(scaledPoints(30, true), 4, 7, LINE_STRING_ELM, true))},
+        {"a curve with a linkage", linear(scaledPoints(8, false), 2, 0xFFFFFFFFu, CURVE_ELM)},
         {"vertices not near whole numbers", linear({{0.5, 1e300, 2}, {NAN, -0.0, 5}, {INFINITY, 1, 1}}, 1, 0,
                                                    SHAPE_ELM, true)},
         {"-0 as z", linear({{1000, 2000, -0.0}, {3000, 4000, 1}}, 1, 0, LINE_STRING_ELM, true)},
-        {"a range unlike the points", withRange(linear(scaled(5, true)), odd)},
+        {"a range unlike the points", withRange(linear(scaledPoints(5, true)), odd)},
         {"an application element", application({0x9D, 0, 0x65, 0, 3, 0, 'P', '1', 0})},
         {"the smallest element", sized(application({1}), 16), false},
         {"two bytes beyond a word", sized(application({1}), 17), false},
         {"ends inside the range", sized(application({1}), 29)},
         {"two bytes beyond a slot", sized(application({1}), 33)},
         {"a chain header", chainHeader()},
-        {"a curve with outer points off whole numbers", linear(scaled(12, true), 1, 0, CURVE_ELM, true)},
+        {"a curve with outer points off whole numbers", linear(scaledPoints(12, true), 1, 0, CURVE_ELM, true)},
         {"a contour: one z for all", linear({{1000, 2000, 100000}, {1310, 2170, 100000}, {1620, 1990, 100000}}, 1, 0,
                                             CURVE_ELM, true)},
     };
@@ -722,24 +711,10 @@ TEST(StoreRecords, PackedElementsReadBackBitForBit)
         MSElementDescr *one = node(**el);
         std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(one, true, true, true);
         mdlElmdscr_freeAll(&one);
-        for (size_t n = 0; n < good.size(); n++) {
-            std::vector<uint8_t> cut(good.begin(), good.begin() + long(n));
-            EXPECT_EQ(mdlhost::dgn::deserializeDescr(cut.data(), cut.size()), nullptr) << n;
-        }
         std::vector<uint8_t> longer = good;
         longer.push_back(0);
         EXPECT_EQ(mdlhost::dgn::deserializeDescr(longer.data(), longer.size()), nullptr);
-        for (size_t i = 0; i < good.size(); i++) {
-            for (uint8_t flip : {0x01, 0x40, 0x80, 0xFF}) {
-                std::vector<uint8_t> bad = good;
-                bad[i] ^= flip;
-                MSElementDescr *d = mdlhost::dgn::deserializeDescr(bad.data(), bad.size());
-                if (d) {
-                    EXPECT_EQ(mdlhost::dgn::validateElement(&d->el), 0);
-                }
-                mdlElmdscr_freeAll(&d);
-            }
-        }
+        expectDamageRefusedOrSound(good, 0);
     }
     // A size beyond any element, vertices beyond the size, an unknown mode.
     std::vector<uint8_t> huge = {7, 0, 0, 0, 0, 8, 0xFE, 0xFF, 0x07};
