@@ -344,6 +344,17 @@ struct StoreWrite::State {
     bool dirty;
     StoreWrite::Undo undo; // set: no savepoint was taken
     bool done = false;
+
+    // What the file was before the write.
+    void keep(const std::shared_ptr<DgnFile> &f, StoreWrite::Undo u)
+    {
+        file = f;
+        nextPos = f->nextPos;
+        nextUid = f->nextUid;
+        extents = f->extents;
+        dirty = f->dirty;
+        undo = std::move(u);
+    }
 };
 
 // One state kept from write to write (nested writes take more): a write per
@@ -401,12 +412,7 @@ StoreWrite::StoreWrite(DgnModelRefP model, Undo undo)
         undo = nullptr; // a transaction of its own
     if (undo) {
         state_ = takeState();
-        state_->file = m->file;
-        state_->nextPos = f.nextPos;
-        state_->nextUid = f.nextUid;
-        state_->extents = f.extents;
-        state_->dirty = f.dirty;
-        state_->undo = std::move(undo);
+        state_->keep(m->file, std::move(undo));
         return;
     }
     int rc = exec(f, "SAVEPOINT store_write");
@@ -417,12 +423,7 @@ StoreWrite::StoreWrite(DgnModelRefP model, Undo undo)
     }
     f.savepoints++;
     state_ = takeState();
-    state_->file = m->file;
-    state_->nextPos = f.nextPos;
-    state_->nextUid = f.nextUid;
-    state_->extents = f.extents;
-    state_->dirty = f.dirty;
-    state_->undo = nullptr;
+    state_->keep(m->file, nullptr);
 }
 
 StoreWrite::~StoreWrite()
