@@ -1,25 +1,6 @@
 /* Kartmotor internals shared between the engine's files.  Nothing here is
-   exported from the library.
-
-   Files and their concerns:
-     tekst.cpp     bounded copies, key search, a group's key index, tokens,
-                   numbers
-     kartmotor_typer.h  the element types: names, letters, kinds
-     elm.cpp       the element record, option words
-     tegnsett.cpp  character sets and the letter keys
-     zerbuff.cpp   group reader (a file read in blocks) and string values
-     zerhead.cpp   header parsing and zerget_headinfo
-     zerelm.cpp    element parser
-     zercoord.cpp  coordinates, arcs, texts from points, sub-points, extents
-     geometri.cpp  plane geometry helpers
-     bmw.cpp       message register
-     rapport.cpp   report file
-     mstemtab.cpp  theme table, template, symbol and object-type tables
-     mtmatch.cpp   theme matching (rows by theme during an import), row
-                   fill, height rules
-     zera2dgn.cpp  import and scan drivers
-     dgn2zera.cpp  ZERA writer
-     landxml.cpp   LandXML surface output */
+   exported from the library.  The map of the engine's files is in
+   engine/README.md. */
 #ifndef KARTMOTOR_INT_H
 #define KARTMOTOR_INT_H
 
