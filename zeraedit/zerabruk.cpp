@@ -415,6 +415,7 @@ void zeraCmd_applyData(char *)
 {
     if (!lbgd || lbgd->rowCount <= 0)
         return;
+    zeraData_forgetRowLinks();
     if (lbgd->applyByFence) {
         if (!mdlFence_isDefined()) {
             mdlUtil_beep(1);

@@ -500,10 +500,21 @@ int writeOne(uint32_t filePos, int startClass, int endClass, Rewritten *rewritte
                 changed = false;
             old.resize(static_cast<size_t>(std::max(n, 0)));
         }
+        // As saving and applying do: a feature that keeps its own rows has
+        // its row updated in place, unless other elements link that row
+        // too; one that shares rows links an identical row or a new one.
+        const int shareRows = zeraData_featureSharesRows(copy.get());
+        const long oldMslink = row[0].verdi.lang;
+        row[0].harVerdi = 1;
+        if (!shareRows && zeraData_rowLinkCount(table, oldMslink) > 1) {
+            row[0].harVerdi = 0;
+            row[0].verdi.lang = 0;
+        }
         uint32_t pos = 0;
         if (changed && zeraData_removeTableLinks(copy.get(), table) == 0 &&
-            LagreRadOgLink(copy.get(), table, row, count, 1) == 0 && mdlElmdscr_replaceElement(&dscr, copy.get()) == 0 &&
-            (pos = mdlElmdscr_rewrite(dscr, nullptr, filePos)) != 0) {
+            LagreRadOgLink(copy.get(), table, row, count, shareRows) == 0 &&
+            mdlElmdscr_replaceElement(&dscr, copy.get()) == 0 && (pos = mdlElmdscr_rewrite(dscr, nullptr, filePos)) != 0) {
+            zeraData_noteRelink(table, oldMslink, row[0].verdi.lang);
             written = 1;
             if (rewritten)
                 *rewritten = {pos, std::move(old)};
@@ -746,6 +757,7 @@ void zeraCmd_checkEndPoints(char *)
 
     Run run;
     run.initial = lbgd->markUnresolved ? ZERA_KP_UAVKLART : 0;
+    zeraData_forgetRowLinks();
     current = &run;
     if (mdlState_startFenceCommand(fenceContent, nullptr, nullptr, nullptr, 0, 0, 0) == 0) {
         mdlLocate_normal();

@@ -869,6 +869,7 @@ void zeraCmd_saveElementData(char *unparsed)
     }
     MSElement copy = dscr->el;
     MSElementDescr *label = nullptr;
+    zeraData_forgetRowLinks();
     if (linksRememberedRow(&copy) && zeraData_removeTableLinks(&copy, edited.table) == 0) {
         int shareRows = shareRowsOfFeature(edited.featureMslink);
         // From the row as it is stored: columns no row changes keep their
