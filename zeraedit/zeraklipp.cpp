@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mdlstate.h"
@@ -167,16 +168,28 @@ void lesKlippFil()
     ZvlibFii fii{};
     if (zvlibFii_open(&fii, sti, "r") != 0)
         return;
+    std::vector<std::pair<int, std::string>> navn; // in the file's order
     while (zvlibFii_readNewLine(&fii) == 0) {
         for (int nr = 0; nr < 2; ++nr) {
             char kode[ZVLIB_FII_TEXT_LEN] = "";
             zvlibFii_readSubString(&fii, " \t,", kode);
-            std::string navn = featureNavn(kode);
-            if (!navn.empty())
-                leggTil(liste(nr), navn.c_str());
+            if (std::string n = featureNavn(kode); !n.empty())
+                navn.emplace_back(nr, n);
         }
     }
+    // A line that cannot be read (too long, a NUL byte) would end the file
+    // there without a word: the file is refused whole.
+    const bool helt = zvlibFii_eof(&fii) != 0;
+    const int linje = fii.lineCount;
     zvlibFii_close(&fii);
+    if (!helt) {
+        zvlibError_msgBoxPrintf(kBoks, "%s, linje %d: linjen kan ikke leses (for lang, eller den har et NUL-tegn). "
+                                       "Klippelistene er ikke lest fra filen.",
+                                sti, linje);
+        return;
+    }
+    for (const auto &[nr, n] : navn)
+        leggTil(liste(nr), n.c_str());
     sorter(liste(0));
     sorter(liste(1));
 }
@@ -622,6 +635,13 @@ bool leggTilDel(std::vector<MSElementDescr *> &del, DgnModelRefP model, std::vec
     return true;
 }
 
+// The pieces of a part that were added, deleted again.
+void slettDeler(std::vector<MSElementDescr *> &del, const std::vector<uint32_t> &lagt)
+{
+    for (size_t i = 0; i < lagt.size() && i < del.size(); ++i)
+        mdlElmdscr_undoableDelete(del[i], lagt[i], 1);
+}
+
 // Each element of the fence that belongs to a feature of clip list 1.
 int behandleGjerdeinnhold()
 {
@@ -666,16 +686,16 @@ int behandleGjerdeinnhold()
             frigi(uteDel);
         // The element goes only when a piece of it takes its place.
         if (inneMed || uteMed) {
+            // The pieces first, then the element: one that cannot go takes
+            // its pieces with it, so that the clip's one undo group holds
+            // nothing of it but adds and deletes that cancel out.
             std::vector<uint32_t> uteLagt, inneLagt;
-            mdlUndo_startGroup();
-            bool slettet = mdlElmdscr_undoableDelete(d, pos, 1) == 0;
-            bool ok = slettet && leggTilDel(uteDel, model, uteLagt) && leggTilDel(inneDel, model, inneLagt);
-            mdlUndo_endGroup();
-            // A group without changes makes no step: undoing then would
-            // take back the step before it.
-            if (slettet && !ok) {
-                mdlhost_undoLast();
-            } else if (ok) {
+            bool ok = leggTilDel(uteDel, model, uteLagt) && leggTilDel(inneDel, model, inneLagt) &&
+                      mdlElmdscr_undoableDelete(d, pos, 1) == 0;
+            if (!ok) {
+                slettDeler(uteDel, uteLagt);
+                slettDeler(inneDel, inneLagt);
+            } else {
                 for (size_t i = 0; i < inneLagt.size(); ++i)
                     velg(inneLagt[i], model, &inneDel[i]->el);
             }
@@ -725,6 +745,8 @@ int kjorGrenser()
     mdlState_getDataPoint(&punkt, &view);
     mdlLocate_setElemSearchMask(int(std::size(kKlippTyper)), kKlippTyper);
     mdlLocate_noElemNoLocked();
+    // One undo step for the whole clip: every boundary, every element.
+    mdlUndo_startGroup();
     if (lbgd->clipMode == 0) {
         klippMed(k.grense, view);
     } else {
@@ -736,6 +758,7 @@ int kjorGrenser()
                 klippMed(pts, view);
         }
     }
+    mdlUndo_endGroup();
     mdlOutput_printf(3, "%s", "");
     if (lbgd->clipMode == 0) {
         tegnGrense(MDLHOST_DRAW_NORMAL);

@@ -480,6 +480,40 @@ TEST_P(Klipp, LineCrossingAPickedSquareSplitsWithLinksOnBothPiecesUndoably)
     EXPECT_EQ(links(el), kBoth);
 }
 
+// Ten roads across a picked square: one undo takes the whole clip back,
+// every road whole again with its links, and the pieces that were
+// selected leave the selection set.
+TEST_P(Klipp, OneUndoTakesBackTheWholeClip)
+{
+    openDialog("3001F 2001L\n");
+    square(100, -50, 300, 50);
+    std::vector<uint32_t> roads;
+    for (int i = 0; i < 10; ++i)
+        roads.push_back(addLinear(LINE_ELM, {{0, -45.0 + 10 * i, 0}, {400, -45.0 + 10 * i, 0}}, {"2001L"}, true));
+    const int steps = mdlhost_undoSteps();
+    keyin("zera klipp");
+    ASSERT_EQ(point(300, 0), 0);
+    ASSERT_EQ(point(150, 0), 0);
+    for (uint32_t r : roads)
+        EXPECT_FALSE(exists(r));
+    EXPECT_EQ(pieces().size(), 30u) << "each road: two outside pieces and one inside";
+    EXPECT_EQ(selected().size(), 10u);
+    EXPECT_EQ(mdlhost_undoSteps(), steps + 1);
+
+    keyin("undo");
+    for (uint32_t r : roads)
+        EXPECT_TRUE(exists(r));
+    std::vector<Piece> ps = pieces();
+    ASSERT_EQ(ps.size(), 10u);
+    for (const Piece &p : ps) {
+        EXPECT_EQ(p.links, kBoth);
+        EXPECT_EQ(p.pts.front().x, 0);
+        EXPECT_EQ(p.pts.back().x, 400);
+    }
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(mdlhost_undoSteps(), steps);
+}
+
 TEST_P(Klipp, ComplexChainPiecesGetTheLinksOnceOnTheirHeaders)
 {
     openDialog("3001F 2001L\n");
