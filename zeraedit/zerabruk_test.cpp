@@ -240,6 +240,47 @@ TEST_P(Bruk, SetValueKeyins)
     EXPECT_STREQ(row("kvalitet", 2).value, "*");
 }
 
+// A value in double quotes is taken whole, without its quotes, and stored
+// byte for byte; a value the keyin cannot take (a blank outside quotes, an
+// unclosed quote, one too long for the row, a list row's non-member)
+// leaves the row as it was and says why on the text window.
+TEST_P(Bruk, QuotedValuesAreTakenWholeAndUnfitValuesRefused)
+{
+    const std::string tooLong = "zera sett navn " + std::string(256, 'v');
+    struct {
+        const char *keyin, *name;
+        int pos;
+        const char *after, *said;
+    } cases[] = {
+        {"zera sett navn \"a b'c\"", "navn", 0, "a b'c", nullptr},
+        {"zera sett navn \"x'; drop table veg; --\"", "navn", 0, "x'; drop table veg; --", nullptr},
+        {"zera sett navn \"sier \"hei\"\"", "navn", 0, "sier \"hei\"", nullptr},
+        {"zera sett kvalitet 2 \"7 8\"", "kvalitet", 2, "7 8", nullptr},
+        {"zera sett navn Gata", "navn", 0, "Gata", nullptr},
+        {"zera sett navn a b", "navn", 0, "Gata", "zera sett navn: en verdi med mellomrom skrives i anf\xF8rselstegn"},
+        {"zera sett navn \"a b", "navn", 0, "Gata", "zera sett navn: anf\xF8rselstegnet er ikke lukket"},
+        {tooLong.c_str(), "navn", 0, "Gata", "zera sett navn: verdien er lengre enn 255 tegn"},
+        {"zera sett vegtype Kommunal", "vegtype", 0, "Riksveg", "\"Kommunal\" er ikke en verdi i listen"},
+    };
+    value("vegtype", 0, "Riksveg");
+    lbgd->defs[row("vegtype").defIndex].locked = 0;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.keyin);
+        mdlhost_clearTextWindow();
+        EXPECT_EQ(keyin(c.keyin), MDLHOST_KEYIN_OK);
+        EXPECT_STREQ(row(c.name, c.pos).value, c.after);
+        EXPECT_STREQ(def(c.name, c.pos)->value, c.after);
+        if (c.said) {
+            EXPECT_NE(std::string(mdlhost_textWindow()).find(c.said), std::string::npos) << mdlhost_textWindow();
+        }
+    }
+    // Stored as typed.
+    EXPECT_EQ(keyin("zera sett navn \"a b'c; d\""), MDLHOST_KEYIN_OK);
+    only({{"navn", 0}});
+    ElementID e = stored(0, 0, features_[0], "veg");
+    EXPECT_EQ(query("select navn from veg where mslink = " + std::to_string(mslinkAt(e, "veg"))), "a b'c; d");
+}
+
 TEST_P(Bruk, StateLockAndOptionKeyins)
 {
     struct {

@@ -283,4 +283,31 @@ TEST_F(ProgramTest, TheTerminalGetsUtf8AndTheLogIso8859_1)
         << bad.err;
 }
 
+// Keyins are read as the terminal gives them: UTF-8 is decoded into the
+// host's ISO 8859-1 (once, never twice), ISO 8859-1 bytes that are no UTF-8
+// stay as they are, and a character ISO 8859-1 lacks refuses its keyin
+// with a message naming where it came from.
+TEST_F(ProgramTest, KeyinsInUtf8AreDecodedAndCharactersOutsideIso8859_1Refused)
+{
+    auto contains = [](const std::string &text, const std::string &part) {
+        return text.find(part) != std::string::npos;
+    };
+    writeFile("log.cfg", "MDLHOST_LOG = " + path("session.log") + "\n");
+    writeFile("script.txt", "testa echo \xC3\x86r\xC3\xB8-\xC3\x85sen\n"
+                            "testa echo \xE6\x9D\xB1\xE4\xBA\xAC\n"
+                            "testa echo ok\n");
+    Outcome r = run({"-c", path("log.cfg"), "-k", "mdl load hosttesta", "-s", path("script.txt"), "-k",
+                     "testa echo niv\xE5", "-k", "testa echo \xF0\x9F\x99\x82"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "echo [\xC3\x86r\xC3\xB8-\xC3\x85sen]")) << r.out;
+    EXPECT_TRUE(contains(r.out, "echo [niv\xC3\xA5]")) << r.out;
+    EXPECT_TRUE(contains(r.out, "echo [ok]")) << r.out;
+    EXPECT_FALSE(contains(r.out, "\xE6\x9D\xB1")) << r.out;
+    EXPECT_TRUE(contains(r.err, "script.txt, line 2: the keyin holds \"\xE6\x9D\xB1\", which has no ISO 8859-1 form"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "-k testa echo \xF0\x9F\x99\x82: the keyin holds")) << r.err;
+    std::string log = readAll(path("session.log"));
+    EXPECT_TRUE(contains(log, "echo [\xC6r\xF8-\xC5sen]")) << log;
+}
+
 } // namespace
