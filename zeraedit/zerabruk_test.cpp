@@ -5,6 +5,7 @@
 // options; values that would change a statement; all of it still there
 // after the project and the design file are opened again.
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -545,6 +546,51 @@ TEST(Kriterier, MatchCriteria)
     };
     for (auto &c : cases)
         EXPECT_EQ(search_matchCriteria(c.value, c.criteria), c.want) << c.value << " " << c.criteria;
+}
+
+// Collection mode writes the map of the active design into mapid, also
+// when the project keeps its map folder relative (as the sample project
+// does) and the design was opened by its full path; a design that is no
+// map of the project is said on the text window instead of a silent NULL.
+TEST_P(Bruk, CollectionModeWritesTheMap)
+{
+    const std::string relative = std::filesystem::relative(dir_, std::filesystem::current_path()).string() + "/";
+    run({"update ugmap set mdir = '" + relative + "' where mapid = 2"});
+    ASSERT_EQ(mdlMapProject_open(db_.name().c_str()), 0);
+    mdlSystem_defineCfgVar("ZERA_INNSAMLING", path_.c_str());
+    ASSERT_EQ(keyin("zera lagre zeradata"), MDLHOST_KEYIN_OK);
+    ASSERT_EQ(lbgd->collectOn, 1);
+    rowsFromDefinitions();
+    std::snprintf(lbgd->featureTable, sizeof lbgd->featureTable, "bygg");
+    only({{"bygningsnummer", 0}});
+    value("bygningsnummer", 0, "17");
+    ASSERT_EQ(mdlMapFeature_setCurrent(features_[1]), 0);
+    mdlhost_clearTextWindow();
+    ElementID mapped = element(0, 0, -1);
+    long r = mslinkAt(mapped, "bygg");
+    ASSERT_GT(r, 0) << mdlhost_textWindow();
+    EXPECT_EQ(query("select mapid from bygg where mslink = " + std::to_string(r)), "2");
+    EXPECT_EQ(std::string(mdlhost_textWindow()).find("er ikke et kart"), std::string::npos) << mdlhost_textWindow();
+
+    // Another design file: no map to write, and the user is told.
+    mdlSystem_setFunction(MDLHOST_HOOK_ELEMENTTOFILE, nullptr);
+    DPoint3d origo{0, 0, 0};
+    ASSERT_EQ(mdlhost_dgnCreateFile((dir_ + "annen.dgn").c_str(), 0, 1000.0, "m", &origo), 0);
+    ASSERT_EQ(mdlSystem_newDesignFile((dir_ + "annen.dgn").c_str()), 0);
+    lbgd->collectOn = 0;
+    ASSERT_EQ(keyin("zera lagre zeradata"), MDLHOST_KEYIN_OK);
+    rowsFromDefinitions();
+    std::snprintf(lbgd->featureTable, sizeof lbgd->featureTable, "bygg");
+    only({{"bygningsnummer", 0}});
+    value("bygningsnummer", 0, "18");
+    ASSERT_EQ(mdlMapFeature_setCurrent(features_[1]), 0);
+    ElementID unmapped = element(0, 0, -1);
+    long u = mslinkAt(unmapped, "bygg");
+    ASSERT_GT(u, 0);
+    EXPECT_EQ(query("select mapid from bygg where mslink = " + std::to_string(u)), "<null>");
+    EXPECT_NE(std::string(mdlhost_textWindow()).find("annen.dgn er ikke et kart i prosjektet"), std::string::npos)
+        << mdlhost_textWindow();
+    EXPECT_EQ(keyin("zera lagre zeradata"), MDLHOST_KEYIN_OK);
 }
 
 TEST_P(Bruk, SearchSelectsTheElementsThatMeetTheRows)
