@@ -545,13 +545,29 @@ int restore(const std::vector<Rewritten> &lines)
     return failed;
 }
 
+// Ends the check's design-file command and the commands it runs inside
+// (the keyin's), and opens those again: a batch's rewrites are on disk as
+// soon as its rows are, so that a process killed later loses no more than
+// the batch it was in.  0, or the error that rolled the rewrites back.
+int commitDesign(int outer)
+{
+    int error = mdlhost_dgnEndCommand(1);
+    for (int i = 0; i < outer; ++i)
+        if (const int e = mdlhost_dgnEndCommand(1); e != 0 && error == 0)
+            error = e;
+    for (int i = 0; i < outer; ++i)
+        mdlhost_dgnBeginCommand();
+    return error;
+}
+
 // Ends a batch of lines: its database transaction (own: one was begun)
-// and its design-file command.  When the rows do not land, the lines go
+// and its design-file command, the rows first: a kill between the two
+// leaves rows no line links, never a line linking a row that is not there.  When the rows do not land, the lines go
 // back to their old rows and the rows read into memory are read again
 // (they may hold rows that were rolled back); when the design file's
 // writes do not land, the lines still link their old rows, which stay.
 // The number of lines that lost their new classes.
-int finishBatch(std::vector<Rewritten> &batch, bool own)
+int finishBatch(std::vector<Rewritten> &batch, bool own, int outer)
 {
     const int lines = static_cast<int>(batch.size());
     int undone = 0;
@@ -571,7 +587,7 @@ int finishBatch(std::vector<Rewritten> &batch, bool own)
                                  lost);
         undone = lines;
     }
-    if (const int error = mdlhost_dgnEndCommand(1); error != 0) {
+    if (const int error = commitDesign(outer); error != 0) {
         toolSubsystem_printf("Endepunktkontroll: %d linje(r) ble ikke skrevet om i tegningen (feil %d).\n", lines,
                              error);
         undone = lines;
@@ -612,6 +628,7 @@ int writeAll(Run &run, CompletionBar *bar)
     // file's rewrites in commands as long: one commit each instead of one
     // per statement and per element.
     bool inTransaction = mdlhost_dbIsOpen() && mdlhost_dbBegin() == 0;
+    const int outer = mdlhost_dgnCommandDepth();
     mdlhost_dgnBeginCommand();
     std::vector<Rewritten> batch;
     for (int i = 0; i < count; ++i) {
@@ -629,12 +646,12 @@ int writeAll(Run &run, CompletionBar *bar)
             batch.push_back(std::move(line));
         }
         if ((i + 1) % kLinesPerCommit == 0 && i + 1 < count) {
-            written -= finishBatch(batch, inTransaction);
+            written -= finishBatch(batch, inTransaction, outer);
             inTransaction = mdlhost_dbIsOpen() && mdlhost_dbBegin() == 0;
             mdlhost_dgnBeginCommand();
         }
     }
-    written -= finishBatch(batch, inTransaction);
+    written -= finishBatch(batch, inTransaction, outer);
     mdlOutput_rscPrintf(0, ZERA_LISTE_ANTALL, 2, written);
     return written;
 }

@@ -2,10 +2,16 @@
 // with the classes they get in kp1 and kp2, the rest of the row kept,
 // the classes after a reopen, ends outside the fence, the grid against
 // every pair, and the view hook's squares and markers.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,11 +147,14 @@ class Kp : public ZeraTest {
     // Every element's position in the active model.
     static std::vector<uint32_t> positions()
     {
-        std::vector<uint32_t> out(1000);
-        int n = 0;
+        std::vector<uint32_t> out, batch(1000);
+        int n = 0, rc = 0;
         EXPECT_EQ(mdlScan_initialize(MDLHOST_NO_MODEL, nullptr), 0);
-        EXPECT_EQ(mdlScan_file(out.data(), int(out.size()), &n), MDLSCAN_END);
-        out.resize(size_t(n));
+        do {
+            rc = mdlScan_file(batch.data(), int(batch.size()), &n);
+            out.insert(out.end(), batch.begin(), batch.begin() + std::max(n, 0));
+        } while (rc == 0);
+        EXPECT_EQ(rc, MDLSCAN_END);
         return out;
     }
     long row_ = 100;
@@ -420,6 +429,85 @@ TEST_P(Kp, ARefusedRowLeavesNoLineLinkedToARowThatIsNotThere)
         EXPECT_EQ(kp(b), "1,999");
         EXPECT_EQ(kp(d), "999,999");
     }
+}
+
+// The check killed in its second batch of lines (through its keyin, whose
+// design-file command wraps it): the first batch's lines link the rows
+// that were committed for them, and no row is left that no line links.
+// (SQLite only: the killed process shares the parent's server connection
+// otherwise.)
+TEST_P(Kp, KilledMidCheckLeavesNoRowWithoutItsLine)
+{
+    if (std::string(GetParam()) != "sqlite")
+        GTEST_SKIP() << "the child shares the parent's server connection";
+    code_ = "2003L"; // shared rows: the check inserts new ones
+    ASSERT_NE(mdlParse_loadCommandTable(nullptr), nullptr);
+    ASSERT_EQ(mdlSystem_registerCommandNumbers(zera_commandNumbers()), 0);
+    std::vector<uint32_t> lines;
+    // One transaction each for the rows and the lines, as an import makes them.
+    run({"begin"});
+    mdlhost_dgnBeginCommand();
+    for (int i = 0; i < 1100; ++i)
+        lines.push_back(add(LINE_ELM, {{i * 10.0, 0, 0}, {i * 10.0 + 10, 0, 0}}));
+    ASSERT_EQ(mdlhost_dgnEndCommand(1), 0);
+    run({"commit"});
+    const long before = std::stol(query("select max(mslink) from veg"));
+    recache();
+    mdlCurrTrans_begin();
+    mdlCurrTrans_masterUnitsIdentity(1);
+    std::vector<DPoint3d> fence = box(-5, -5, 11005, 5);
+    ASSERT_EQ(mdlFence_fromPoints(fence.data(), int(fence.size()), 0), 0);
+    mdlCurrTrans_end();
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed at the 1050th rewrite: in the second batch.
+        static int rewrites = 0;
+        mdlSystem_setFunction(MDLHOST_HOOK_ELEMENTTOFILE,
+                              reinterpret_cast<MdlFunctionP>(+[](int action, DgnModelRefP, MSElementDescr *, MSElementDescr **) {
+                                  if (action == ELEMENTTOFILE_REWRITE && ++rewrites == 1050)
+                                      raise(SIGKILL);
+                                  return ELEMENTTOFILE_WRITE;
+                              }));
+        mdlhost_keyin("answer modal 105 ok");
+        mdlhost_keyin("zera sjekk endepunkter");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the check ended before the kill";
+
+    // What is on disk, read afresh.
+    frigiGGModul();
+    mdlhost_closeDesignFile();
+    mdlMapProject_close();
+    mdlhost_dbClose();
+    ASSERT_EQ(mdlSystem_newDesignFile((dir_ + "design.dgn").c_str()), 0);
+    ASSERT_EQ(mdlMapProject_open(db_.name().c_str()), 0);
+    ASSERT_EQ(KobleTilGeoGraphics(), 0);
+    std::set<long> linked;
+    int classified = 0;
+    for (uint32_t pos : positions()) {
+        long r = rowOf(pos);
+        if (r > 0)
+            linked.insert(r);
+    }
+    for (size_t i = 0; i < 1000; ++i)
+        classified += kp(lines[i]) != "<null>,<null>";
+    EXPECT_EQ(classified, 1000) << "the first batch is there whole";
+    EXPECT_EQ(kp(lines[1080]), "<null>,<null>") << "the batch the kill met is not";
+    std::vector<long> orphans;
+    // The rows the check made (those it replaced are left, as rows of a
+    // feature that shares rows are).
+    if (mdlDB_openCursor(("select mslink from veg where mslink > " + std::to_string(before) + " order by mslink").c_str()) == 0) {
+        MS_SQLDA r{};
+        while (mdlDB_fetchRow(&r) == 0)
+            if (!linked.count(std::stol(r.values[0])))
+                orphans.push_back(std::stol(r.values[0]));
+        mdlDB_closeCursor();
+    }
+    EXPECT_TRUE(orphans.empty()) << orphans.size() << " new rows no line links, the first " << orphans.front();
 }
 
 // A design-file write that fails rolls back the rewrites of its batch: the
