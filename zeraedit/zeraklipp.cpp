@@ -12,7 +12,9 @@
 // All distances are storage units: ends meet closer than 0.001, pieces of
 // 1.0 or less are dropped.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -313,9 +315,22 @@ int avbrytKjede()
     return 0;
 }
 
-// The locate tolerance a data point has: a hundredth of the view's width.
+// The locate tolerance a data point has, as the host's own locates take
+// it: MDLHOST_LOCATE_TOLERANCE master units, else a hundredth of the
+// view's width.  (A view fitted to a large map would otherwise join a line
+// far from the point, and an empty click would never close the chain.)
 double lokaliseringsToleranse(int view)
 {
+    char tekst[64] = "";
+    if (mdlSystem_getCfgVar(tekst, "MDLHOST_LOCATE_TOLERANCE", sizeof tekst) == 0 && *tekst) {
+        char *slutt = nullptr;
+        errno = 0;
+        const double t = std::strtod(tekst, &slutt);
+        while (slutt && (*slutt == ' ' || *slutt == '\t'))
+            ++slutt;
+        if (slutt && slutt != tekst && *slutt == '\0' && errno == 0 && std::isfinite(t) && t > 0)
+            return *zvlibUtil_masterToUORP(t);
+    }
     MdlViewExtent e{};
     if (mdlhost_viewGetExtent(view, &e) != 0)
         return *zvlibUtil_masterToUORP(1.0);
