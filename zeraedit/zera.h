@@ -274,7 +274,7 @@ int zeraData_removeTableLinks(MSElement *element, const char *table);
 int zeraData_featureSharesRows(const MSElement *element);
 /* How many elements of the active model link the row (table, mslink); an
    in-place update of a row that others link would change theirs too.
-   Counted once per command and design state (zeraData_forgetRowLinks
+   Counted once per command and design file (zeraData_forgetRowLinks
    starts afresh). */
 int zeraData_rowLinkCount(const char *table, long mslink);
 /* The element that linked (table, from) links (table, to) now. */

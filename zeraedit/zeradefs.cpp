@@ -216,7 +216,7 @@ std::string unusable(const attrDef &def)
     return "";
 }
 
-// Steps 1 to 6 of the match for one definition.
+// One definition matched whole: ZERA_GG, label, table, value list, date.
 void matchOne(attrDef *def)
 {
     matchZeraGG(def);

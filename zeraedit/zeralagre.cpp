@@ -281,14 +281,15 @@ int zeraData_removeTableLinks(MSElement *element, const char *table)
 namespace {
 
 // Row links of the active model, counted by one scan: (lower-cased table,
-// mslink) -> elements.  Kept while the design file and its end stay the
-// same; an element added or moved changes the end, and a command starts
-// afresh.  A count that is too high (an element deleted meanwhile) only
-// gives an element a row of its own where it could have kept its old one.
+// mslink) -> elements.  Kept for one command on one design file (each
+// command that writes rows starts afresh), so that a fence of thousands
+// of elements, each given a label, is scanned once.  The command's own
+// relinks are noted as they are made.  A count that is too high (an
+// element deleted meanwhile) only gives an element a row of its own where
+// it could have kept its old one.
 struct RowLinks {
     bool built = false;
     std::string file;
-    uint32_t eof = 0;
     std::map<std::pair<std::string, long>, int> count;
 };
 RowLinks rowLinks;
@@ -305,13 +306,11 @@ void countRowLinks()
 {
     DgnModelRefP model = mdlModelRef_getActive();
     std::string file = tcbP ? tcbP->dgnfilenm : "";
-    uint32_t eof = model != MDLHOST_NO_MODEL ? mdlModelRef_getEof(model) : 0;
-    if (rowLinks.built && rowLinks.file == file && rowLinks.eof == eof)
+    if (rowLinks.built && rowLinks.file == file)
         return;
     rowLinks = RowLinks{};
     rowLinks.built = true;
     rowLinks.file = file;
-    rowLinks.eof = eof;
     if (model == MDLHOST_NO_MODEL || mdlScan_initialize(MDLHOST_NO_MODEL, nullptr) != 0)
         return;
     std::vector<uint32_t> positions, batch(1024);
