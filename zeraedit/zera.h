@@ -269,6 +269,17 @@ int zeraData_labelPoint(const MSElement *element, DPoint3d *point);
 void zeraData_coordinateValue(char value[256], const char *templateText, int row, const MSElement *element);
 void zeraData_addLabel(MSElementDescr **label);
 int zeraData_removeTableLinks(MSElement *element, const char *table);
+/* 1 when the element's feature shares identical rows (linkage mode above
+   1, or no feature known), 0 when its rows are its own. */
+int zeraData_featureSharesRows(const MSElement *element);
+/* How many elements of the active model link the row (table, mslink); an
+   in-place update of a row that others link would change theirs too.
+   Counted once per command and design file (zeraData_forgetRowLinks
+   starts afresh). */
+int zeraData_rowLinkCount(const char *table, long mslink);
+/* The element that linked (table, from) links (table, to) now. */
+void zeraData_noteRelink(const char *table, long from, long to);
+void zeraData_forgetRowLinks(void);
 
 /* --- show (zeravis.cpp) --------------------------------------------------- */
 void zeraCmd_toggleShow(char *unparsed);

@@ -95,6 +95,7 @@ struct RowName {
     std::string name;
     int position = 0;
     std::string value;
+    std::string refused; // why the value cannot be taken ("" when it can)
 };
 RowName parseRowName(const char *text)
 {
@@ -110,8 +111,35 @@ RowName parseRowName(const char *text)
         r.position = p > INT_MAX ? INT_MAX : static_cast<int>(p);
         next = 2;
     }
-    if (next < w.size())
-        r.value = w[next];
+    if (next >= w.size())
+        return r;
+    // The value is the rest of the keyin: one word, or a text in double
+    // quotes taken whole without them; a blank outside quotes would cut
+    // it, so such a value is refused rather than stored in part.
+    const char *p = text;
+    for (size_t i = 0; i < next; ++i) {
+        while (*p == ' ')
+            ++p;
+        while (*p && *p != ' ')
+            ++p;
+    }
+    std::string rest = p;
+    rest.erase(0, rest.find_first_not_of(' '));
+    rest.erase(rest.find_last_not_of(" \t\r\n") + 1);
+    if (rest.front() == '"') {
+        if (rest.size() < 2 || rest.back() != '"')
+            r.refused = "anf\xF8rselstegnet er ikke lukket";
+        else
+            r.value = rest.substr(1, rest.size() - 2);
+    } else if (rest.find_first_of(" \t") != std::string::npos) {
+        r.refused = "en verdi med mellomrom skrives i anf\xF8rselstegn";
+    } else {
+        r.value = rest;
+    }
+    if (r.refused.empty() && r.value.size() > sizeof(attrRow::value) - 1)
+        r.refused = "verdien er lengre enn " + std::to_string(sizeof(attrRow::value) - 1) + " tegn";
+    if (r.refused.empty() && r.value.empty())
+        r.refused = "verdien er tom";
     return r;
 }
 
@@ -415,6 +443,7 @@ void zeraCmd_applyData(char *)
 {
     if (!lbgd || lbgd->rowCount <= 0)
         return;
+    zeraData_forgetRowLinks();
     if (lbgd->applyByFence) {
         if (!mdlFence_isDefined()) {
             mdlUtil_beep(1);
@@ -589,6 +618,10 @@ void zeraData_setRowValue(const char *text)
         return;
     attrRow &row = lbgd->rows[r];
     attrDef *def = definition(row);
+    if (!n.refused.empty()) {
+        toolSubsystem_printf("zera sett %s: %s; raden er uendret.\n", n.name.c_str(), n.refused.c_str());
+        return;
+    }
     std::string value = n.value;
     if (value.size() > 1 && value[0] == 'x' && std::isdigit(static_cast<unsigned char>(value[1]))) {
         long long product = static_cast<long long>(std::atoi(row.value)) * std::atoi(value.c_str() + 1);
@@ -606,8 +639,11 @@ void zeraData_setRowValue(const char *text)
         return;
     }
     // A list row takes members only; a row without its list takes nothing.
-    if (!row.valueList || mdlStringList_search(row.valueList, value.c_str(), 2, 0, 0) < 0)
+    if (!row.valueList || mdlStringList_search(row.valueList, value.c_str(), 2, 0, 0) < 0) {
+        toolSubsystem_printf("zera sett %s: \"%s\" er ikke en verdi i listen; raden er uendret.\n", n.name.c_str(),
+                             value.c_str());
         return;
+    }
     zvlib::copyText(row.value, value);
     zvlib::copyText(def->value, value);
     mdlDialog_itemSynch(db, 3 * r + 2);

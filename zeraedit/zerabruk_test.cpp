@@ -5,6 +5,7 @@
 // options; values that would change a statement; all of it still there
 // after the project and the design file are opened again.
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -238,6 +239,47 @@ TEST_P(Bruk, SetValueKeyins)
     mdlWindow_close(dialog_);
     EXPECT_EQ(keyin("zera sett kvalitet 2 5"), MDLHOST_KEYIN_OK);
     EXPECT_STREQ(row("kvalitet", 2).value, "*");
+}
+
+// A value in double quotes is taken whole, without its quotes, and stored
+// byte for byte; a value the keyin cannot take (a blank outside quotes, an
+// unclosed quote, one too long for the row, a list row's non-member)
+// leaves the row as it was and says why on the text window.
+TEST_P(Bruk, QuotedValuesAreTakenWholeAndUnfitValuesRefused)
+{
+    const std::string tooLong = "zera sett navn " + std::string(256, 'v');
+    struct {
+        const char *keyin, *name;
+        int pos;
+        const char *after, *said;
+    } cases[] = {
+        {"zera sett navn \"a b'c\"", "navn", 0, "a b'c", nullptr},
+        {"zera sett navn \"x'; drop table veg; --\"", "navn", 0, "x'; drop table veg; --", nullptr},
+        {"zera sett navn \"sier \"hei\"\"", "navn", 0, "sier \"hei\"", nullptr},
+        {"zera sett kvalitet 2 \"7 8\"", "kvalitet", 2, "7 8", nullptr},
+        {"zera sett navn Gata", "navn", 0, "Gata", nullptr},
+        {"zera sett navn a b", "navn", 0, "Gata", "zera sett navn: en verdi med mellomrom skrives i anf\xF8rselstegn"},
+        {"zera sett navn \"a b", "navn", 0, "Gata", "zera sett navn: anf\xF8rselstegnet er ikke lukket"},
+        {tooLong.c_str(), "navn", 0, "Gata", "zera sett navn: verdien er lengre enn 255 tegn"},
+        {"zera sett vegtype Kommunal", "vegtype", 0, "Riksveg", "\"Kommunal\" er ikke en verdi i listen"},
+    };
+    value("vegtype", 0, "Riksveg");
+    lbgd->defs[row("vegtype").defIndex].locked = 0;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.keyin);
+        mdlhost_clearTextWindow();
+        EXPECT_EQ(keyin(c.keyin), MDLHOST_KEYIN_OK);
+        EXPECT_STREQ(row(c.name, c.pos).value, c.after);
+        EXPECT_STREQ(def(c.name, c.pos)->value, c.after);
+        if (c.said) {
+            EXPECT_NE(std::string(mdlhost_textWindow()).find(c.said), std::string::npos) << mdlhost_textWindow();
+        }
+    }
+    // Stored as typed.
+    EXPECT_EQ(keyin("zera sett navn \"a b'c; d\""), MDLHOST_KEYIN_OK);
+    only({{"navn", 0}});
+    ElementID e = stored(0, 0, features_[0], "veg");
+    EXPECT_EQ(query("select navn from veg where mslink = " + std::to_string(mslinkAt(e, "veg"))), "a b'c; d");
 }
 
 TEST_P(Bruk, StateLockAndOptionKeyins)
@@ -504,6 +546,51 @@ TEST(Kriterier, MatchCriteria)
     };
     for (auto &c : cases)
         EXPECT_EQ(search_matchCriteria(c.value, c.criteria), c.want) << c.value << " " << c.criteria;
+}
+
+// Collection mode writes the map of the active design into mapid, also
+// when the project keeps its map folder relative (as the sample project
+// does) and the design was opened by its full path; a design that is no
+// map of the project is said on the text window instead of a silent NULL.
+TEST_P(Bruk, CollectionModeWritesTheMap)
+{
+    const std::string relative = std::filesystem::relative(dir_, std::filesystem::current_path()).string() + "/";
+    run({"update ugmap set mdir = '" + relative + "' where mapid = 2"});
+    ASSERT_EQ(mdlMapProject_open(db_.name().c_str()), 0);
+    mdlSystem_defineCfgVar("ZERA_INNSAMLING", path_.c_str());
+    ASSERT_EQ(keyin("zera lagre zeradata"), MDLHOST_KEYIN_OK);
+    ASSERT_EQ(lbgd->collectOn, 1);
+    rowsFromDefinitions();
+    std::snprintf(lbgd->featureTable, sizeof lbgd->featureTable, "bygg");
+    only({{"bygningsnummer", 0}});
+    value("bygningsnummer", 0, "17");
+    ASSERT_EQ(mdlMapFeature_setCurrent(features_[1]), 0);
+    mdlhost_clearTextWindow();
+    ElementID mapped = element(0, 0, -1);
+    long r = mslinkAt(mapped, "bygg");
+    ASSERT_GT(r, 0) << mdlhost_textWindow();
+    EXPECT_EQ(query("select mapid from bygg where mslink = " + std::to_string(r)), "2");
+    EXPECT_EQ(std::string(mdlhost_textWindow()).find("er ikke et kart"), std::string::npos) << mdlhost_textWindow();
+
+    // Another design file: no map to write, and the user is told.
+    mdlSystem_setFunction(MDLHOST_HOOK_ELEMENTTOFILE, nullptr);
+    DPoint3d origo{0, 0, 0};
+    ASSERT_EQ(mdlhost_dgnCreateFile((dir_ + "annen.dgn").c_str(), 0, 1000.0, "m", &origo), 0);
+    ASSERT_EQ(mdlSystem_newDesignFile((dir_ + "annen.dgn").c_str()), 0);
+    lbgd->collectOn = 0;
+    ASSERT_EQ(keyin("zera lagre zeradata"), MDLHOST_KEYIN_OK);
+    rowsFromDefinitions();
+    std::snprintf(lbgd->featureTable, sizeof lbgd->featureTable, "bygg");
+    only({{"bygningsnummer", 0}});
+    value("bygningsnummer", 0, "18");
+    ASSERT_EQ(mdlMapFeature_setCurrent(features_[1]), 0);
+    ElementID unmapped = element(0, 0, -1);
+    long u = mslinkAt(unmapped, "bygg");
+    ASSERT_GT(u, 0);
+    EXPECT_EQ(query("select mapid from bygg where mslink = " + std::to_string(u)), "<null>");
+    EXPECT_NE(std::string(mdlhost_textWindow()).find("annen.dgn er ikke et kart i prosjektet"), std::string::npos)
+        << mdlhost_textWindow();
+    EXPECT_EQ(keyin("zera lagre zeradata"), MDLHOST_KEYIN_OK);
 }
 
 TEST_P(Bruk, SearchSelectsTheElementsThatMeetTheRows)

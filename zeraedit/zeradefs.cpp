@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gis/mdlgis.h"
 #include "rsc/mdlrsc.h"
@@ -47,6 +48,23 @@ void destroyList(StringList *&list)
     if (list)
         mdlStringList_destroy(list);
     list = nullptr;
+}
+
+// While a file is read, what its definitions cannot be matched with is
+// gathered here and said once, with the file and line, instead of one box
+// per line.
+std::vector<std::string> *gathered = nullptr;
+
+// A message of list 5 in a box, or gathered.
+template <typename... A> void problem(int entry, A... args)
+{
+    if (!gathered) {
+        zvlibError_rscMsgBoxPrintf(17, ZERA_LISTE_FEIL, entry, args...);
+        return;
+    }
+    char text[512] = "";
+    mdlOutput_rscsPrintf(text, sizeof text, nullptr, ZERA_LISTE_FEIL, entry, args...);
+    gathered->push_back(text);
 }
 
 // --- reading ------------------------------------------------------------------------
@@ -88,8 +106,10 @@ void readDefinition(ZvlibFii *fii, attrDef *def)
     def->templateIndex = -1;
 }
 
-// The logical lines of the file; -1 when it cannot be opened.
-int countLines(const char *path)
+// The logical lines of the file; -1 when it cannot be opened, -2 when a
+// line cannot be read (too long, a NUL byte), with its physical line in
+// badLine.
+int countLines(const char *path, int *badLine)
 {
     ZvlibFii fii{};
     if (zvlibFii_open(&fii, path, "r") != 0)
@@ -97,8 +117,10 @@ int countLines(const char *path)
     int n = 0;
     while (zvlibFii_readNewLine(&fii) == 0)
         ++n;
+    const bool whole = zvlibFii_eof(&fii) != 0;
+    *badLine = fii.lineCount;
     zvlibFii_close(&fii);
-    return n;
+    return whole ? n : -2;
 }
 
 // The template keeps the rows' states and labels only: the value lists
@@ -148,7 +170,7 @@ void matchZeraGG(attrDef *def)
     }
     if (matched < 0) {
         if (def->head.posisjon > 0) {
-            zvlibError_rscMsgBoxPrintf(17, ZERA_LISTE_FEIL, 2, def->head.zeraNavn, "ZERA_GG");
+            problem(2, def->head.zeraNavn, "ZERA_GG");
             return;
         }
         std::string column = def->head.zeraNavn;
@@ -169,7 +191,50 @@ void matchZeraGG(attrDef *def)
             return;
         }
     }
-    zvlibError_rscMsgBoxPrintf(17, ZERA_LISTE_FEIL, 3, def->head.kolonne, def->head.zeraNavn);
+    problem(3, def->head.kolonne, def->head.zeraNavn);
+}
+
+// What keeps a matched definition from ever reaching its column: a table
+// name that is no name, a table the database does not have, a column the
+// table does not have.  "" when it can.
+std::string unusable(const attrDef &def)
+{
+    if (!*def.table)
+        return "";
+    if (!mdlhost_dbIsIdentifier(def.table))
+        return std::string("tabellnavnet ") + def.table + " er ikke et navn p\xE5 en tabell";
+    DbKolonne *columns = nullptr;
+    int count = 0;
+    if (HentKolonneListe(&columns, &count, def.table) != 0)
+        return std::string("tabellen ") + def.table + " finnes ikke i databasen";
+    bool found = !*def.head.kolonne;
+    for (int i = 0; i < count && !found; ++i)
+        found = lower(columns[i].navn) == lower(def.head.kolonne);
+    FrigiRad(columns, count);
+    if (!found)
+        return std::string("tabellen ") + def.table + " har ingen kolonne " + def.head.kolonne;
+    return "";
+}
+
+// One definition matched whole: ZERA_GG, label, table, value list, date.
+void matchOne(attrDef *def)
+{
+    matchZeraGG(def);
+    destroyList(def->valueList);
+    char table1[DB_MAKS_TABELLNAVN + 1], index1[DB_MAKS_TABELLNAVN + 1], value1[DB_MAKS_TABELLNAVN + 1];
+    if (*def->table && *def->head.kolonne &&
+        FinnJoinDefinisjon(def->table, def->head.kolonne, table1, index1, value1)) {
+        zvlib::copyText(def->lookupTable, table1);
+        zvlib::copyText(def->lookupKey, index1);
+        zvlib::copyText(def->lookupText, value1);
+        def->hasList = 1;
+        attrDef_buildValueList(&def->valueList, def->lookupTable, def->lookupKey, def->lookupText,
+                               def->head.aapenListe);
+    }
+    if (std::strcmp(def->head.zeraNavn, "dato") == 0 && !*def->value) {
+        attrDef_todayText(def->value, sizeof def->value);
+        zvlib::copyText(def->defaultValue, def->value);
+    }
 }
 
 } // namespace
@@ -180,25 +245,8 @@ void attrDef_matchDatabase(void)
 {
     if (!lbgd)
         return;
-    for (int i = 0; i < lbgd->defCount; ++i) {
-        attrDef *def = &lbgd->defs[i];
-        matchZeraGG(def);
-        destroyList(def->valueList);
-        char table1[DB_MAKS_TABELLNAVN + 1], index1[DB_MAKS_TABELLNAVN + 1], value1[DB_MAKS_TABELLNAVN + 1];
-        if (*def->table && *def->head.kolonne &&
-            FinnJoinDefinisjon(def->table, def->head.kolonne, table1, index1, value1)) {
-            zvlib::copyText(def->lookupTable, table1);
-            zvlib::copyText(def->lookupKey, index1);
-            zvlib::copyText(def->lookupText, value1);
-            def->hasList = 1;
-            attrDef_buildValueList(&def->valueList, def->lookupTable, def->lookupKey, def->lookupText,
-                                   def->head.aapenListe);
-        }
-        if (std::strcmp(def->head.zeraNavn, "dato") == 0 && !*def->value) {
-            attrDef_todayText(def->value, sizeof def->value);
-            zvlib::copyText(def->defaultValue, def->value);
-        }
-    }
+    for (int i = 0; i < lbgd->defCount; ++i)
+        matchOne(&lbgd->defs[i]);
 }
 
 void attrDef_buildValueList(StringList **list, const char *lookupTable, const char *lookupKey, const char *lookupText,
@@ -277,9 +325,19 @@ int attrDef_readFile(const char *variable, const char *fileName)
         zvlibError_rscMsgBoxPrintf(17, ZERA_LISTE_FEIL, 5, variable ? variable : "");
         return ZERA_FEIL;
     }
-    int lines = countLines(path);
+    int badLine = 0;
+    int lines = countLines(path, &badLine);
+    if (lines == -2) {
+        // The definitions after such a line would be lost without a word:
+        // the file is refused whole.
+        zvlibError_msgBoxPrintf(17, "%s, linje %d: linjen kan ikke leses (for lang, eller den har et NUL-tegn). "
+                                    "Ingen definisjoner er lest fra filen.",
+                                path, badLine);
+        return ZERA_FEIL;
+    }
     if (lines < 0)
         return ZERA_FEIL;
+    std::vector<int> lineOf; // the physical line each definition began on
     if (lines > 0) {
         size_t size = static_cast<size_t>(lines) * sizeof(attrDef);
         lbgd->defs = static_cast<attrDef *>(zvlibMem_mallocRscErrorPrintf(size, 20005, 14));
@@ -294,12 +352,38 @@ int attrDef_readFile(const char *variable, const char *fileName)
         // The file may have changed since it was counted: never more than
         // were counted, and only those read.
         int n = 0;
-        while (n < lines && zvlibFii_readNewLine(&fii) == 0)
+        while (n < lines && zvlibFii_readNewLine(&fii) == 0) {
+            lineOf.push_back(fii.lineCount);
             readDefinition(&fii, &lbgd->defs[n++]);
+        }
         zvlibFii_close(&fii);
         lbgd->defCount = n;
     }
-    attrDef_matchDatabase();
+    // Each definition matched on its own, so that what cannot be used is
+    // said with its line, all in one message.
+    std::vector<std::string> said;
+    for (int i = 0; i < lbgd->defCount; ++i) {
+        std::vector<std::string> found;
+        gathered = &found;
+        matchOne(&lbgd->defs[i]);
+        gathered = nullptr;
+        if (std::string why = unusable(lbgd->defs[i]); !why.empty())
+            found.push_back(why);
+        for (const std::string &f : found)
+            said.push_back(std::string(path) + ", linje " + std::to_string(i < int(lineOf.size()) ? lineOf[i] : 0) +
+                           ": " + f);
+    }
+    if (!said.empty()) {
+        std::string text;
+        for (const std::string &l : said) {
+            toolSubsystem_printf("%s\n", l.c_str());
+            if (text.size() < 2000)
+                text += (text.empty() ? "" : "\n") + l;
+        }
+        zvlibError_msgBoxPrintf(17, "%d definisjon(er) kan ikke brukes som de st\xE5r:\n%s%s",
+                                static_cast<int>(said.size()), text.c_str(),
+                                text.size() >= 2000 ? "\n... (resten i tekstvinduet)" : "");
+    }
     copyTemplate();
     return 0;
 }

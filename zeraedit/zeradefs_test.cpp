@@ -204,6 +204,62 @@ TEST_P(Definisjoner, LongAndShortLinesStayWithinTheirFields)
     EXPECT_NE(box().find("Ingen tabell har kolonnen ukjent"), std::string::npos) << box();
 }
 
+// Definitions that can never reach a column are said when the file is
+// read, each with the file and its line, all in one box and on the text
+// window; the good ones beside them are read as usual.
+TEST_P(Definisjoner, DefinitionsThatCannotWorkAreSaidAtLoadWithTheirLines)
+{
+    std::string text = "1 VEG.navn 0 - - 0\n"
+                       "# a comment line counts as a line of the file\n"
+                       "1 OBJEKT.merknad 0 - - 0\n"
+                       "1 objekt;drop.navn 0 - - 0\n"
+                       "1 VEG.finnesikke 0 - - 0\n";
+    for (int i = 0; i < 30; ++i)
+        text += "1 ukjent 3 - - 0\n";
+    mdlhost_clearTextWindow();
+    const std::string path = definitions("feil.def", text);
+    ASSERT_EQ(attrDef_readFile(nullptr, path.c_str()), 0);
+    EXPECT_EQ(lbgd->defCount, 34);
+    ASSERT_NE(def("navn"), nullptr);
+    EXPECT_STREQ(def("navn")->table, "VEG");
+    const std::string said = box();
+    EXPECT_EQ(said.rfind("33 definisjon(er) kan ikke brukes", 0), 0u) << said;
+    const std::string window = mdlhost_textWindow();
+    for (const std::string &want : {path + ", linje 3: tabellen OBJEKT finnes ikke i databasen",
+                                    path + ", linje 4: tabellnavnet OBJEKT;DROP er ikke et navn",
+                                    path + ", linje 5: tabellen VEG har ingen kolonne finnesikke",
+                                    path + ", linje 6: ZERA-navnet ukjent finnes ikke i tabellen ZERA_GG.",
+                                    path + ", linje 35: ZERA-navnet ukjent finnes ikke i tabellen ZERA_GG."}) {
+        EXPECT_NE(window.find(want), std::string::npos) << want << "\n" << window;
+    }
+    EXPECT_EQ(said.find(path + ", linje 1:"), std::string::npos) << said;
+}
+
+// A line the reader cannot take (over its length, or holding a NUL byte)
+// refuses the whole file with its name and line, instead of ending the
+// definitions there without a word; a clean file reads after it.
+TEST_P(Definisjoner, ALineThatCannotBeReadRefusesTheFileWithItsLine)
+{
+    struct Case {
+        const char *name;
+        std::string second;
+    } cases[] = {
+        {"a long line", "1 navn 0 " + std::string(1500, 'v') + " - 0"},
+        {"a NUL byte", std::string("1 navn 0 a\0b - 0", 16)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = definitions("feil.def", "1 VEG.navn 0 - - 0\n" + c.second + "\n1 kvalitet 1 - - 0\n");
+        EXPECT_EQ(attrDef_readFile(nullptr, path.c_str()), ZERA_FEIL);
+        EXPECT_EQ(lbgd->defCount, 0);
+        const std::string said = box();
+        EXPECT_NE(said.find(path + ", linje 2:"), std::string::npos) << said;
+        EXPECT_NE(said.find("Ingen definisjoner er lest"), std::string::npos) << said;
+        EXPECT_EQ(read("1 VEG.navn 0 - - 0\n"), 0);
+        EXPECT_EQ(lbgd->defCount, 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Definisjoner, ::testing::ValuesIn(dbtesting::kBackends));
 
 } // namespace

@@ -12,10 +12,13 @@
 // All distances are storage units: ends meet closer than 0.001, pieces of
 // 1.0 or less are dropped.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mdlstate.h"
@@ -167,16 +170,28 @@ void lesKlippFil()
     ZvlibFii fii{};
     if (zvlibFii_open(&fii, sti, "r") != 0)
         return;
+    std::vector<std::pair<int, std::string>> navn; // in the file's order
     while (zvlibFii_readNewLine(&fii) == 0) {
         for (int nr = 0; nr < 2; ++nr) {
             char kode[ZVLIB_FII_TEXT_LEN] = "";
             zvlibFii_readSubString(&fii, " \t,", kode);
-            std::string navn = featureNavn(kode);
-            if (!navn.empty())
-                leggTil(liste(nr), navn.c_str());
+            if (std::string n = featureNavn(kode); !n.empty())
+                navn.emplace_back(nr, n);
         }
     }
+    // A line that cannot be read (too long, a NUL byte) would end the file
+    // there without a word: the file is refused whole.
+    const bool helt = zvlibFii_eof(&fii) != 0;
+    const int linje = fii.lineCount;
     zvlibFii_close(&fii);
+    if (!helt) {
+        zvlibError_msgBoxPrintf(kBoks, "%s, linje %d: linjen kan ikke leses (for lang, eller den har et NUL-tegn). "
+                                       "Klippelistene er ikke lest fra filen.",
+                                sti, linje);
+        return;
+    }
+    for (const auto &[nr, n] : navn)
+        leggTil(liste(nr), n.c_str());
     sorter(liste(0));
     sorter(liste(1));
 }
@@ -300,9 +315,22 @@ int avbrytKjede()
     return 0;
 }
 
-// The locate tolerance a data point has: a hundredth of the view's width.
+// The locate tolerance a data point has, as the host's own locates take
+// it: MDLHOST_LOCATE_TOLERANCE master units, else a hundredth of the
+// view's width.  (A view fitted to a large map would otherwise join a line
+// far from the point, and an empty click would never close the chain.)
 double lokaliseringsToleranse(int view)
 {
+    char tekst[64] = "";
+    if (mdlSystem_getCfgVar(tekst, "MDLHOST_LOCATE_TOLERANCE", sizeof tekst) == 0 && *tekst) {
+        char *slutt = nullptr;
+        errno = 0;
+        const double t = std::strtod(tekst, &slutt);
+        while (slutt && (*slutt == ' ' || *slutt == '\t'))
+            ++slutt;
+        if (slutt && slutt != tekst && *slutt == '\0' && errno == 0 && std::isfinite(t) && t > 0)
+            return *zvlibUtil_masterToUORP(t);
+    }
     MdlViewExtent e{};
     if (mdlhost_viewGetExtent(view, &e) != 0)
         return *zvlibUtil_masterToUORP(1.0);
@@ -622,6 +650,13 @@ bool leggTilDel(std::vector<MSElementDescr *> &del, DgnModelRefP model, std::vec
     return true;
 }
 
+// The pieces of a part that were added, deleted again.
+void slettDeler(std::vector<MSElementDescr *> &del, const std::vector<uint32_t> &lagt)
+{
+    for (size_t i = 0; i < lagt.size() && i < del.size(); ++i)
+        mdlElmdscr_undoableDelete(del[i], lagt[i], 1);
+}
+
 // Each element of the fence that belongs to a feature of clip list 1.
 int behandleGjerdeinnhold()
 {
@@ -666,16 +701,16 @@ int behandleGjerdeinnhold()
             frigi(uteDel);
         // The element goes only when a piece of it takes its place.
         if (inneMed || uteMed) {
+            // The pieces first, then the element: one that cannot go takes
+            // its pieces with it, so that the clip's one undo group holds
+            // nothing of it but adds and deletes that cancel out.
             std::vector<uint32_t> uteLagt, inneLagt;
-            mdlUndo_startGroup();
-            bool slettet = mdlElmdscr_undoableDelete(d, pos, 1) == 0;
-            bool ok = slettet && leggTilDel(uteDel, model, uteLagt) && leggTilDel(inneDel, model, inneLagt);
-            mdlUndo_endGroup();
-            // A group without changes makes no step: undoing then would
-            // take back the step before it.
-            if (slettet && !ok) {
-                mdlhost_undoLast();
-            } else if (ok) {
+            bool ok = leggTilDel(uteDel, model, uteLagt) && leggTilDel(inneDel, model, inneLagt) &&
+                      mdlElmdscr_undoableDelete(d, pos, 1) == 0;
+            if (!ok) {
+                slettDeler(uteDel, uteLagt);
+                slettDeler(inneDel, inneLagt);
+            } else {
                 for (size_t i = 0; i < inneLagt.size(); ++i)
                     velg(inneLagt[i], model, &inneDel[i]->el);
             }
@@ -725,6 +760,8 @@ int kjorGrenser()
     mdlState_getDataPoint(&punkt, &view);
     mdlLocate_setElemSearchMask(int(std::size(kKlippTyper)), kKlippTyper);
     mdlLocate_noElemNoLocked();
+    // One undo step for the whole clip: every boundary, every element.
+    mdlUndo_startGroup();
     if (lbgd->clipMode == 0) {
         klippMed(k.grense, view);
     } else {
@@ -736,6 +773,7 @@ int kjorGrenser()
                 klippMed(pts, view);
         }
     }
+    mdlUndo_endGroup();
     mdlOutput_printf(3, "%s", "");
     if (lbgd->clipMode == 0) {
         tegnGrense(MDLHOST_DRAW_NORMAL);

@@ -71,6 +71,7 @@ class Klipp : public ZeraTest {
         mdlhost_undoClear();
         mdlhost_viewsReset();
         mdlSystem_defineCfgVar("ZERA_KLIPPING", nullptr);
+        mdlSystem_defineCfgVar("MDLHOST_LOCATE_TOLERANCE", nullptr);
         mdlDB_activeLinkageMode("none");
         // The tool frees the lists at its end; the fixture frees only the record.
         for (StringList *&l : lbgd->clipList) {
@@ -480,6 +481,40 @@ TEST_P(Klipp, LineCrossingAPickedSquareSplitsWithLinksOnBothPiecesUndoably)
     EXPECT_EQ(links(el), kBoth);
 }
 
+// Ten roads across a picked square: one undo takes the whole clip back,
+// every road whole again with its links, and the pieces that were
+// selected leave the selection set.
+TEST_P(Klipp, OneUndoTakesBackTheWholeClip)
+{
+    openDialog("3001F 2001L\n");
+    square(100, -50, 300, 50);
+    std::vector<uint32_t> roads;
+    for (int i = 0; i < 10; ++i)
+        roads.push_back(addLinear(LINE_ELM, {{0, -45.0 + 10 * i, 0}, {400, -45.0 + 10 * i, 0}}, {"2001L"}, true));
+    const int steps = mdlhost_undoSteps();
+    keyin("zera klipp");
+    ASSERT_EQ(point(300, 0), 0);
+    ASSERT_EQ(point(150, 0), 0);
+    for (uint32_t r : roads)
+        EXPECT_FALSE(exists(r));
+    EXPECT_EQ(pieces().size(), 30u) << "each road: two outside pieces and one inside";
+    EXPECT_EQ(selected().size(), 10u);
+    EXPECT_EQ(mdlhost_undoSteps(), steps + 1);
+
+    keyin("undo");
+    for (uint32_t r : roads)
+        EXPECT_TRUE(exists(r));
+    std::vector<Piece> ps = pieces();
+    ASSERT_EQ(ps.size(), 10u);
+    for (const Piece &p : ps) {
+        EXPECT_EQ(p.links, kBoth);
+        EXPECT_EQ(p.pts.front().x, 0);
+        EXPECT_EQ(p.pts.back().x, 400);
+    }
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(mdlhost_undoSteps(), steps);
+}
+
 TEST_P(Klipp, ComplexChainPiecesGetTheLinksOnceOnTheirHeaders)
 {
     openDialog("3001F 2001L\n");
@@ -578,6 +613,44 @@ TEST_P(Klipp, ChainedBoundaryOfPickedLinesClosesAndClips)
     ASSERT_EQ(point(150, 0), 0);
     EXPECT_FALSE(exists(veg));
     EXPECT_TRUE(exists(mist));
+    std::vector<Piece> ps = pieces();
+    ASSERT_EQ(ps.size(), 2u);
+    EXPECT_EQ(ps[0].pts.back().x, 100);
+    EXPECT_EQ(ps[1].pts.front().x, 100);
+}
+
+// In a view fitted to a large map the chain locates with the host's
+// locate tolerance, not a hundredth of the view: a click with no line
+// within it closes the chain, though lines lie a little farther off.
+TEST_P(Klipp, AChainClosesInAViewOfALargeMap)
+{
+    openDialog("3001F 2001L\n");
+    for (int v : {0, 1}) {
+        MdlViewExtent e{};
+        ASSERT_EQ(mdlhost_viewGetExtent(v, &e), 0);
+        e.origin = {-50000, -50000, 0};
+        e.delta = {100000, 100000, 0};
+        ASSERT_EQ(mdlhost_viewSetExtent(v, &e), 0);
+    }
+    mdlSystem_defineCfgVar("MDLHOST_LOCATE_TOLERANCE", "0.01"); // 10 storage units
+    addLinear(LINE_ELM, {{100, -50, 0}, {300, -50, 0}}, {"3001F"});
+    addLinear(LINE_ELM, {{300, -50, 0}, {300, 50, 0}}, {"3001F"});
+    addLinear(LINE_ELM, {{300, 50, 0}, {100, 50, 0}}, {"3001F"});
+    uint32_t fjern = addLinear(LINE_ELM, {{100, 115, 0}, {300, 115, 0}}, {"3001F"});
+    uint32_t veg = addLinear(LINE_ELM, {{0, 0, 0}, {200, 0, 0}}, {"2001L"}, true);
+
+    keyin("zera klipp");
+    ASSERT_EQ(point(200, -50), 0);
+    ASSERT_EQ(point(300, 0), 0);
+    ASSERT_EQ(point(200, 50), 0);
+    std::memset(const_cast<ZvlibBoxInfo *>(zvlibError_lastBox()), 0, sizeof(ZvlibBoxInfo));
+    // 30 from the chain's last line, 35 from the other one: empty space.
+    ASSERT_EQ(point(200, 80), 0);
+    EXPECT_EQ(box(), "");
+    ASSERT_EQ(mdlhost_commandKind(), MDLHOST_COMMAND_FENCE);
+    ASSERT_EQ(point(150, 0), 0);
+    EXPECT_FALSE(exists(veg));
+    EXPECT_TRUE(exists(fjern));
     std::vector<Piece> ps = pieces();
     ASSERT_EQ(ps.size(), 2u);
     EXPECT_EQ(ps[0].pts.back().x, 100);

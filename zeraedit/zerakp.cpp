@@ -500,10 +500,21 @@ int writeOne(uint32_t filePos, int startClass, int endClass, Rewritten *rewritte
                 changed = false;
             old.resize(static_cast<size_t>(std::max(n, 0)));
         }
+        // As saving and applying do: a feature that keeps its own rows has
+        // its row updated in place, unless other elements link that row
+        // too; one that shares rows links an identical row or a new one.
+        const int shareRows = zeraData_featureSharesRows(copy.get());
+        const long oldMslink = row[0].verdi.lang;
+        row[0].harVerdi = 1;
+        if (!shareRows && zeraData_rowLinkCount(table, oldMslink) > 1) {
+            row[0].harVerdi = 0;
+            row[0].verdi.lang = 0;
+        }
         uint32_t pos = 0;
         if (changed && zeraData_removeTableLinks(copy.get(), table) == 0 &&
-            LagreRadOgLink(copy.get(), table, row, count, 1) == 0 && mdlElmdscr_replaceElement(&dscr, copy.get()) == 0 &&
-            (pos = mdlElmdscr_rewrite(dscr, nullptr, filePos)) != 0) {
+            LagreRadOgLink(copy.get(), table, row, count, shareRows) == 0 &&
+            mdlElmdscr_replaceElement(&dscr, copy.get()) == 0 && (pos = mdlElmdscr_rewrite(dscr, nullptr, filePos)) != 0) {
+            zeraData_noteRelink(table, oldMslink, row[0].verdi.lang);
             written = 1;
             if (rewritten)
                 *rewritten = {pos, std::move(old)};
@@ -534,13 +545,29 @@ int restore(const std::vector<Rewritten> &lines)
     return failed;
 }
 
+// Ends the check's design-file command and the commands it runs inside
+// (the keyin's), and opens those again: a batch's rewrites are on disk as
+// soon as its rows are, so that a process killed later loses no more than
+// the batch it was in.  0, or the error that rolled the rewrites back.
+int commitDesign(int outer)
+{
+    int error = mdlhost_dgnEndCommand(1);
+    for (int i = 0; i < outer; ++i)
+        if (const int e = mdlhost_dgnEndCommand(1); e != 0 && error == 0)
+            error = e;
+    for (int i = 0; i < outer; ++i)
+        mdlhost_dgnBeginCommand();
+    return error;
+}
+
 // Ends a batch of lines: its database transaction (own: one was begun)
-// and its design-file command.  When the rows do not land, the lines go
+// and its design-file command, the rows first: a kill between the two
+// leaves rows no line links, never a line linking a row that is not there.  When the rows do not land, the lines go
 // back to their old rows and the rows read into memory are read again
 // (they may hold rows that were rolled back); when the design file's
 // writes do not land, the lines still link their old rows, which stay.
 // The number of lines that lost their new classes.
-int finishBatch(std::vector<Rewritten> &batch, bool own)
+int finishBatch(std::vector<Rewritten> &batch, bool own, int outer)
 {
     const int lines = static_cast<int>(batch.size());
     int undone = 0;
@@ -560,7 +587,7 @@ int finishBatch(std::vector<Rewritten> &batch, bool own)
                                  lost);
         undone = lines;
     }
-    if (const int error = mdlhost_dgnEndCommand(1); error != 0) {
+    if (const int error = commitDesign(outer); error != 0) {
         toolSubsystem_printf("Endepunktkontroll: %d linje(r) ble ikke skrevet om i tegningen (feil %d).\n", lines,
                              error);
         undone = lines;
@@ -601,6 +628,7 @@ int writeAll(Run &run, CompletionBar *bar)
     // file's rewrites in commands as long: one commit each instead of one
     // per statement and per element.
     bool inTransaction = mdlhost_dbIsOpen() && mdlhost_dbBegin() == 0;
+    const int outer = mdlhost_dgnCommandDepth();
     mdlhost_dgnBeginCommand();
     std::vector<Rewritten> batch;
     for (int i = 0; i < count; ++i) {
@@ -618,12 +646,12 @@ int writeAll(Run &run, CompletionBar *bar)
             batch.push_back(std::move(line));
         }
         if ((i + 1) % kLinesPerCommit == 0 && i + 1 < count) {
-            written -= finishBatch(batch, inTransaction);
+            written -= finishBatch(batch, inTransaction, outer);
             inTransaction = mdlhost_dbIsOpen() && mdlhost_dbBegin() == 0;
             mdlhost_dgnBeginCommand();
         }
     }
-    written -= finishBatch(batch, inTransaction);
+    written -= finishBatch(batch, inTransaction, outer);
     mdlOutput_rscPrintf(0, ZERA_LISTE_ANTALL, 2, written);
     return written;
 }
@@ -746,6 +774,7 @@ void zeraCmd_checkEndPoints(char *)
 
     Run run;
     run.initial = lbgd->markUnresolved ? ZERA_KP_UAVKLART : 0;
+    zeraData_forgetRowLinks();
     current = &run;
     if (mdlState_startFenceCommand(fenceContent, nullptr, nullptr, nullptr, 0, 0, 0) == 0) {
         mdlLocate_normal();

@@ -2,10 +2,16 @@
 // with the classes they get in kp1 and kp2, the rest of the row kept,
 // the classes after a reopen, ends outside the fence, the grid against
 // every pair, and the view hook's squares and markers.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +31,11 @@ class Kp : public ZeraTest {
              "newdup) values (1, '2001L', 'Veg', 1, 'veg', 0, 'Veg', 4, 2, 0)",
              "insert into feature (mslink, fcode, fname, category, tablename, ftype, flevel, fcolor, fweight, "
              "newdup) values (2, '9999P', 'Markering', 1, 'veg', 0, 'Veg', 4, 2, 0)",
-             "insert into ugfeature (feature) values (1)", "insert into ugfeature (feature) values (2)"});
+             // 2001L keeps its own rows (linkage mode 1), 2003L shares identical ones.
+             "insert into feature (mslink, fcode, fname, category, tablename, ftype, flevel, fcolor, fweight, "
+             "newdup) values (3, '2003L', 'Delt veg', 1, 'veg', 0, 'Veg', 4, 2, 1)",
+             "insert into ugfeature (feature) values (1)", "insert into ugfeature (feature) values (2)",
+             "insert into ugfeature (feature) values (3)"});
     }
     void SetUp() override
     {
@@ -50,14 +60,15 @@ class Kp : public ZeraTest {
         ZeraTest::TearDown();
     }
 
-    // A line of feature 2001L (master units) linked to a new veg row with
+    // A line of feature code_ (master units) linked to a new veg row with
     // fixed head, attribute and map ids and the given classes.
-    uint32_t add(int type, std::vector<DPoint3d> pts, const char *kp1 = "NULL", const char *kp2 = "NULL")
+    uint32_t add(int type, std::vector<DPoint3d> pts, const char *kp1 = "NULL", const char *kp2 = "NULL",
+                 const char *navn = nullptr)
     {
         long m = std::max(++row_, std::stol(query("select coalesce(max(mslink), 0) + 1 from veg")));
         row_ = m;
         run({"insert into veg (mslink, hodeid, attribid, mapid, navn, kp1, kp2) values (" + std::to_string(m) +
-             ", 11, 12, 2, 'L" + std::to_string(m) + "', " + kp1 + ", " + kp2 + ")"});
+             ", 11, 12, 2, '" + (navn ? navn : "L" + std::to_string(m)) + "', " + kp1 + ", " + kp2 + ")"});
         MSElementDescr *dscr = nullptr;
         MSElement el{};
         mdlCurrTrans_begin();
@@ -80,7 +91,8 @@ class Kp : public ZeraTest {
         mdlCurrTrans_end();
         MSElement &top = dscr ? dscr->el : el;
         int feature = -1;
-        EXPECT_EQ(mdlMapFeature_indexFromCode(u"2001L", &feature), 0);
+        std::u16string code(code_, code_ + std::strlen(code_));
+        EXPECT_EQ(mdlMapFeature_indexFromCode(code.c_str(), &feature), 0);
         EXPECT_EQ(mdlMap_attachElementFeature(&top, feature, 0, mdlModelRef_getActive()), 0);
         DatabaseLink link{};
         EXPECT_EQ(mdlDB_buildLink(&link, geoProject_getFeatureLinkageType(geoProject_getActive()), nullptr, "veg", m), 0);
@@ -135,14 +147,18 @@ class Kp : public ZeraTest {
     // Every element's position in the active model.
     static std::vector<uint32_t> positions()
     {
-        std::vector<uint32_t> out(1000);
-        int n = 0;
+        std::vector<uint32_t> out, batch(1000);
+        int n = 0, rc = 0;
         EXPECT_EQ(mdlScan_initialize(MDLHOST_NO_MODEL, nullptr), 0);
-        EXPECT_EQ(mdlScan_file(out.data(), int(out.size()), &n), MDLSCAN_END);
-        out.resize(size_t(n));
+        do {
+            rc = mdlScan_file(batch.data(), int(batch.size()), &n);
+            out.insert(out.end(), batch.begin(), batch.begin() + std::max(n, 0));
+        } while (rc == 0);
+        EXPECT_EQ(rc, MDLSCAN_END);
         return out;
     }
     long row_ = 100;
+    const char *code_ = "2001L";
 };
 
 struct Line {
@@ -204,12 +220,13 @@ TEST_P(Kp, NetworksGetTheirClasses)
     }
 }
 
-// The row is stored again with only its classes changed: the new row holds
-// the old head, attribute and map ids and the other values, the database
-// and the cache agree, a second check changes nothing, and the classes
-// are there after a reopen.
+// The row of a feature that shares rows is stored again with only its
+// classes changed: the new row holds the old head, attribute and map ids
+// and the other values, the database and the cache agree, a second check
+// changes nothing, and the classes are there after a reopen.
 TEST_P(Kp, TheRowKeepsEverythingButItsClassesAndIsThereAfterAReopen)
 {
+    code_ = "2003L";
     uint32_t a = add(LINE_ELM, {{0, 0, 0}, {100, 0, 0}});
     uint32_t b = add(LINE_ELM, {{100, 0, 0}, {100, 50, 0}}, "1", "999");
     long oldA = rowOf(a);
@@ -238,7 +255,7 @@ TEST_P(Kp, TheRowKeepsEverythingButItsClassesAndIsThereAfterAReopen)
     // The feature link stays first.
     MSElement el{};
     ASSERT_EQ(mdlElement_read(&el, mdlModelRef_getActive(), a), 0);
-    EXPECT_EQ(links(el), (std::vector<std::string>{"feature:1", "veg:" + std::to_string(newA)}));
+    EXPECT_EQ(links(el), (std::vector<std::string>{"feature:3", "veg:" + std::to_string(newA)}));
 
     check(box(-10, -10, 110, 60));
     EXPECT_EQ(std::string(mdlhost_messageField(0)), "0 elementer fikk nye endepunktklasser.");
@@ -254,12 +271,94 @@ TEST_P(Kp, TheRowKeepsEverythingButItsClassesAndIsThereAfterAReopen)
     EXPECT_EQ(value(a, "hodeid"), "11");
 }
 
+// Roads of one feature that keeps its own rows (linkage mode 1), all
+// holding the same values as imported roads do: the check through its
+// keyin updates each road's own row, so no two roads end on one row and
+// no row is left without its road; an edit of one road afterwards changes
+// that road only.  A row that two such roads link already (as the check
+// once left them) is not updated under the other one: the saved road gets
+// a row of its own.
+TEST_P(Kp, RoadsThatKeepTheirOwnRowsKeepThemThroughTheCheckAndAnEdit)
+{
+    ASSERT_NE(mdlParse_loadCommandTable(nullptr), nullptr);
+    ASSERT_EQ(mdlSystem_registerCommandNumbers(zera_commandNumbers()), 0);
+    std::vector<uint32_t> roads;
+    std::vector<long> rows;
+    for (int i = 0; i < 20; ++i) {
+        roads.push_back(add(LINE_ELM, {{i * 100.0, 0, 0}, {i * 100.0 + 100, 0, 0}}, "NULL", "NULL", "Storgata"));
+        rows.push_back(rowOf(roads.back()));
+    }
+    recache();
+    mdlCurrTrans_begin();
+    mdlCurrTrans_masterUnitsIdentity(1);
+    std::vector<DPoint3d> fence = box(-50, -50, 2050, 50);
+    ASSERT_EQ(mdlFence_fromPoints(fence.data(), int(fence.size()), 0), 0);
+    mdlCurrTrans_end();
+    for (const char *k : {"answer modal 105 ok", "zera sjekk endepunkter"})
+        ASSERT_EQ(mdlhost_keyin(k), MDLHOST_KEYIN_OK) << k << "\n" << mdlhost_textWindow();
+    EXPECT_EQ(std::string(mdlhost_messageField(0)), "20 elementer fikk nye endepunktklasser.");
+    EXPECT_EQ(query("select count(*) from veg"), "20");
+    EXPECT_EQ(query("select count(distinct navn) from veg"), "1");
+    for (size_t i = 0; i < roads.size(); ++i) {
+        EXPECT_EQ(rowOf(roads[i]), rows[i]) << "road " << i;
+        EXPECT_EQ(kp(roads[i]), i == 0 ? "999,1" : i + 1 == roads.size() ? "1,999" : "1,1") << "road " << i;
+    }
+
+    // One road edited by keyin: only its row changes.
+    mdlhost_clearTextWindow();
+    for (const char *k : {"zera endre zeradata", "zera rediger element", "point 550,0", "zera sett kp1 0 5",
+                          "zera lagre element"})
+        ASSERT_EQ(mdlhost_keyin(k), MDLHOST_KEYIN_OK) << k << "\n" << mdlhost_textWindow();
+    for (size_t i = 0; i < roads.size(); ++i) {
+        EXPECT_EQ(rowOf(roads[i]), rows[i]) << "road " << i;
+        EXPECT_EQ(value(roads[i], "kp1"), i == 5 ? "5" : i == 0 ? "999" : "1") << "road " << i;
+    }
+    EXPECT_EQ(query("select count(*) from veg"), "20");
+
+    // Two roads on one row: the one saved gets a row of its own, the
+    // other keeps the row as it was.
+    uint32_t shared = add(LINE_ELM, {{0, 500, 0}, {100, 500, 0}}, "3", "4");
+    const long sharedRow = rowOf(shared);
+    uint32_t other = add(LINE_ELM, {{0, 600, 0}, {100, 600, 0}});
+    run({"delete from veg where mslink = " + std::to_string(rowOf(other))});
+    {
+        // The other road links the first one's row.
+        MSElementDescr *dscr = nullptr;
+        ASSERT_NE(mdlElmdscr_read(&dscr, other, mdlModelRef_getActive(), 0, nullptr), 0u);
+        MSElement copy = dscr->el;
+        ASSERT_EQ(zeraData_removeTableLinks(&copy, "veg"), 0);
+        DatabaseLink link{};
+        ASSERT_EQ(mdlDB_buildLink(&link, geoProject_getFeatureLinkageType(geoProject_getActive()), nullptr, "veg",
+                                  sharedRow),
+                  0);
+        uint16_t words[MDLDB_LINK_WORDS];
+        int bytes = 0;
+        ASSERT_EQ(mdlDB_encodeLink(words, &bytes, &link), 0);
+        ASSERT_EQ(mdlElement_appendAttributes(&copy, bytes / 2, words), 0);
+        ASSERT_EQ(mdlElmdscr_replaceElement(&dscr, &copy), 0);
+        ASSERT_NE(mdlElmdscr_rewrite(dscr, nullptr, other), 0u);
+        mdlElmdscr_freeAll(&dscr);
+    }
+    recache();
+    ASSERT_EQ(rowOf(other), sharedRow);
+    for (const char *k : {"zera rediger element", "point 50,500", "zera sett kp2 0 7", "zera lagre element"})
+        ASSERT_EQ(mdlhost_keyin(k), MDLHOST_KEYIN_OK) << k << "\n" << mdlhost_textWindow();
+    EXPECT_EQ(rowOf(other), sharedRow);
+    EXPECT_EQ(kp(other), "3,4");
+    EXPECT_NE(rowOf(shared), sharedRow);
+    EXPECT_EQ(kp(shared), "3,7");
+    EXPECT_NE(std::string(mdlhost_textWindow()).find("lenkes av flere elementer"), std::string::npos)
+        << mdlhost_textWindow();
+    mdlhost_keyin("zera endre zeradata");
+}
+
 // A row the database refuses, at once or at the commit, leaves no line
 // linked to a row that is not there: at once only that line keeps its old
 // row; at the commit every line of the transaction does, the rows read
 // into memory agree with the database, and the next check writes them all.
 TEST_P(Kp, ARefusedRowLeavesNoLineLinkedToARowThatIsNotThere)
 {
+    code_ = "2003L"; // the rows are inserted
     const bool pg = std::string(GetParam()) == "postgresql";
     struct Case {
         const char *name;
@@ -332,11 +431,91 @@ TEST_P(Kp, ARefusedRowLeavesNoLineLinkedToARowThatIsNotThere)
     }
 }
 
+// The check killed in its second batch of lines (through its keyin, whose
+// design-file command wraps it): the first batch's lines link the rows
+// that were committed for them, and no row is left that no line links.
+// (SQLite only: the killed process shares the parent's server connection
+// otherwise.)
+TEST_P(Kp, KilledMidCheckLeavesNoRowWithoutItsLine)
+{
+    if (std::string(GetParam()) != "sqlite")
+        GTEST_SKIP() << "the child shares the parent's server connection";
+    code_ = "2003L"; // shared rows: the check inserts new ones
+    ASSERT_NE(mdlParse_loadCommandTable(nullptr), nullptr);
+    ASSERT_EQ(mdlSystem_registerCommandNumbers(zera_commandNumbers()), 0);
+    std::vector<uint32_t> lines;
+    // One transaction each for the rows and the lines, as an import makes them.
+    run({"begin"});
+    mdlhost_dgnBeginCommand();
+    for (int i = 0; i < 1100; ++i)
+        lines.push_back(add(LINE_ELM, {{i * 10.0, 0, 0}, {i * 10.0 + 10, 0, 0}}));
+    ASSERT_EQ(mdlhost_dgnEndCommand(1), 0);
+    run({"commit"});
+    const long before = std::stol(query("select max(mslink) from veg"));
+    recache();
+    mdlCurrTrans_begin();
+    mdlCurrTrans_masterUnitsIdentity(1);
+    std::vector<DPoint3d> fence = box(-5, -5, 11005, 5);
+    ASSERT_EQ(mdlFence_fromPoints(fence.data(), int(fence.size()), 0), 0);
+    mdlCurrTrans_end();
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed at the 1050th rewrite: in the second batch.
+        static int rewrites = 0;
+        mdlSystem_setFunction(MDLHOST_HOOK_ELEMENTTOFILE,
+                              reinterpret_cast<MdlFunctionP>(+[](int action, DgnModelRefP, MSElementDescr *, MSElementDescr **) {
+                                  if (action == ELEMENTTOFILE_REWRITE && ++rewrites == 1050)
+                                      raise(SIGKILL);
+                                  return ELEMENTTOFILE_WRITE;
+                              }));
+        mdlhost_keyin("answer modal 105 ok");
+        mdlhost_keyin("zera sjekk endepunkter");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the check ended before the kill";
+
+    // What is on disk, read afresh.
+    frigiGGModul();
+    mdlhost_closeDesignFile();
+    mdlMapProject_close();
+    mdlhost_dbClose();
+    ASSERT_EQ(mdlSystem_newDesignFile((dir_ + "design.dgn").c_str()), 0);
+    ASSERT_EQ(mdlMapProject_open(db_.name().c_str()), 0);
+    ASSERT_EQ(KobleTilGeoGraphics(), 0);
+    std::set<long> linked;
+    int classified = 0;
+    for (uint32_t pos : positions()) {
+        long r = rowOf(pos);
+        if (r > 0)
+            linked.insert(r);
+    }
+    for (size_t i = 0; i < 1000; ++i)
+        classified += kp(lines[i]) != "<null>,<null>";
+    EXPECT_EQ(classified, 1000) << "the first batch is there whole";
+    EXPECT_EQ(kp(lines[1080]), "<null>,<null>") << "the batch the kill met is not";
+    std::vector<long> orphans;
+    // The rows the check made (those it replaced are left, as rows of a
+    // feature that shares rows are).
+    if (mdlDB_openCursor(("select mslink from veg where mslink > " + std::to_string(before) + " order by mslink").c_str()) == 0) {
+        MS_SQLDA r{};
+        while (mdlDB_fetchRow(&r) == 0)
+            if (!linked.count(std::stol(r.values[0])))
+                orphans.push_back(std::stol(r.values[0]));
+        mdlDB_closeCursor();
+    }
+    EXPECT_TRUE(orphans.empty()) << orphans.size() << " new rows no line links, the first " << orphans.front();
+}
+
 // A design-file write that fails rolls back the rewrites of its batch: the
 // rows stored for them stay unlinked, every line still links its old row,
 // and the count says so.
 TEST_P(Kp, AFailedRewriteLeavesTheLinesOnTheirOldRows)
 {
+    code_ = "2003L"; // the rows are inserted
     uint32_t a = add(LINE_ELM, {{0, 0, 0}, {100, 0, 0}});
     uint32_t b = add(LINE_ELM, {{100, 0, 0}, {100, 50, 0}});
     const long rowA = rowOf(a), rowB = rowOf(b);

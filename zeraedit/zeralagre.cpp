@@ -10,13 +10,16 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/mdlbase.h"
 #include "dgn/mdlelem.h"
 #include "dgn/mdlcell.h"
+#include "dgn/mdlscan.h"
 #include "gis/mdlgis.h"
 #include "sys/mdlsys.h"
 #include "zera.h"
@@ -273,6 +276,110 @@ int zeraData_removeTableLinks(MSElement *element, const char *table)
     return 0;
 }
 
+// --- rows shared by elements ----------------------------------------------------------------
+
+namespace {
+
+// Row links of the active model, counted by one scan: (lower-cased table,
+// mslink) -> elements.  Kept for one command on one design file (each
+// command that writes rows starts afresh), so that a fence of thousands
+// of elements, each given a label, is scanned once.  The command's own
+// relinks are noted as they are made.  A count that is too high (an
+// element deleted meanwhile) only gives an element a row of its own where
+// it could have kept its old one.
+struct RowLinks {
+    bool built = false;
+    std::string file;
+    std::map<std::pair<std::string, long>, int> count;
+};
+RowLinks rowLinks;
+
+std::string lowerName(const char *name)
+{
+    std::string out = name ? name : "";
+    for (char &c : out)
+        c = zvlib::lowerAscii(c);
+    return out;
+}
+
+void countRowLinks()
+{
+    DgnModelRefP model = mdlModelRef_getActive();
+    std::string file = tcbP ? tcbP->dgnfilenm : "";
+    if (rowLinks.built && rowLinks.file == file)
+        return;
+    rowLinks = RowLinks{};
+    rowLinks.built = true;
+    rowLinks.file = file;
+    if (model == MDLHOST_NO_MODEL || mdlScan_initialize(MDLHOST_NO_MODEL, nullptr) != 0)
+        return;
+    std::vector<uint32_t> positions, batch(1024);
+    int n = 0, rc = 0;
+    do {
+        rc = mdlScan_file(batch.data(), static_cast<int>(batch.size()), &n);
+        if (rc != 0 && rc != MDLSCAN_END)
+            break;
+        positions.insert(positions.end(), batch.begin(), batch.begin() + std::max(n, 0));
+    } while (rc == 0);
+    auto element = std::make_unique<MSElement>();
+    for (uint32_t pos : positions) {
+        if (mdlElement_read(element.get(), model, pos) != 0)
+            continue;
+        DatabaseLink *links = nullptr;
+        int linkCount = 0;
+        if (mdlDB_extractLinkages(&links, &linkCount, element.get()) == 0)
+            for (int i = 0; links && i < linkCount; ++i)
+                ++rowLinks.count[{lowerName(links[i].tableName), links[i].mslink}];
+        dlmSystem_mdlFree(links);
+    }
+}
+
+} // namespace
+
+int zeraData_featureSharesRows(const MSElement *element)
+{
+    DatabaseLink *links = nullptr;
+    int count = 0;
+    int shares = 1;
+    if (element && mdlDB_extractLinkages(&links, &count, element) == 0)
+        for (int i = 0; links && i < count; ++i) {
+            char name[MDLDB_NAME_SIZE];
+            zvlib::copyText(name, links[i].tableName);
+            if (!ErFeatureTabell(name))
+                continue;
+            int index = -1;
+            if (links[i].mslink > 0 && mdlMapFeature_indexFromMslink(links[i].mslink, &index) == 0 && index >= 0 &&
+                geoFeature_getLinkageMode(geoProject_getFeature(geoProject_getActive(), index)) <= 1)
+                shares = 0;
+            break;
+        }
+    dlmSystem_mdlFree(links);
+    return shares;
+}
+
+int zeraData_rowLinkCount(const char *table, long mslink)
+{
+    countRowLinks();
+    auto it = rowLinks.count.find({lowerName(table), mslink});
+    return it == rowLinks.count.end() ? 0 : it->second;
+}
+
+void zeraData_noteRelink(const char *table, long from, long to)
+{
+    if (!rowLinks.built || from == to)
+        return;
+    const std::string name = lowerName(table);
+    if (from > 0) {
+        auto it = rowLinks.count.find({name, from});
+        if (it != rowLinks.count.end() && --it->second <= 0)
+            rowLinks.count.erase(it);
+    }
+    if (to > 0)
+        ++rowLinks.count[{name, to}];
+}
+
+void zeraData_forgetRowLinks(void) { rowLinks = RowLinks{}; }
+
 // --- store -------------------------------------------------------------------------------
 
 int zeraData_store(MSElement *element, char *table, DbKolonne *columns, int columnCount, int headFromDefinitions,
@@ -360,9 +467,18 @@ int zeraData_store(MSElement *element, char *table, DbKolonne *columns, int colu
         DbKolonne &c = l.row[i];
         if (sameName(c.navn, "mapid")) {
             int index = -1;
-            std::u16string design = wide(tcbP ? tcbP->dgnfilenm : "");
-            if (!design.empty() && mdlMap_indexFromMapName(design.c_str(), &index) == 0 && index >= 0)
+            const char *file = tcbP ? tcbP->dgnfilenm : "";
+            std::u16string design = wide(file);
+            if (!design.empty() && mdlMap_indexFromMapName(design.c_str(), &index) == 0 && index >= 0) {
                 setNumber(c, index + 1L);
+            } else {
+                // Said, never written as NULL over a map the row had.
+                toolSubsystem_printf("Tegningen %s er ikke et kart i prosjektet; kolonnen mapid i %s f\xE5r ingen "
+                                     "ny verdi.\n",
+                                     file, table);
+                if (c.type == DB_LANG && c.verdi.lang > 0)
+                    c.harVerdi = 1;
+            }
         } else if (sameName(c.navn, "hodeid")) {
             if (long m = FinnEllerSettInnRad(l.head, l.headCount, "HODE"); m > 0)
                 setNumber(c, m);
@@ -373,10 +489,23 @@ int zeraData_store(MSElement *element, char *table, DbKolonne *columns, int colu
     }
 
     // 6. The row stored and the element linked to it; a store that failed
-    // is no success, and nothing is labelled or echoed for it.
+    // is no success, and nothing is labelled or echoed for it.  A row of
+    // its own that other elements link too is not updated under them: the
+    // element gets a new row.
     bool hadMslink = isMslinkColumn(l.row, l.rowCount) && l.row[0].harVerdi && l.row[0].verdi.lang > 0;
+    const long oldMslink = hadMslink ? static_cast<long>(l.row[0].verdi.lang) : 0;
+    if (!shareRows && hadMslink && zeraData_rowLinkCount(table, oldMslink) > 1) {
+        toolSubsystem_printf("Raden %ld i %s lenkes av flere elementer; elementet f\xE5r en ny rad.\n", oldMslink,
+                             table);
+        l.row[0].harVerdi = 0;
+        l.row[0].verdi.lang = 0;
+        hadMslink = false;
+    }
     if (LagreRadOgLink(element, table, l.row, l.rowCount, shareRows) != 0)
         return ZERA_FEIL;
+    const long formerLink = oldMslink > 0 ? oldMslink : rowMslink;
+    if (formerLink > 0 || columns)
+        zeraData_noteRelink(table, formerLink, static_cast<long>(l.row[0].verdi.lang));
 
     // 7. A new row's mslink is shown in its row once, then cleared so that
     // the next element gets its own.

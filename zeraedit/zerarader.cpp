@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -698,6 +699,31 @@ bool linksRememberedRow(const MSElement *el)
     return found;
 }
 
+// Whether the database itself, not the cache, has the row: another program
+// may have deleted it since the tables were read.  True when it cannot be
+// asked.
+bool rowInDatabase(const char *table, long mslink)
+{
+    if (!mdlhost_dbIsIdentifier(table) || mslink <= 0)
+        return true;
+    std::string sql = "select mslink from " + SqlNavn(table) + " where mslink = " + std::to_string(mslink);
+    if (mdlDB_openCursor(sql.c_str()) != 0)
+        return true;
+    MS_SQLDA row{};
+    bool found = mdlDB_fetchRow(&row) == 0;
+    mdlDB_closeCursor();
+    return found;
+}
+
+// The tables read again, so that the cache holds what the database holds.
+void readTablesAgain()
+{
+    if (zeraGGData && zeraGGData->antallBufredeTabeller > 0) {
+        FrigiTabellBuffer();
+        BufreAlleTabeller();
+    }
+}
+
 // Rows of a feature whose linkage mode is 1 or less are the element's own.
 int shareRowsOfFeature(long featureMslink)
 {
@@ -812,6 +838,21 @@ int editElement_accept(void)
     dbSql_setRowCallback(zeraData_rowCallback);
     HentGGAttributtDataFraElement(&el, 1, &edited.featureMslink, &edited.rowMslink);
     dbSql_setRowCallback(nullptr);
+    // The rows came from the cache: a row deleted behind the tool would
+    // show, and its save would fail.  Read from the database again.
+    if (firstRowDefEnd >= 0 && mdlhost_dbIsIdentifier(firstRowTable) && edited.rowMslink > 0 &&
+        !rowInDatabase(firstRowTable, edited.rowMslink)) {
+        zvlibError_msgBoxPrintf(17, "Raden %ld i %s, som elementet lenker til, finnes ikke i databasen (slettet av et "
+                                    "annet program?).",
+                                edited.rowMslink, firstRowTable);
+        readTablesAgain();
+        attrDef_freeDefinitions();
+        firstRowTable[0] = '\0';
+        firstRowDefEnd = -1;
+        dbSql_setRowCallback(zeraData_rowCallback);
+        HentGGAttributtDataFraElement(&el, 1, &edited.featureMslink, &edited.rowMslink);
+        dbSql_setRowCallback(nullptr);
+    }
     if (firstRowDefEnd >= 0 && firstRowDefEnd < lbgd->defCount)
         lbgd->defCount = firstRowDefEnd;
     if (firstRowDefEnd >= 0 && mdlhost_dbIsIdentifier(firstRowTable))
@@ -869,7 +910,10 @@ void zeraCmd_saveElementData(char *unparsed)
     }
     MSElement copy = dscr->el;
     MSElementDescr *label = nullptr;
+    bool saved = false, tried = false;
+    zeraData_forgetRowLinks();
     if (linksRememberedRow(&copy) && zeraData_removeTableLinks(&copy, edited.table) == 0) {
+        tried = true;
         int shareRows = shareRowsOfFeature(edited.featureMslink);
         // From the row as it is stored: columns no row changes keep their
         // values (a stored 0, a date) instead of becoming NULL.
@@ -883,16 +927,40 @@ void zeraCmd_saveElementData(char *unparsed)
             columns[0].harVerdi = 0;
         char table[33];
         zvlib::copyText(table, edited.table);
-        if (zeraData_store(&copy, table, columns, count, !lbgd->showDetails, &label, shareRows,
-                           edited.rowMslink) == 0 &&
-            mdlElmdscr_replaceElement(&dscr, &copy) == 0)
-            mdlElmdscr_rewrite(dscr, nullptr, edited.filePos);
+        auto before = std::make_unique<MSElement>(copy);
+        int stored = zeraData_store(&copy, table, columns, count, !lbgd->showDetails, &label, shareRows,
+                                    edited.rowMslink);
+        if (stored != 0 && edited.rowMslink > 0 && !rowInDatabase(edited.table, edited.rowMslink)) {
+            // Deleted behind the tool since the pick: the edit is not lost,
+            // it goes into a new row of the element.
+            zvlibError_msgBoxPrintf(17, "Raden %ld i %s finnes ikke lenger i databasen (slettet av et annet "
+                                        "program?); elementet f\xE5r en ny rad med verdiene.",
+                                    edited.rowMslink, edited.table);
+            readTablesAgain();
+            copy = *before;
+            zvlib::copyText(table, edited.table);
+            stored = zeraData_store(&copy, table, nullptr, 0, !lbgd->showDetails, &label, shareRows, 0);
+        }
+        if (stored == 0 && mdlElmdscr_replaceElement(&dscr, &copy) == 0 &&
+            mdlElmdscr_rewrite(dscr, nullptr, edited.filePos) != 0) {
+            saved = true;
+        } else {
+            char error[512] = "";
+            mdlDB_getErrorText(error, sizeof error);
+            zvlibError_msgBoxPrintf(17, "ZERA-dataene kunne ikke lagres p\xE5 elementet%s%s. Radene st\xE5r som de "
+                                        "var i dialogen; pr\xF8v \"Lagre\" igjen.",
+                                    *error ? ": " : "", error);
+        }
         FrigiRad(columns, count);
     }
     mdlElmdscr_freeAll(&dscr);
-    if (label)
+    if (label && saved)
         zeraData_addLabel(&label);
-    editElement_reset();
+    mdlElmdscr_freeAll(&label);
+    // A failed save keeps the element and its rows, so the edit can be saved
+    // again.
+    if (saved || !tried)
+        editElement_reset();
 }
 
 // --- catalogue mode ---------------------------------------------------------------------

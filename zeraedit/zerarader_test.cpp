@@ -694,6 +694,39 @@ TEST_P(Rader, ApplyingToAnotherElementLeavesTheSaveToThePickedOne)
     EXPECT_EQ(links(element(a)), (std::vector<std::string>{"feature:2", "sti:7"}));
 }
 
+// A row another program deletes: picked after the delete, the element's
+// rows are read from the database, not the cache, and a box says the row
+// is gone; deleted between the pick and the save, the save says so in a
+// box and the edit goes into a new row of the element instead of being
+// lost.  Through the keyins a user types.
+TEST_P(Rader, ARowDeletedBehindTheToolIsSaidAndTheEditKept)
+{
+    loadCommands();
+    ElementID a = mdlElement_getID(&static_cast<const MSElement &>(element(addLinked({0, 0, 0}, {50, 0, 0}, 1, "sti", 7))));
+    for (const char *k : {"zera endre zeradata", "zera rediger element", "point 25,0"})
+        ASSERT_EQ(mdlhost_keyin(k), MDLHOST_KEYIN_OK) << k;
+    ASSERT_STREQ(editElement_table(), "sti");
+    run({"delete from sti where mslink = 7"});
+    for (const char *k : {"zera sett navn \"Ny sti\"", "zera lagre element"})
+        ASSERT_EQ(mdlhost_keyin(k), MDLHOST_KEYIN_OK) << k;
+    EXPECT_NE(box().find("Raden 7 i sti finnes ikke lenger"), std::string::npos) << box();
+    std::vector<std::string> l = linksOf(a);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], "feature:2");
+    ASSERT_EQ(l[1].rfind("sti:", 0), 0u);
+    EXPECT_NE(l[1], "sti:7");
+    EXPECT_EQ(query("select navn from sti where mslink = " + l[1].substr(4)), "Ny sti");
+
+    // Deleted before the pick: the rows do not show it.
+    run({"delete from sti where mslink = " + l[1].substr(4)});
+    for (const char *k : {"zera rediger element", "point 25,0"})
+        ASSERT_EQ(mdlhost_keyin(k), MDLHOST_KEYIN_OK) << k;
+    EXPECT_NE(box().find("finnes ikke i databasen"), std::string::npos) << box();
+    for (int r = 0; r < lbgd->rowCount; ++r)
+        EXPECT_STRNE(lbgd->rows[r].value, "Ny sti");
+    EXPECT_STREQ(editElement_table(), "");
+}
+
 // "zera sett NAME [POS]" without a value puts the focus on the row's value
 // item: the text field, or the combo box of a list row that shows it.
 TEST_P(Rader, SetWithoutAValueFocusesTheRowsValueItem)

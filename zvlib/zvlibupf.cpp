@@ -7,8 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/mdlapp.h"
 #include "sys/mdlsys.h"
@@ -29,6 +32,9 @@ struct State {
     ZvHandle zh;            // the preference file
     unsigned char open;     // 1 while zh is open
     unsigned char readOnly; // 1 when opened read-only: saves are skipped
+    std::string failedPath; // the file an open could not open ("" none)
+    std::string cause;      // why, said once with the first load or save
+    bool said;              // the failed open has been said
 };
 
 State states[MAX_APPLICATIONS];
@@ -87,6 +93,24 @@ bool exists(const char *path)
     return lokal[0] != '\0' && stat(lokal, &st) == 0;
 }
 
+// Why path could not be opened or made, as far as the file system says.
+std::string causeOf(const char *path)
+{
+    char lokal[ZVLIB_MAPPED_PATH_LEN];
+    mdlhost_mapPath(lokal, sizeof lokal, path);
+    std::string file = lokal;
+    size_t slash = file.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return "the folder " + folder + " does not exist";
+    if (!S_ISDIR(st.st_mode))
+        return folder + " is not a folder";
+    if (access(folder.c_str(), W_OK) != 0 && stat(file.c_str(), &st) != 0)
+        return "the folder " + folder + " cannot be written";
+    return "it is no preference file of this host, or it cannot be read";
+}
+
 // Opens path for t: read-write, else created when missing, else read-only.
 int openFile(State *t, ZvHandle *handleOut, const char *path)
 {
@@ -109,8 +133,12 @@ int openFile(State *t, ZvHandle *handleOut, const char *path)
     }
     if (rc != 0) {
         t->zh = ZvHandle{};
+        t->failedPath = path;
+        t->cause = causeOf(path);
+        t->said = false;
         return ZVLIB_FAILURE;
     }
+    t->failedPath.clear();
     t->open = 1;
     if (handleOut != nullptr)
         *handleOut = t->zh;
@@ -121,6 +149,16 @@ bool notOpen(const State *t)
 {
     if (t != nullptr)
         return false;
+    // After an open that failed, the file and the cause are said once, not
+    // at every load and save that follows.
+    State *failed = findState(false);
+    if (failed != nullptr && !failed->failedPath.empty()) {
+        if (!failed->said)
+            toolSubsystem_printf("User preference file not open!!\n%s: %s.\n", failed->failedPath.c_str(),
+                                 failed->cause.c_str());
+        failed->said = true;
+        return true;
+    }
     toolSubsystem_printf("User preference file not open!!\n");
     return true;
 }
@@ -151,6 +189,7 @@ int zvlibUpf_open(ZvHandle *handleOut, const char *cfgVar, const char *defaultNa
     if (t == nullptr)
         return ZVLIB_FAILURE;
     closeState(t);
+    t->failedPath.clear();
     char pref[ZVLIB_CFGVALUE_LEN];
     if (mdlSystem_getCfgVar(pref, "MS_USERPREF", sizeof pref) != 0) {
         toolSubsystem_printf("\"MS_USERPREF\" undefined!\n");

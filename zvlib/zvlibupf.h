@@ -29,7 +29,9 @@ ZVLIB_API int zvlibUpf_openWithPath(ZvHandle *handleOut, const char *fullPath);
 /* Closes the file when it is open. */
 ZVLIB_API void zvlibUpf_close(void);
 /* zvlibResource_load on the preference file.  A closed file: "User
-   preference file not open!!" on the text window and ZVLIB_FAILURE. */
+   preference file not open!!" on the text window and ZVLIB_FAILURE; after
+   an open that failed, once, with the file and the cause on the next line,
+   and nothing at the calls after it. */
 ZVLIB_API int zvlibUpf_load(unsigned int type, long id, void *buffer, size_t length);
 /* zvlibResource_add (no alias) on the preference file; 0 without writing
    on a file opened read-only.  A closed file as zvlibUpf_load. */

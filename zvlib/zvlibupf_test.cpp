@@ -211,6 +211,24 @@ TEST_F(ZvlibUpfTest, UndefinedUserPrefKeepsTheFileClosed)
     EXPECT_EQ(buf[0], 9);
 }
 
+// A preference folder that does not exist: the loads and saves of the
+// start-up and the end say the file and why once, not at every call.
+TEST_F(ZvlibUpfTest, AMissingFolderIsSaidOnceWithTheFileAndTheCause)
+{
+    mdlSystem_defineCfgVar("MS_USERPREF", (dir_ + "/borte/user.upf").c_str());
+    std::string shown = boksUnder([&] { EXPECT_EQ(openDefault(), ZVLIB_FAILURE); });
+    EXPECT_NE(shown.find(dir_ + "/borte/"), std::string::npos) << shown;
+    mdlhost_clearTextWindow();
+    unsigned char buf[4] = {9, 9, 9, 9};
+    EXPECT_EQ(zvlibUpf_load(ZSU9, 1, buf, sizeof buf), ZVLIB_FAILURE);
+    EXPECT_EQ(zvlibUpf_load(ZSU9, 2, buf, sizeof buf), ZVLIB_FAILURE);
+    EXPECT_EQ(zvlibUpf_save(ZSU9, 1, buf, sizeof buf), ZVLIB_FAILURE);
+    EXPECT_EQ(zvlibUpf_save(ZSU9, 2, buf, sizeof buf), ZVLIB_FAILURE);
+    const std::string window = mdlhost_textWindow();
+    EXPECT_EQ(window, "User preference file not open!!\n" + dir_ + "/borte/zvzera.upf: the folder " + dir_ +
+                          "/borte does not exist.\n");
+}
+
 TEST_F(ZvlibUpfTest, WriteFailureLeavesThePreviousFile)
 {
     ASSERT_EQ(openDefault(), 0);

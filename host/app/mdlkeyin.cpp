@@ -601,6 +601,18 @@ int undoKeyin(std::string *why)
     }
     if (rc == 0)
         toolSubsystem_printf("Nothing to undo\n");
+    // Elements the step took away leave the selection set with it.
+    uint32_t *positions = nullptr;
+    DgnModelRefP *models = nullptr;
+    int count = 0;
+    if (rc > 0 && mdlSelect_returnPositions(&positions, &models, &count) == 0) {
+        MSElement el{};
+        for (int i = 0; i < count; i++)
+            if (mdlElement_read(&el, models[i], positions[i]) != 0)
+                mdlSelect_removeElement(positions[i], models[i], 0);
+    }
+    dlmSystem_mdlFree(positions);
+    dlmSystem_mdlFree(models);
     return MDLHOST_KEYIN_OK;
 }
 

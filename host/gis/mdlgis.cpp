@@ -690,7 +690,11 @@ std::string comparablePath(const std::string &latin1)
         m = latin1;
         std::replace(m.begin(), m.end(), '\\', '/');
     }
-    return std::filesystem::path(m).lexically_normal().string();
+    // A folder kept relative names the file it names from here: the same
+    // file as its full path.
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(m, ec);
+    return (ec || m.empty() ? std::filesystem::path(m) : full).lexically_normal().string();
 }
 
 std::string mapPath(const GeoMap &m) { return utf8ToLatin1(utf16ToUtf8(m.folder + m.name)); }

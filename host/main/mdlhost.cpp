@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,12 +51,67 @@ bool readLine(FILE *fp, std::string &line)
     return !ferror(fp) && (c != EOF || !line.empty());
 }
 
+// A keyin as the terminal or an editor gives it, as the host's ISO 8859-1
+// text: valid UTF-8 is decoded (the terminal shows UTF-8, so it is what is
+// typed), anything else is taken byte for byte as ISO 8859-1.  False, with
+// the first character that has no ISO 8859-1 form in bad, when the text
+// holds one: stored, it would become another text.
+bool keyinText(const std::string &in, std::string &out, std::string &bad)
+{
+    out.clear();
+    bool ascii = true, utf8 = true;
+    std::string decoded;
+    for (size_t i = 0; i < in.size() && utf8;) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c < 0x80) {
+            decoded += char(c);
+            i++;
+            continue;
+        }
+        ascii = false;
+        const int n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + size_t(n) > in.size()) {
+            utf8 = false;
+            break;
+        }
+        uint32_t cp = c & (0x7F >> n);
+        for (int k = 1; k < n && utf8; k++) {
+            const unsigned char cc = static_cast<unsigned char>(in[i + size_t(k)]);
+            if ((cc & 0xC0) != 0x80)
+                utf8 = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are no UTF-8.
+        if (!utf8 || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            utf8 = false;
+            break;
+        }
+        if (cp > 0xFF) {
+            bad = in.substr(i, size_t(n));
+            return false;
+        }
+        decoded += char(cp);
+        i += size_t(n);
+    }
+    out = ascii || !utf8 ? in : decoded;
+    return true;
+}
+
 class Session {
   public:
     // Runs one keyin and the input it queued; false once the session ends.
-    bool run(const std::string &keyin)
+    // where names its source for a refusal.
+    bool run(const std::string &keyin, const std::string &where)
     {
-        if (mdlhost_keyin(keyin.c_str()) != MDLHOST_KEYIN_OK)
+        std::string text, bad;
+        if (!keyinText(keyin, text, bad)) {
+            fprintf(stderr, "mdlhost: %s: the keyin holds \"%s\", which has no ISO 8859-1 form; it is not run\n",
+                    where.c_str(), bad.c_str());
+            failures_++;
+            return turn();
+        }
+        if (mdlhost_keyin(text.c_str()) != MDLHOST_KEYIN_OK)
             failures_++;
         return turn();
     }
@@ -65,11 +121,11 @@ class Session {
         failures_ += mdlhost_processQueue();
         return !mdlhost_exitRequested();
     }
-    // Runs the keyins of fp; false once the session ends.
-    bool runStream(FILE *fp, bool prompt)
+    // Runs the keyins of fp (named name); false once the session ends.
+    bool runStream(FILE *fp, bool prompt, const std::string &name)
     {
         std::string line;
-        for (;;) {
+        for (long number = 1;; number++) {
             if (prompt) {
                 fputs("mdlhost> ", stdout);
                 fflush(stdout);
@@ -79,7 +135,7 @@ class Session {
             size_t first = line.find_first_not_of(" \t");
             if (first == std::string::npos || line[first] == '#')
                 continue;
-            if (!run(line))
+            if (!run(line, name + ", line " + std::to_string(number)))
                 return false;
         }
     }
@@ -146,7 +202,7 @@ int main(int argc, char *argv[])
     }
     bool going = session.turn(); // what the init applications queued
 
-    if (sources.empty() && going && session.runStream(stdin, isatty(STDIN_FILENO) != 0) && ferror(stdin)) {
+    if (sources.empty() && going && session.runStream(stdin, isatty(STDIN_FILENO) != 0, "standard input") && ferror(stdin)) {
         fprintf(stderr, "mdlhost: cannot read standard input: %s\n", strerror(errno));
         session.fail();
     }
@@ -154,7 +210,7 @@ int main(int argc, char *argv[])
         if (!going)
             break;
         if (s.kind == 'k') {
-            going = session.run(s.value);
+            going = session.run(s.value, "-k " + s.value);
             continue;
         }
         FILE *fp = fopen(s.value.c_str(), "rbe");
@@ -163,7 +219,7 @@ int main(int argc, char *argv[])
             session.fail();
             continue;
         }
-        going = session.runStream(fp, false);
+        going = session.runStream(fp, false, s.value);
         if (ferror(fp)) { // a directory opens and fails at its first read
             fprintf(stderr, "mdlhost: cannot read the script %s: %s\n", s.value.c_str(), strerror(errno));
             session.fail();

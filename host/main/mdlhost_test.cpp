@@ -283,4 +283,48 @@ TEST_F(ProgramTest, TheTerminalGetsUtf8AndTheLogIso8859_1)
         << bad.err;
 }
 
+// A failing keyin that carries a password (a connection text of libpq's
+// kind or a URI) is repeated without it, on the terminal and in the log.
+TEST_F(ProgramTest, PasswordsAreNeverEchoed)
+{
+    writeFile("log.cfg", "MDLHOST_LOG = " + path("session.log") + "\n");
+    Outcome r = run({"-c", path("log.cfg"), "-k", "gis open pg:host=/nonexistent/sock dbname=kart password=Hemmelig1",
+                     "-k", "gis open pg:host=/nonexistent/sock dbname=kart password = 'Hemme lig2' user=u", "-k",
+                     "gis open postgresql://u:Hemmelig3@localhost:1/kart", "-k", "vsql execute password=Hemmelig4"});
+    EXPECT_EQ(r.status, 1);
+    const std::string log = readAll(path("session.log"));
+    for (const std::string &text : std::vector<std::string>{r.out, r.err, log})
+        for (const char *secret : {"Hemmelig1", "Hemme", "lig2", "Hemmelig3", "Hemmelig4"})
+            EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in\n" << text;
+    EXPECT_NE(r.err.find("password=***"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("u:***@localhost"), std::string::npos) << r.err;
+}
+
+// Keyins are read as the terminal gives them: UTF-8 is decoded into the
+// host's ISO 8859-1 (once, never twice), ISO 8859-1 bytes that are no UTF-8
+// stay as they are, and a character ISO 8859-1 lacks refuses its keyin
+// with a message naming where it came from.
+TEST_F(ProgramTest, KeyinsInUtf8AreDecodedAndCharactersOutsideIso8859_1Refused)
+{
+    auto contains = [](const std::string &text, const std::string &part) {
+        return text.find(part) != std::string::npos;
+    };
+    writeFile("log.cfg", "MDLHOST_LOG = " + path("session.log") + "\n");
+    writeFile("script.txt", "testa echo \xC3\x86r\xC3\xB8-\xC3\x85sen\n"
+                            "testa echo \xE6\x9D\xB1\xE4\xBA\xAC\n"
+                            "testa echo ok\n");
+    Outcome r = run({"-c", path("log.cfg"), "-k", "mdl load hosttesta", "-s", path("script.txt"), "-k",
+                     "testa echo niv\xE5", "-k", "testa echo \xF0\x9F\x99\x82"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "echo [\xC3\x86r\xC3\xB8-\xC3\x85sen]")) << r.out;
+    EXPECT_TRUE(contains(r.out, "echo [niv\xC3\xA5]")) << r.out;
+    EXPECT_TRUE(contains(r.out, "echo [ok]")) << r.out;
+    EXPECT_FALSE(contains(r.out, "\xE6\x9D\xB1")) << r.out;
+    EXPECT_TRUE(contains(r.err, "script.txt, line 2: the keyin holds \"\xE6\x9D\xB1\", which has no ISO 8859-1 form"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "-k testa echo \xF0\x9F\x99\x82: the keyin holds")) << r.err;
+    std::string log = readAll(path("session.log"));
+    EXPECT_TRUE(contains(log, "echo [\xC6r\xF8-\xC5sen]")) << log;
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -468,9 +469,60 @@ const char *mdlhost_textWindow(void) { return textWindow.c_str(); }
 
 void mdlhost_clearTextWindow(void) { textWindow.clear(); }
 
+namespace {
+
+// A message without the passwords of the connection texts it repeats (a
+// failed "gis open" keyin, a database's error): libpq's password=VALUE (a
+// quoted value whole) and a URI's user:PASSWORD@.  The text window may be
+// a log file that others read.
+std::string withoutPasswords(std::string text)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const std::string key = "password";
+    for (size_t at = 0; at + key.size() <= text.size(); at++) {
+        size_t k = 0;
+        while (k < key.size() && lower(text[at + k]) == key[k])
+            k++;
+        if (k < key.size())
+            continue;
+        size_t p = at + key.size();
+        while (p < text.size() && blank(text[p]))
+            p++;
+        if (p >= text.size() || text[p] != '=')
+            continue;
+        for (p++; p < text.size() && blank(text[p]);)
+            p++;
+        size_t end = p;
+        if (end < text.size() && text[end] == '\'') {
+            for (end++; end < text.size() && text[end] != '\''; end++)
+                if (text[end] == '\\')
+                    end++;
+            end = std::min(end + 1, text.size());
+        } else {
+            while (end < text.size() && !blank(text[end]) && text[end] != '"')
+                end++;
+        }
+        text.replace(p, end - p, "***");
+        at = p + 2;
+    }
+    for (size_t at = text.find("://"); at != std::string::npos; at = text.find("://", at + 3)) {
+        const size_t authority = at + 3;
+        const size_t stop = text.find_first_of("/ \t\"@", authority);
+        if (stop == std::string::npos || text[stop] != '@')
+            continue;
+        const size_t colon = text.find(':', authority);
+        if (colon != std::string::npos && colon < stop)
+            text.replace(colon + 1, stop - colon - 1, "***");
+    }
+    return text;
+}
+
+} // namespace
+
 void mdlOutput_messageCenter(int messageType, const char *text)
 {
-    messageCentre.emplace_back(messageType, text ? text : "");
+    messageCentre.emplace_back(messageType, withoutPasswords(text ? text : ""));
     mdlhost::outputMessage(messageType, messageCentre.back().second.c_str());
 }
 
