@@ -3,6 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "zvliberror.h"
 #include "zvlibmatlist.h"
 #include "zvlibpreview.h"
+#include "zvlibprint.h"
 #include "zvlibprintset.h"
 #include "zvlibproject.h"
 #include "zvlibtext.h"
@@ -48,6 +52,12 @@ int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
     }
     if (strcmp(name, "blank") == 0)
         return 0;
+    if (strcmp(name, "wide290") == 0) {
+        const DPoint3d wide[3] = {{0, 0, 0}, {300, 290, 0}, {300, 0, 0}};
+        MSElement el;
+        mdlLineString_create(&el, nullptr, wide, 3);
+        return mdlElmdscr_new(dscr, nullptr, &el);
+    }
     if (strcmp(name, "wide") == 0 || strcmp(name, "widetext") == 0) {
         const DPoint3d wide[3] = {{0, 0, 0}, {300, 200, 0}, {300, 0, 0}};
         MSElement el;
@@ -1020,6 +1030,263 @@ TEST_F(ZvlibPreviewTest, APlotThatFailsIsReportedAndItsPagesStillGo)
     EXPECT_TRUE(left.empty());
     freeAll(left);
     EXPECT_FALSE(mdlFence_isDefined());
+}
+
+
+// ---- printing as the user sees it: where the page lands, and what is said ----
+
+// Ghostscript's bounding box of what a PostScript file marks, in points:
+// x0 y0 x1 y1; empty when Ghostscript cannot read it.
+std::vector<double> inkBox(const std::string &file)
+{
+    const std::string out = file + ".bbox";
+    std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + file + "' >'" + out + "' 2>&1";
+    if (system(cmd.c_str()) != 0)
+        return {};
+    std::string text = readAll(out);
+    size_t at = text.find("%%HiResBoundingBox:");
+    std::vector<double> box(4);
+    if (at == std::string::npos ||
+        sscanf(text.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box[0], &box[1], &box[2], &box[3]) != 4)
+        return {};
+    return box;
+}
+
+// The plotter coordinates of every PA in an HP-GL or PCL file: min x, min
+// y, max x, max y.
+std::vector<long> plotterBox(const std::string &text)
+{
+    std::vector<long> box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (size_t at = text.find("PA"); at != std::string::npos; at = text.find("PA", at + 2)) {
+        long x = 0, y = 0;
+        if (sscanf(text.c_str() + at, "PA%ld,%ld", &x, &y) != 2 || (x == 0 && y == 0))
+            continue; // the pen's way home
+        box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+    }
+    return box;
+}
+
+class ZvlibPrintingTest : public ZvlibPreviewTest {
+  protected:
+    // The print settings as the settings dialog would have stored them.
+    void settings(int type, int fileOnly, const std::string &file, const char *printer = "")
+    {
+        zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+        d->outputType = type;
+        d->fileOnly = fileOnly;
+        zvlib::copyText(d->outputFile, sizeof d->outputFile, file.c_str());
+        zvlib::copyText(d->printer, sizeof d->printer, printer);
+        ASSERT_EQ(printSet_saveSettings(), 0);
+    }
+    // "Skriv ut...", then OK in the print dialog; the status field's texts.
+    std::vector<std::string> print(MSDialog *db)
+    {
+        mdlhost_clearMessageFields();
+        zvlibError_msgBoxPrintf(1, "before");
+        mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+        EXPECT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+        return statusHistory();
+    }
+};
+
+TEST_F(ZvlibPrintingTest, ATurnedPageLandsInThePapersOwnBox)
+{
+    // A4 portrait, margins left 20, right, top and bottom 10: the box is
+    // 180 x 277 mm from (20, 10).  A page turned to 200 x 300 fills its
+    // width at scale 0.9: 180 x 270 mm, centred in the height.
+    constexpr double K = 72.0 / 25.4;
+    struct Case {
+        const char *page;
+        double x0, y0, x1, y1; // millimetres on the paper
+    } cases[] = {
+        {"wide", 20, 13.5, 200, 283.5},
+        // 300 x 290 turned: 290 wide, so the width governs: 180 x 186.2.
+        {"wide290", 20, 10 + (277 - 300 * 180.0 / 290) / 2, 200, 10 + (277 + 300 * 180.0 / 290) / 2},
+    };
+    zvlibPrintSet_getDataP()->orientation = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        char *pages[] = {const_cast<char *>(c.page), nullptr};
+        settings(ZVLIB_PRINT_POSTSCRIPT, 1, path("turned.ps"));
+        MSDialog *db = open(pages, 1);
+        ASSERT_NE(db, nullptr);
+        job()[2] = 0;
+        EXPECT_EQ(print(db).back(), "Ferdig.");
+        std::vector<double> box = inkBox(path("turned.ps"));
+        ASSERT_EQ(box.size(), 4u) << readAll(path("turned.ps.bbox"));
+        const double tol = 1.0; // points: half the line's width and Ghostscript's rounding
+        EXPECT_NEAR(box[0], c.x0 * K, tol);
+        EXPECT_NEAR(box[1], c.y0 * K, tol);
+        EXPECT_NEAR(box[2], c.x1 * K, tol);
+        EXPECT_NEAR(box[3], c.y1 * K, tol);
+
+        // The plotter and the laser printer get the same box: the plotter's
+        // picture lies on its side (the paper's height along the plotter's
+        // x), the laser printer's upright.
+        const double hpgl = 38.4615384615384599;
+        settings(ZVLIB_PRINT_HPGL, 1, path("turned.hpgl"));
+        print(db);
+        std::vector<long> h = plotterBox(readAll(path("turned.hpgl")));
+        EXPECT_NEAR(double(h[2] - h[0]) / hpgl, c.y1 - c.y0, 0.1);
+        EXPECT_NEAR(double(h[3] - h[1]) / hpgl, c.x1 - c.x0, 0.1);
+        EXPECT_GE(h[0], 0);
+        EXPECT_LE(h[2], (297 - 10) * hpgl);
+        EXPECT_GE(h[1], 0);
+        EXPECT_LE(h[3], (210 - 1) * hpgl);
+        settings(ZVLIB_PRINT_PCL, 1, path("turned.pcl"));
+        print(db);
+        std::vector<long> p = plotterBox(readAll(path("turned.pcl")));
+        EXPECT_NEAR(p[0], 40 * c.x0 - 240, 2);
+        EXPECT_NEAR(p[1], 40 * c.y0, 2);
+        EXPECT_NEAR(p[2], 40 * c.x1 - 240, 2);
+        EXPECT_NEAR(p[3], 40 * c.y1, 2);
+        mdlWindow_close(db);
+    }
+}
+
+TEST_F(ZvlibPrintingTest, ThePreviewShowsATurnedPageUnturnedOnTheTurnedPaper)
+{
+    char *pages[] = {const_cast<char *>("wide"), nullptr};
+    zvlibPrintSet_getDataP()->orientation = 2;
+    MSDialog *db = open(pages, 1);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(mdlhost_windowSavePicture(db, path("wide.png").c_str()), 0);
+    Picture p = readPng(path("wide.png"));
+    PaperLook l = look(p);
+    ASSERT_GT(l.x1, l.x0);
+    // A4 lying down.
+    EXPECT_NEAR(double(l.y1 - l.y0) / (l.x1 - l.x0), 210.0 / 297.0, 0.03);
+    // The page's lines reach 300 across and 200 up, as the page reads.
+    int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+    for (int y = l.y0; y <= l.y1; y++)
+        for (int x = l.x0; x <= l.x1; x++)
+            if (p.dark(x, y))
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ASSERT_GT(x1, x0);
+    EXPECT_NEAR(double(x1 - x0) / (y1 - y0), 300.0 / 200.0, 0.1);
+}
+
+TEST_F(ZvlibPrintingTest, APrintFileThatIsNotWholeIsNeitherHandedOverNorDone)
+{
+    // A full disk: every write fails.  The old print file must not go to
+    // the printer either.
+    const std::string sent = path("sent");
+    settings(ZVLIB_PRINT_POSTSCRIPT, 0, "/dev/full", ("touch " + sent).c_str());
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+    std::vector<std::string> status = print(db);
+    EXPECT_EQ(std::find(status.begin(), status.end(), "Ferdig."), status.end());
+    EXPECT_STREQ(mdlhost_messageField(0), "");
+    EXPECT_EQ(boxText().rfind(messageHead(31), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find("/dev/full"), std::string::npos) << boxText();
+    EXPECT_NE(boxText().find(strerror(ENOSPC)), std::string::npos) << boxText();
+    EXPECT_FALSE(fs::exists(sent));
+
+    // Written whole, but no file a printer can be given: /dev/null.
+    settings(ZVLIB_PRINT_POSTSCRIPT, 0, "/dev/null", ("touch " + sent).c_str());
+    status = print(db);
+    EXPECT_EQ(std::find(status.begin(), status.end(), "Ferdig."), status.end());
+    EXPECT_EQ(boxText().rfind(messageHead(32), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find("/dev/null: not a regular file"), std::string::npos) << boxText();
+    EXPECT_FALSE(fs::exists(sent));
+}
+
+TEST_F(ZvlibPrintingTest, AFailedHandOverNamesThePrinterAndTheCause)
+{
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0;
+    struct Case {
+        const char *printer, *why;
+    } cases[] = {
+        {"LPT1", "no printer LPT1"},
+        {"zvskriver -d kontor %s", "zvskriver not found"},
+        {"false %s", "false exited with status 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.printer);
+        settings(ZVLIB_PRINT_POSTSCRIPT, 0, path("ut.ps"), c.printer);
+        std::vector<std::string> status = print(db);
+        EXPECT_EQ(std::find(status.begin(), status.end(), "Ferdig."), status.end());
+        EXPECT_EQ(boxText().rfind(messageHead(32), 0), 0u) << boxText();
+        EXPECT_NE(boxText().find(c.printer), std::string::npos) << boxText();
+        EXPECT_NE(boxText().find(c.why), std::string::npos) << boxText();
+    }
+}
+
+TEST_F(ZvlibPrintingTest, APrintFileInAFolderWithABlankReachesTheCommandWhole)
+{
+    fs::create_directories(path("Mine utskrifter"));
+    const std::string file = path("Mine utskrifter/side 1.ps");
+    settings(ZVLIB_PRINT_POSTSCRIPT, 0, file, "touch %s.sent");
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0;
+    EXPECT_EQ(print(db).back(), "Ferdig.");
+    EXPECT_TRUE(fs::exists(file + ".sent"));
+    EXPECT_FALSE(fs::exists(path("Mine")));
+}
+
+TEST_F(ZvlibPrintingTest, CloseClosesThePreviewAndPrintsNothing)
+{
+    settings(ZVLIB_PRINT_POSTSCRIPT, 0, path("ut.ps"), ("touch " + path("sent")).c_str());
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    pageCalls = 0;
+    mdlhost_clearMessageFields();
+    ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20002"), 0);
+    EXPECT_EQ(mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr), nullptr);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->previewCurrentPage, -1);
+    EXPECT_FALSE(fs::exists(path("ut.ps")));
+    EXPECT_FALSE(fs::exists(path("sent")));
+    EXPECT_EQ(pageCalls, 0);
+    EXPECT_TRUE(statusHistory().empty());
+}
+
+// PostScript says which paper it is for: an A3 page is not cut to the
+// printer's default paper.
+TEST_F(ZvlibPrintingTest, PostScriptDeclaresItsPaper)
+{
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->paperCode = 7; // A3 portrait
+    zvlibPrint_getPageSize(&d->paperWidth, &d->paperHeight, d->paperCode);
+    settings(ZVLIB_PRINT_POSTSCRIPT, 1, path("a3.ps"));
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0;
+    print(db);
+    const std::string ps = readAll(path("a3.ps"));
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 842 1191\n%%DocumentMedia: Plain 841.89 1190.55 0 () ()\n", 0),
+              0u)
+        << ps.substr(0, 200);
+    // Ghostscript takes the page size from the file: A3 at 10 dpi.
+    const std::string png = path("a3.png");
+    std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r10 -sOutputFile='" + png + "' '" +
+                      path("a3.ps") + "' >/dev/null 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    Picture p = readPng(png);
+    EXPECT_EQ(p.width, 117);
+    EXPECT_EQ(p.height, 165);
+    // The page's top (397 mm up) is on the sheet: the ink reaches it.
+    std::vector<double> box = inkBox(path("a3.ps"));
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_GT(box[3], 390 * 72.0 / 25.4);
+}
+
+// A first preview, before the host's preference file exists, says nothing
+// about a file it could not read.
+TEST_F(ZvlibPrintingTest, AFirstPreviewBeforeAnyPreferenceFileSaysNothing)
+{
+    ASSERT_FALSE(fs::exists(path("host.upf")));
+    mdlhost_clearTextWindow();
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    EXPECT_STREQ(mdlhost_textWindow(), "");
+    mdlWindow_close(db);
+    EXPECT_TRUE(fs::exists(path("host.upf"))) << "the window size is kept";
+    EXPECT_STREQ(mdlhost_textWindow(), "");
 }
 
 } // namespace

@@ -5,10 +5,13 @@
 //   PCL          page-start escapes, HP-GL/2 drawing, the font state
 //   ASCII        texts kept until close, then written as rows and columns
 //
-// Writes are not checked: the caller hands the whole file over at the end
-// and a short file shows there.  A driver without an open file ignores
-// every call, so a failed open cannot turn into a write to nowhere.
+// Single writes are not checked: a stream remembers a failed write, and
+// the close reports it (or its own failure, a full disk showing first
+// there), so that a short file is never handed to a printer.  A driver
+// without an open file ignores every call, so a failed open cannot turn
+// into a write to nowhere.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -32,15 +35,26 @@ constexpr double DEG = M_PI / 180.0;
 constexpr char LABEL_END = 3;
 
 FILE *psFile = nullptr;
+double psPaperWidth = 0.0, psPaperHeight = 0.0; // millimetres; 0 declares no paper
 FILE *hpglFile = nullptr;
 FILE *pclFile = nullptr;
 FILE *asciiFile = nullptr;
 
-void closeFile(FILE *&fp)
+// 0, or ZVLIB_FAILURE with errno saying why the file is not whole.
+int closeFile(FILE *&fp)
 {
-    if (fp != nullptr)
-        dlmSystem_mdlFclose(fp);
+    if (fp == nullptr)
+        return 0;
+    int error = 0;
+    if (fflush(fp) != 0)
+        error = errno != 0 ? errno : EIO;
+    else if (ferror(fp))
+        error = EIO;
+    if (dlmSystem_mdlFclose(fp) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
     fp = nullptr;
+    errno = error;
+    return error == 0 ? 0 : ZVLIB_FAILURE;
 }
 
 // A second open of a driver ends the file it had open.
@@ -304,15 +318,38 @@ void asciiWritePage()
 
 // --- PostScript ----------------------------------------------------------------------
 
+void zvlibPs_setPaperSize(double width, double height)
+{
+    bool usable = std::isfinite(width) && std::isfinite(height) && width > 0.0 && height > 0.0 &&
+                  width <= ZVLIB_PAPER_MAX_MM && height <= ZVLIB_PAPER_MAX_MM;
+    psPaperWidth = usable ? width : 0.0;
+    psPaperHeight = usable ? height : 0.0;
+}
+
 int zvlibPs_fopen(const char *path)
 {
     if (!openFile(psFile, path, "zvpslib: cannot open %s.\n"))
         return 0;
+    // With a paper the file says which (a printer otherwise takes its own
+    // default paper and cuts a larger page): the comments for spoolers and
+    // viewers, the page size for the printer, asked in a guard so that a
+    // printer without that paper still prints.
+    const bool declared = psPaperWidth > 0.0;
+    const double w = psPaperWidth * K, h = psPaperHeight * K;
+    if (declared)
+        fprintf(psFile, "%s-3.0\n%%%%BoundingBox: 0 0 %ld %ld\n%%%%DocumentMedia: Plain %.2f %.2f 0 () ()\n"
+                        "%%%%EndComments\n",
+                PS_PROLOG[0], std::lround(w), std::lround(h), w, h);
     for (const char *line : PS_PROLOG)
-        fprintf(psFile, "%s\n", line);
+        if (!declared || line != PS_PROLOG[0])
+            fprintf(psFile, "%s\n", line);
     writeTextProcedure(psFile, "/_dtfl", nullptr);
     writeTextProcedure(psFile, "/_dtfr", "s stringwidth pop neg 0 rmoveto");
     writeTextProcedure(psFile, "/_dtfc", "s stringwidth pop 2 div neg 0 rmoveto");
+    if (declared)
+        fprintf(psFile, "%%%%BeginSetup\nmark { << /PageSize [%.2f %.2f] >> setpagedevice } stopped cleartomark\n"
+                        "%%%%EndSetup\n",
+                w, h);
     return 1;
 }
 
@@ -402,10 +439,10 @@ void zvlibPs_newPage(void)
         fprintf(psFile, "showpage\n");
 }
 
-void zvlibPs_fclose(void)
+int zvlibPs_fclose(void)
 {
     zvlibPs_newPage();
-    closeFile(psFile);
+    return closeFile(psFile);
 }
 
 // --- HP-GL ---------------------------------------------------------------------------
@@ -449,10 +486,10 @@ void zvlibHpgl_newPage(void)
         fprintf(hpglFile, "PU;PA0,0;PG;\n");
 }
 
-void zvlibHpgl_fclose(void)
+int zvlibHpgl_fclose(void)
 {
     zvlibHpgl_newPage();
-    closeFile(hpglFile);
+    return closeFile(hpglFile);
 }
 
 DO_NOTHING void zvlibHpgl_drawArc(double, double, double, double, double, double) {}
@@ -521,12 +558,12 @@ void zvlibPcl_newPage(void)
     pclPageStart();
 }
 
-void zvlibPcl_fclose(void)
+int zvlibPcl_fclose(void)
 {
     if (pclFile == nullptr)
-        return;
+        return 0;
     fprintf(pclFile, "\033%%1A\033E");
-    closeFile(pclFile);
+    return closeFile(pclFile);
 }
 
 DO_NOTHING void zvlibPcl_drawArc(double, double, double, double, double, double) {}
@@ -560,12 +597,12 @@ void zvlibAscii_drawText(const DPoint3d corners[4], const char *string, double, 
 
 DO_NOTHING void zvlibAscii_newPage(void) {}
 
-void zvlibAscii_fclose(void)
+int zvlibAscii_fclose(void)
 {
     if (asciiFile == nullptr)
-        return;
+        return 0;
     asciiWritePage();
     asciiItems.clear();
     asciiItems.shrink_to_fit();
-    closeFile(asciiFile);
+    return closeFile(asciiFile);
 }

@@ -573,27 +573,31 @@ void printSet_reportNoUserPrefFile(void)
 
 void printSet_loadSettings(void) { loadSettings(true); }
 
-namespace {
-
-// At start-up nobody may be there to answer a box (a batch run), and a
-// host preference file that was never written is no fault: the defaults
-// hold until a dialog loads the settings again.
-bool userPrefFileExists()
+int printSet_userPrefFileExists(void)
 {
     char name[MDLHOST_MAXFILELENGTH];
     char local[ZVLIB_MAPPED_PATH_LEN];
     struct stat st;
     return mdlhost_userPrefsName(name, sizeof name) == 0 && mdlhost_mapPath(local, sizeof local, name)[0] != '\0' &&
-           stat(local, &st) == 0;
+                   stat(local, &st) == 0
+               ? 1
+               : 0;
 }
 
+namespace {
+
+// At start-up nobody may be there to answer a box (a batch run), and a
+// host preference file that was never written is no fault: the defaults
+// hold until a dialog loads the settings again.  A dialog's load reports a
+// missing file with its own box only: the host's line about a file that
+// cannot be read would say it twice.
 void loadSettings(bool report)
 {
     zvlibPrinterSetupData *d = record();
     if (d == nullptr)
         return;
     RscFileHandle handle = nullptr;
-    if ((!report && !userPrefFileExists()) || zvlibUtil_openUserPrefFile(&handle, MDLHOST_RSC_READ) != MDLHOST_RSC_OK) {
+    if (!printSet_userPrefFileExists() || zvlibUtil_openUserPrefFile(&handle, MDLHOST_RSC_READ) != MDLHOST_RSC_OK) {
         if (report)
             printSet_reportNoUserPrefFile();
         printSet_setDefaults(d);
