@@ -1275,6 +1275,36 @@ TEST_F(ZvlibPrintingTest, PostScriptDeclaresItsPaper)
     EXPECT_GT(box[3], 390 * 72.0 / 25.4);
 }
 
+// Settings an older build let through (a paper of a million kilometres)
+// print on A4, where the page lands on the sheet.
+TEST_F(ZvlibPrintingTest, AnImpossiblePaperStoredEarlierPrintsOnTheDefaultPaper)
+{
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->paperCode = 0;
+    d->paperWidth = d->paperHeight = 1e12;
+    for (int type : {ZVLIB_PRINT_POSTSCRIPT, ZVLIB_PRINT_HPGL}) {
+        SCOPED_TRACE(type);
+        const std::string file = path(type == ZVLIB_PRINT_HPGL ? "big.hpgl" : "big.ps");
+        settings(type, 1, file);
+        MSDialog *db = open(names3, 3);
+        ASSERT_NE(db, nullptr);
+        job()[2] = 0;
+        EXPECT_EQ(print(db).back(), "Ferdig.");
+        if (type == ZVLIB_PRINT_POSTSCRIPT) {
+            std::vector<double> box = inkBox(file);
+            ASSERT_EQ(box.size(), 4u);
+            EXPECT_LE(box[2], 210 * 72.0 / 25.4);
+            EXPECT_LE(box[3], 297 * 72.0 / 25.4);
+        } else {
+            std::vector<long> h = plotterBox(readAll(file));
+            EXPECT_LE(h[2], long(297 * 38.47));
+            EXPECT_LE(h[3], long(210 * 38.47));
+        }
+        d->paperCode = 0;
+        d->paperWidth = d->paperHeight = 1e12;
+    }
+}
+
 // A first preview, before the host's preference file exists, says nothing
 // about a file it could not read.
 TEST_F(ZvlibPrintingTest, AFirstPreviewBeforeAnyPreferenceFileSaysNothing)

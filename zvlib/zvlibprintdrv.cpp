@@ -196,8 +196,18 @@ void psArc(double x, double y, double radius, double startAngle, double endAngle
 
 // --- HP-GL -------------------------------------------------------------------------
 
-int hpglX(double x) { return static_cast<int>((x - 10.0) * HPGL_UNITS); }
-int hpglY(double y) { return static_cast<int>((y - 1.0) * HPGL_UNITS); }
+// Plotter units kept inside the range HP-GL/2 devices take: a coordinate
+// far off the paper is drawn at the edge of that range, never converted
+// out of an int's range.
+constexpr double PLOTTER_LIMIT = 1073741823.0; // 2^30 - 1
+
+int plotterUnits(double v)
+{
+    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -PLOTTER_LIMIT, PLOTTER_LIMIT));
+}
+
+int hpglX(double x) { return plotterUnits((x - 10.0) * HPGL_UNITS); }
+int hpglY(double y) { return plotterUnits((y - 1.0) * HPGL_UNITS); }
 
 // The plotter's 7-bit Norwegian set puts the six letters on the ASCII
 // brackets.
@@ -221,8 +231,8 @@ double pclLastSize = 0.0;
 double pclLastAngle = 0.0;
 int pclLastAlignment = 2;
 
-int pclX(double x) { return static_cast<int>(40.0 * x) - 240; }
-int pclY(double y) { return static_cast<int>(40.0 * y); }
+int pclX(double x) { return plotterUnits(40.0 * x) - 240; }
+int pclY(double y) { return plotterUnits(40.0 * y); }
 
 void pclPageStart()
 {
@@ -250,7 +260,7 @@ void pclPolyline(const DPoint3d *points, int count, double width, double grey)
         fprintf(pclFile, "%d,%d,", pclX(points[i].x), pclY(points[i].y));
     fprintf(pclFile, "%d,%d;\n", pclX(points[0].x), pclY(points[0].y));
     if (grey != 0.0)
-        fprintf(pclFile, "PM2;FT10,%d;FP;", static_cast<int>((1.0 - grey) * 100.0));
+        fprintf(pclFile, "PM2;FT10,%d;FP;", plotterUnits((1.0 - grey) * 100.0));
     else
         fprintf(pclFile, "PM2;FT1;FP;");
 }
@@ -531,7 +541,7 @@ void zvlibPcl_drawText(double x, double y, const char *string, double size, doub
         return;
     if (size != pclLastSize || angle != pclLastAngle) {
         fprintf(pclFile, "PU;PA%d,%d;SD1,14,2,1,4,%d,5,0,5,-7,7,52;SS;", pclX(x), pclY(y),
-                static_cast<int>(size * PCL_FONT_HEIGHT));
+                plotterUnits(size * PCL_FONT_HEIGHT));
         writeDirection(pclFile, angle);
         pclLastSize = size;
         pclLastAngle = angle;
