@@ -75,6 +75,8 @@ MessageList 20005
     # print command) and why the hand-over failed.
     31 "Utskriftsfilen ble ikke skrevet ferdig og er ikke sendt til skriveren:\n%s\n%s"
     32 "Utskriften ble ikke sendt til skriveren %s:\n%s"
+    # The spreadsheet export: the page and the sheet name refused.
+    35 "Arket for siden %s kan ikke f\345 navnet %s. Eksporten er stoppet."
     # Print settings refused: the paper size typed and the largest side;
     # the paper size and the margins (left, right, top, bottom).
     33 "Papirst\370rrelsen %s mm kan ikke brukes.\nBredde og h\370yde m\345 v\346re st\370rre enn 0 og h\370yst %s mm."

@@ -45,6 +45,13 @@ int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
         ZvlibFormData *form = zvlibMatList_createFormDataArray(4, 1);
         zvlibMatList_insertValue(form, "kost", 1, 0, 12.5);
         zvlibMatList_insertValue(form, "side", 3, 0, name);
+        if (strcmp(name, "Lang") == 0) {
+            // A remark longer than one spreadsheet command holds.
+            std::string remark = "Merknad:";
+            for (int i = 0; remark.size() < 300; i++)
+                remark += " ord" + std::to_string(i) + (i % 7 == 0 ? " \"sitat\"" : "");
+            zvlibMatList_insertValue(form, "lang", 3, 0, remark.c_str());
+        }
         MSElementDescr *none = nullptr;
         zvlibMatList_generatePageElementDescr(nullptr, nullptr, &none, form, 0);
         zvlibMatList_destroyFormDataArray(form);
@@ -113,13 +120,14 @@ class ZvlibPreviewTest : public zvlibtest::DgnAppTest {
     int32_t *job() { return zvlibMain_getGlobalDataP()->dialogData->printJob; }
     // A workbook template made by the spreadsheet: sheet "Mal" with the
     // placeholders of the pages' form data.
-    void makeTemplate(const std::string &tpl)
+    void makeTemplate(const std::string &tpl, const std::vector<std::string> &more = {})
     {
         ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
-        for (const std::string &c :
-             std::vector<std::string>{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
-                                      "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]",
-                                      "[SAVE.AS(\"" + tpl + "\")]"})
+        std::vector<std::string> commands{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
+                                          "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]"};
+        commands.insert(commands.end(), more.begin(), more.end());
+        commands.push_back("[SAVE.AS(\"" + tpl + "\")]");
+        for (const std::string &c : commands)
             ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
         zvlibWin32_DdeDisconnect();
     }
@@ -905,7 +913,8 @@ TEST_F(ZvlibPreviewTest, SpreadsheetExportStartsTheProgramAndSendsTheCommandsInO
               std::string("[FORMULA(\"%01%kost\")]"), std::string("[FORMULA.REPLACE(\"%01%kost\",\"12,500000\")]"),
               std::string("[FORMULA(\"%01%side\")]"),
               "[FORMULA.REPLACE(\"%01%side\",\"" + std::string(page) + "\")]",
-              std::string("[FORMULA.REPLACE(\"%*\",\"\")]"), std::string("[CLEAR(1)]"), std::string("[SELECT(\"R1C1\")]")})
+              std::string("[FORMULA.REPLACE(\"%??%????\",\"\")]"), std::string("[CLEAR(1)]"),
+              std::string("[SELECT(\"R1C1\")]")})
             want.push_back(c);
     }
     for (const char *c : {"[WORKBOOK.MOVE(\"Mal\",\"ut.xls\")]", "[WORKBOOK.ACTIVATE(\"P2\")]", "[OPTIONS.GENERAL(1)]",
@@ -1303,6 +1312,46 @@ TEST_F(ZvlibPrintingTest, AnImpossiblePaperStoredEarlierPrintsOnTheDefaultPaper)
         d->paperCode = 0;
         d->paperWidth = d->paperHeight = 1e12;
     }
+}
+
+// Each page gets a sheet of its own even when its name is no sheet name or
+// repeats an earlier one's; a long value is written whole; the clean-up
+// takes leftover placeholders only, not the sheet's own percent signs.
+TEST_F(ZvlibPreviewTest, AWorkbookHoldsEachPageInASheetOfItsOwn)
+{
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl, {"[SELECT(\"C3\")]", "[FORMULA(\"Rabatt 25 % av pris\")]", "[SELECT(\"D4\")]",
+                       "[FORMULA(\"%01%mang\")]", "[SELECT(\"E5\")]", "[FORMULA(\"%01%lang\")]",
+                       "[SELECT(\"F6\")]", "[FORMULA(\"%01%xyzw\")]"});
+    char *pages[] = {const_cast<char *>("P1"), const_cast<char *>("Side/2"), const_cast<char *>("P3"),
+                     const_cast<char *>("Side:2"), const_cast<char *>("Et sidenavn som er lengre enn 31 tegn"),
+                     const_cast<char *>("mal"), const_cast<char *>("Lang"), nullptr};
+    MSDialog *db = open(pages, 7);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    const std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    zvlibError_msgBoxPrintf(1, "before");
+    preview_exportToExcel();
+    EXPECT_EQ(boxText(), "before");
+    sheettest::Workbook book = sheettest::readWithOgr(out);
+    ASSERT_TRUE(book.read);
+    const std::vector<std::string> sheets = {"P1", "Side_2", "P3", "Side_2 (2)", "Et sidenavn som er lengre enn 3",
+                                             "mal (3)", "Lang", "Mal"};
+    EXPECT_EQ(book.sheets, sheets);
+    for (size_t i = 0; i + 1 < sheets.size(); i++) {
+        SCOPED_TRACE(sheets[i]);
+        EXPECT_EQ(book.at(sheets[i], 1, 1), pages[i]) << "the page's own values";
+        EXPECT_EQ(book.at(sheets[i], 3, 3), "Rabatt 25 % av pris");
+        EXPECT_EQ(book.at(sheets[i], 4, 4), "-") << "a placeholder of a name the page has no value of: emptied";
+        EXPECT_EQ(book.at(sheets[i], 6, 6), "-");
+    }
+    const std::string remark = book.at("Lang", 5, 5);
+    EXPECT_GE(remark.size(), 300u);
+    EXPECT_EQ(remark.rfind("Merknad: ord0 \"sitat\" ord1", 0), 0u) << remark;
+    EXPECT_EQ(remark.find('%'), std::string::npos) << remark;
+    EXPECT_EQ(book.at("P1", 5, 5), "-");
 }
 
 // A first preview, before the host's preference file exists, says nothing
