@@ -1213,6 +1213,9 @@ TEST_F(ZvlibPrintingTest, AFailedHandOverNamesThePrinterAndTheCause)
         {"LPT1", "no printer LPT1"},
         {"zvskriver -d kontor %s", "zvskriver not found"},
         {"false %s", "false exited with status 1"},
+        // A print queue: lp missing, or no such queue, names both.
+        {"\\\\srv\\kontor", "lp "},
+        {"\\\\srv\\kontor", " (queue kontor)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.printer);

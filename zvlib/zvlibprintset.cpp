@@ -598,7 +598,10 @@ void printSet_setDefaults(zvlibPrinterSetupData *d)
     snprintf(file, sizeof file, "%s%s", folder, DEFAULT_FILE_NAME);
     if (!zvlib::copyWhole(d->outputFile, sizeof d->outputFile, file))
         zvlib::copyText(d->outputFile, DEFAULT_FILE_NAME);
-    d->fileOnly = 0;
+    // With no printer configured (no MDLHOST_PRINTERS, no print queue)
+    // the print file is all a print can give: handing it to the
+    // placeholder printer would only fail.
+    d->fileOnly = mdlhost_printers(nullptr, 0) > 0 ? 0 : 1;
     findPlotterFile(d);
 }
 

@@ -99,7 +99,7 @@ TEST_F(ZvlibPrintSetTest, DefaultsWhenNothingIsStoredAfterSayingWhy)
     EXPECT_EQ(d.orientation, 2);
     EXPECT_EQ(d.outputType, 0);
     EXPECT_EQ(d.copies, 1);
-    EXPECT_EQ(d.fileOnly, 0);
+    EXPECT_EQ(d.fileOnly, 1) << "no printer is configured: the print file is all a print gives";
     EXPECT_EQ(std::string(d.outputFile), dir_ + "/tmp/zv.ps") << "no c:\\temp\\: the folder of MS_TMP";
     EXPECT_EQ(std::string(d.plotterFile), path("pltr") + "/printer.plt");
 
@@ -110,6 +110,11 @@ TEST_F(ZvlibPrintSetTest, DefaultsWhenNothingIsStoredAfterSayingWhy)
     EXPECT_STREQ(settings().outputFile, "c:\\temp\\zv.ps");
     EXPECT_EQ(std::string(zvlibError_lastBox()->lines[0]), "Brukerinnstillingsfilen finnes ikke:");
     EXPECT_EQ(std::string(zvlibError_lastBox()->lines[1]), path("elsewhere.upf"));
+
+    // A printer configured: the defaults hand the print file over.
+    mdlSystem_defineCfgVar("MDLHOST_PRINTERS", "\\\\srv\\kontor=|lp -d kontor");
+    printSet_loadSettings();
+    EXPECT_EQ(settings().fileOnly, 0);
 }
 
 TEST_F(ZvlibPrintSetTest, StartUpTakesTheDefaultsWithoutABox)
@@ -333,6 +338,7 @@ TEST_F(ZvlibPrintSetTest, PrinterListChangesThePrinterOnlyWithARow)
 {
     printSet_loadSettings();
     zvlib::copyText(settings().printer, "lp -n %d %s");
+    settings().fileOnly = 0; // printing through the command, not to a file only
     ASSERT_EQ(printSet_saveSettings(), 0);
     ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PRINTSET_DIALOG, "ok"), 0);
     EXPECT_EQ(zvlibPrintSet_dialogOpen(), ACTIONBUTTON_OK);

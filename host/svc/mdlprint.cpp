@@ -302,8 +302,13 @@ int mdlhost_printFileToPort(const char *port, const char *fileName)
     int rc = printableFile(fileName, local, st);
     if (rc != MDLHOST_PRINT_OK)
         return rc;
-    if (network)
-        return runCommand("lp -d " + queue, local);
+    if (network) {
+        rc = runCommand("lp -d " + queue, local);
+        // lp says little on its own: the queue it could not reach is named.
+        if (rc != MDLHOST_PRINT_OK)
+            lastFailure += " (queue " + queue + ")";
+        return rc;
+    }
     return copyFile(local, st, mdlhost::mappedPath(port));
 }
 

@@ -97,7 +97,8 @@ MDLHOST_API int mdlhost_printFile(const char *printer, const char *fileName);
    one lp takes; MDLHOST_PRINT_FAILED when lp is not installed or fails. */
 MDLHOST_API int mdlhost_printFileToPort(const char *port, const char *fileName);
 /* Why the last mdlhost_printFile or mdlhost_printFileToPort failed, for a
-   user: "no printer LPT1", "lp not found", "lp exited with status 1", the
+   user: "no printer LPT1", "lp not found (queue kontor)", "lp exited with
+   status 1 (queue kontor)", the
    destination and the system's error of a copy, a print file that is not a
    regular file; "" after a success. */
 MDLHOST_API const char *mdlhost_printFailure(void);
