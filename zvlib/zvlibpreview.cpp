@@ -810,8 +810,10 @@ void preview_drawPage(MSDialog *db)
                     {px + pw - int(p.right * pw / p.width), py + ph - int(p.bottom * ph / p.height)}};
     // A page that turns lies on the turned paper as it reads: the paper,
     // not the page, is turned on the screen.
+    // Drawn with the print's pens, at the drawn paper's pixels to the
+    // millimetre, so that the preview shows what prints.
     if (dscr != nullptr && margins.corner.x > margins.origin.x && margins.corner.y > margins.origin.y)
-        zvlibElemDscr_drawElementDescr(db, &margins, dscr, nullptr, -1);
+        elemDscr_drawAsPrinted(db, &margins, dscr, pw / p.width);
 }
 
 // ---- the application's calls -------------------------------------------------------------

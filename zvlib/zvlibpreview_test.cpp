@@ -59,6 +59,37 @@ int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
     }
     if (strcmp(name, "blank") == 0)
         return 0;
+    if (strcmp(name, "pens") == 0) {
+        // A frame, a filled square, a heavy line, a dashed line and a text
+        // turned a quarter: what the printers get besides thin lines.
+        const DPoint3d frame[5] = {{0, 0, 0}, {200, 0, 0}, {200, 280, 0}, {0, 280, 0}, {0, 0, 0}};
+        MSElement el;
+        mdlLineString_create(&el, nullptr, frame, 5);
+        int rc = mdlElmdscr_new(dscr, nullptr, &el);
+        auto add = [&](MSElement &e, uint32_t weight, int32_t style) {
+            uint32_t colour = 0;
+            mdlElement_setSymbology(&e, &colour, &weight, &style);
+            if (rc == 0)
+                rc = mdlElmdscr_appendElement(*dscr, &e);
+        };
+        const DPoint3d square[4] = {{20, 20, 0}, {60, 20, 0}, {60, 60, 0}, {20, 60, 0}};
+        mdlShape_create(&el, nullptr, square, 4, 1);
+        add(el, 0, 0);
+        const DPoint3d heavy[2] = {{20, 100, 0}, {180, 100, 0}};
+        mdlLine_create(&el, nullptr, heavy);
+        add(el, 10, 0);
+        const DPoint3d dashed[2] = {{20, 150, 0}, {180, 150, 0}};
+        mdlLine_create(&el, nullptr, dashed);
+        add(el, 0, 2);
+        const DPoint3d origin{150, 180, 0};
+        const TextSizeParam size{20, 20};
+        TextParam params{};
+        params.justification = TEXT_JUST_LEFT_BOTTOM;
+        const RotMatrix quarter{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+        if (mdlText_create(&el, nullptr, "Tekst", &origin, &quarter, &size, &params) == 0)
+            add(el, 0, 0);
+        return rc;
+    }
     if (strcmp(name, "wide290") == 0) {
         const DPoint3d wide[3] = {{0, 0, 0}, {300, 290, 0}, {300, 0, 0}};
         MSElement el;
@@ -1355,6 +1386,65 @@ TEST_F(ZvlibPreviewTest, AWorkbookHoldsEachPageInASheetOfItsOwn)
     EXPECT_EQ(remark.rfind("Merknad: ord0 \"sitat\" ord1", 0), 0u) << remark;
     EXPECT_EQ(remark.find('%'), std::string::npos) << remark;
     EXPECT_EQ(book.at("P1", 5, 5), "-");
+}
+
+// The preview draws a page with the printers' pens: a filled shape filled,
+// a heavy line as wide as it prints, a dashed line dashed, a turned text
+// turned and as large as it prints.
+TEST_F(ZvlibPrintingTest, ThePreviewShowsFillsWeightsDashesAndTextsAsTheyPrint)
+{
+    char *pages[] = {const_cast<char *>("pens"), nullptr};
+    zvlibPrintSet_getDataP()->orientation = 1;
+    MSDialog *db = open(pages, 1);
+    ASSERT_NE(db, nullptr);
+    mdlWindow_extentSet(db, 1000, 1300);
+    ASSERT_EQ(mdlhost_windowSavePicture(db, path("pens.png").c_str()), 0);
+    Picture p = readPng(path("pens.png"));
+    PaperLook l = look(p);
+    ASSERT_GT(l.x1, l.x0);
+    // Page units to pixels: the 200 x 280 page fills the 180 mm wide box
+    // (0.9 mm a unit), 20 mm from the left and 12.5 mm up from the box's
+    // foot, 10 mm from the paper's.
+    const double perMm = double(l.x1 - l.x0) / 210.0;
+    auto px = [&](double u) { return int(l.x0 + (20 + 0.9 * u) * perMm); };
+    auto py = [&](double v) { return int(l.y1 - (10 + 12.5 + 0.9 * v) * perMm); };
+
+    // The filled square: its inside is dark.
+    int inside = 0, dark = 0;
+    for (int y = py(55); y <= py(25); y++)
+        for (int x = px(25); x <= px(55); x++, inside++)
+            dark += p.dark(x, y) ? 1 : 0;
+    EXPECT_GT(dark, inside * 9 / 10);
+
+    // The heavy line, weight 10: 3.5 mm across.
+    int across = 0;
+    for (int y = py(100) - 40; y <= py(100) + 40; y++)
+        across += p.dark(px(100), y) ? 1 : 0;
+    EXPECT_NEAR(across, 3.5 * perMm, 3);
+
+    // The dashed line, style 2: dashes of 2 mm with gaps of 1.3 mm.
+    int gaps = 0;
+    bool was = true;
+    for (int x = px(30); x <= px(170); x++) {
+        bool on = false;
+        for (int y = py(150) - 2; y <= py(150) + 2; y++)
+            on = on || p.dark(x, y);
+        gaps += was && !on ? 1 : 0;
+        was = on;
+    }
+    EXPECT_GT(gaps, 20);
+
+    // The text turned a quarter: it runs up the page, 1.3 times its 20
+    // units high (23.4 mm), its foot on its origin.
+    int tx0 = p.width, ty0 = p.height, tx1 = -1, ty1 = -1;
+    for (int y = py(275); y <= py(178); y++)
+        for (int x = px(110); x <= px(158); x++)
+            if (p.dark(x, y))
+                tx0 = std::min(tx0, x), ty0 = std::min(ty0, y), tx1 = std::max(tx1, x), ty1 = std::max(ty1, y);
+    ASSERT_GT(tx1, tx0);
+    EXPECT_GT(ty1 - ty0, 2 * (tx1 - tx0)) << "taller than wide";
+    EXPECT_GT(tx1 - tx0, 0.5 * 20 * 0.9 * perMm) << "as large as it prints";
+    EXPECT_LE(tx1, px(150) + 2) << "its foot on the origin, its letters to the left";
 }
 
 // A first preview, before the host's preference file exists, says nothing

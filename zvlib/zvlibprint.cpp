@@ -317,6 +317,12 @@ int sendToPort(const char *file, const char *port, int copies, std::string *why)
 
 } // namespace
 
+double print_lineWidth(uint32_t weight) { return lineWidth(weight); }
+
+const char *print_dashPattern(int32_t style) { return lineStyle(style).dash; }
+
+int print_textAlignment(int justification) { return textAlignment(justification); }
+
 int zvlibPrint_fopen(const char *path, int type)
 {
     zvlibGlobalData *g = zvlibMain_getGlobalDataP();

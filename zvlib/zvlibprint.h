@@ -66,6 +66,14 @@ ZVLIB_API int zvlibPrint_sendFileToPrinter(const char *file, const char *printer
    "lp exited with status 1"); "" on success. */
 int print_handOver(const char *file, const char *printer, int copies, char *why, size_t whySize);
 
+/* The pen a page's element prints with, for pictures of it: the line width
+   in millimetres of a weight, the PostScript dash array (lengths in
+   points, "" solid) of a line style, and the alignment (0 centre, 1 right,
+   2 left) of a text justification. */
+double print_lineWidth(uint32_t weight);
+const char *print_dashPattern(int32_t style);
+int print_textAlignment(int justification);
+
 #ifdef __cplusplus
 }
 #endif
