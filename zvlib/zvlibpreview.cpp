@@ -9,8 +9,6 @@
 //   hooks     the dialog and its buttons
 #include "zvlibpreview.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -335,7 +333,7 @@ void printPages(MSDialog *)
     }
     if (!isAscii(d) && d->fileOnly == 0 && state.userPrint == nullptr) {
         mdlOutput_rscPrintf(STATUS_FIELD, STATUS_LIST, STATUS_SENDING);
-        char why[ZVLIB_PATH_LEN + 64];
+        char why[2 * ZVLIB_PATH_LEN];
         if (print_handOver(d->outputFile, d->printer, d->copies, why, sizeof why) != 0) {
             mdlOutput_printf(STATUS_FIELD, "%s", ""); // a failed print is not left "in progress"
             zvlibError_rscMsgBoxPrintf(BOX_STYLE, MSG_LIST, MSG_NOT_SENT, d->printer, why);
@@ -808,10 +806,9 @@ void preview_drawPage(MSDialog *db)
     mdlDialog_rectFill(db, &paper, PAPER_COLOUR);
     BSIRect margins{{px + int(p.left * pw / p.width), py + int(p.top * ph / p.height)},
                     {px + pw - int(p.right * pw / p.width), py + ph - int(p.bottom * ph / p.height)}};
-    // A page that turns lies on the turned paper as it reads: the paper,
-    // not the page, is turned on the screen.
-    // Drawn with the print's pens, at the drawn paper's pixels to the
-    // millimetre, so that the preview shows what prints.
+    // A page that turns lies on the turned paper as it reads (the paper,
+    // not the page, is turned on the screen), drawn with the print's pens
+    // at the drawn paper's pixels to the millimetre: what prints.
     if (dscr != nullptr && margins.corner.x > margins.origin.x && margins.corner.y > margins.origin.y)
         elemDscr_drawAsPrinted(db, &margins, dscr, pw / p.width);
 }

@@ -1301,7 +1301,9 @@ TEST_F(ZvlibPrintingTest, PostScriptDeclaresItsPaper)
     job()[2] = 0;
     print(db);
     const std::string ps = readAll(path("a3.ps"));
-    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 842 1191\n%%DocumentMedia: Plain 841.89 1190.55 0 () ()\n", 0),
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 842 1191\n"
+                       "%%DocumentMedia: Plain 841.89 1190.55 0 () ()\n",
+                       0),
               0u)
         << ps.substr(0, 200);
     // Ghostscript takes the page size from the file: A3 at 10 dpi.
