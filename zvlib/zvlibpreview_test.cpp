@@ -1449,6 +1449,37 @@ TEST_F(ZvlibPrintingTest, ThePreviewShowsFillsWeightsDashesAndTextsAsTheyPrint)
     EXPECT_LE(tx1, px(150) + 2) << "its foot on the origin, its letters to the left";
 }
 
+// A sheet the spreadsheet will not name (the template has a sheet of that
+// name already) stops the export with a box: no page's values go into
+// another page's sheet.
+TEST_F(ZvlibPreviewTest, ASheetTheSpreadsheetWillNotNameStopsTheExport)
+{
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl);
+    ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
+    for (const std::string &c : {"[open(\"" + tpl + "\")]", std::string("[WORKBOOK.COPY(\"Mal\",\"mal.xlt\")]"),
+                                 std::string("[WORKBOOK.NAME(\"Mal (2)\",\"P2\")]"), std::string("[SAVE()]")})
+        ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
+    zvlibWin32_DdeDisconnect();
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    const std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    zvlibError_msgBoxPrintf(1, "before");
+    preview_exportToExcel();
+    EXPECT_EQ(boxText().rfind(messageHead(35), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find("P2"), std::string::npos) << boxText();
+    sheettest::Workbook book = sheettest::readWithOgr(out);
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.at("P1", 1, 1), "P1");
+    EXPECT_EQ(std::count(book.sheets.begin(), book.sheets.end(), "P3"), 0) << "no page after the refused one";
+    for (const std::string &sheet : book.sheets)
+        if (sheet != "P1")
+            EXPECT_NE(book.at(sheet, 1, 1), "P3") << sheet;
+}
+
 // A first preview, before the host's preference file exists, says nothing
 // about a file it could not read.
 TEST_F(ZvlibPrintingTest, AFirstPreviewBeforeAnyPreferenceFileSaysNothing)
