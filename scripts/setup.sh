@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the fuzzers need.
+# Installs the Debian packages the build, the tests and the fuzzers need,
+# and the printer client (lp, lpstat) printing hands its files to.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           libxml2-dev libxml2-utils libsqlite3-dev sqlite3
           libgeos-dev libproj-dev gdal-bin libxlsxwriter-dev zlib1g-dev
-          libpq-dev postgresql ghostscript hp2xx libcairo2-dev)
+          libpq-dev postgresql ghostscript hp2xx libcairo2-dev
+          cups-client)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

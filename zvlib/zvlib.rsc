@@ -71,6 +71,16 @@ MessageList 20005
     # The spreadsheet export: the template's path; the workbook's path.
     29 "Regnearket kan ikke lese malen. Den m\345 v\346re en arbeidsbok i Office Open XML-format (.xlsx):\n%s"
     30 "Arbeidsboken kan ikke lagres:\n%s"
+    # Printing: the print file and the system's error; the printer (or
+    # print command) and why the hand-over failed.
+    31 "Utskriftsfilen ble ikke skrevet ferdig og er ikke sendt til skriveren:\n%s\n%s"
+    32 "Utskriften ble ikke sendt til skriveren %s:\n%s"
+    # The spreadsheet export: the page and the sheet name refused.
+    35 "Arket for siden %s kan ikke f\345 navnet %s. Eksporten er stoppet."
+    # Print settings refused: the paper size typed and the largest side;
+    # the paper size and the margins (left, right, top, bottom).
+    33 "Papirst\370rrelsen %s mm kan ikke brukes.\nBredde og h\370yde m\345 v\346re st\370rre enn 0 og h\370yst %s mm."
+    34 "Margene gir ikke plass til siden p\345 papiret %s mm.\nMarger (venstre, h\370yre, topp, bunn): %s mm"
 }
 
 # Language texts.
@@ -451,7 +461,7 @@ DialogBox 20005 ""
     Hook 20004
     Size 600 400
     Item Generic 20002 { Hook 20005 ; Extent 0 0 600 400 }
-    Item PushButton 20002 "Lukk" { Hook 20007 ; Extent 480 370 100 20 }
+    Item PushButton 20002 "Lukk" { Action 4 ; Extent 480 370 100 20 }
     Item PushButton 20003 "Skriv ut..." { Hook 20007 ; Extent 480 340 100 20 }
     Item PushButton 20001 "Oppsett..." { Hook 20006 ; Extent 480 310 100 20 }
     Item PushButton 20019 "Plasser..." { Hook 20010 ; Extent 480 280 100 20 }

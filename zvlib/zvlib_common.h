@@ -12,4 +12,8 @@
 #define ZVLIB_CFGVALUE_LEN 1024     /* a configuration variable's value read from the host */
 #define ZVLIB_MAPPED_PATH_LEN 1024  /* a path mapped to this machine's file system */
 
+/* The largest paper side printing takes, millimetres: past any plotter's
+   roll, and far inside what the drivers' coordinates can hold. */
+#define ZVLIB_PAPER_MAX_MM 10000.0
+
 #endif

@@ -12,6 +12,7 @@
 #include "zvlibelement.h"
 #include "zvlibelmattr.h"
 #include "zvlibmain.h"
+#include "zvlibprint.h"
 #include "zvlibutil.h"
 
 namespace {
@@ -138,6 +139,123 @@ int drawOne(MSElement *el, void *arg, int, MSElementDescr *node)
     default:
         return 0; // nothing the top view shows as lines
     }
+}
+
+// --- the page as it prints ----------------------------------------------------
+
+constexpr uint32_t BACKGROUND_LEVEL = 63;
+constexpr double POINTS_PER_MM = 72.0 / 25.4;
+constexpr double TEXT_SIZE_FACTOR = 1.3;
+
+struct PaperPen {
+    WindowFit fit;
+    double pixelsPerMm;
+    bool backgroundPass;
+};
+
+DPoint3d pixel(const WindowFit &f, const DPoint3d &p) { return {f.left + (p.x - f.range.low.x) * f.scale,
+                                                                f.bottom - (p.y - f.range.low.y) * f.scale, 0}; }
+
+void penStroke(const PaperPen &pen, const MSElementDescr *node, uint32_t colour, uint32_t weight, int32_t style,
+               double fillGrey, bool filled)
+{
+    DPoint3d *points = nullptr;
+    int n = 0;
+    if (mdlElmdscr_stroke(&points, &n, node, 0) != 0)
+        return;
+    std::vector<double> px;
+    for (int i = 0; i < n; i++) {
+        const DPoint3d at = pixel(pen.fit, points[i]);
+        px.push_back(at.x);
+        px.push_back(at.y);
+    }
+    dlmSystem_mdlFree(points);
+    if (filled && n >= 3) {
+        mdlhost_polygonFill(pen.fit.db, px.data(), n, fillGrey, int(colour));
+        return; // a filled shape prints as its fill
+    }
+    if (n < 2)
+        return;
+    std::vector<double> dash;
+    const char *pattern = print_dashPattern(style);
+    for (const char *p = pattern; p != nullptr && *p != '\0';) {
+        char *end = nullptr;
+        double v = strtod(p, &end);
+        if (end == p)
+            break;
+        dash.push_back(std::max(v / POINTS_PER_MM * pen.pixelsPerMm, 1.0));
+        p = end;
+    }
+    double width = std::max(print_lineWidth(weight) * pen.pixelsPerMm, 1.0);
+    mdlhost_polylineDraw(pen.fit.db, px.data(), n, width, dash.empty() ? nullptr : dash.data(),
+                         int(dash.size()), int(colour));
+}
+
+void penText(const PaperPen &pen, const MSElement *el, uint32_t colour)
+{
+    char string[MDLHOST_MAX_TEXT + 1];
+    DPoint3d origin, corners[4];
+    TextParamWide params;
+    if (mdlText_extract(string, int(sizeof string), &origin, nullptr, &params, nullptr, el) != 0 ||
+        mdlText_extractShape(corners, el) != 0 || string[strspn(string, " ")] == '\0')
+        return;
+    // As the print places it: on its baseline, 1.3 times the box high.
+    const double angle = atan2(corners[1].y - corners[0].y, corners[1].x - corners[0].x);
+    const double h = hypot(corners[2].x - corners[1].x, corners[2].y - corners[1].y);
+    const int just = params.justification;
+    double down = 0.0;
+    if (just >= 0 && just <= 14 && just % 3 == 0)
+        down = h;
+    else if (just >= 0 && just <= 14 && just % 3 == 1)
+        down = h / 2.0;
+    const DPoint3d base{origin.x + down * sin(angle), origin.y - down * cos(angle), 0};
+    const DPoint3d at = pixel(pen.fit, base);
+    mdlhost_textDrawAt(pen.fit.db, string, at.x, at.y, TEXT_SIZE_FACTOR * h * pen.fit.scale, angle * 180.0 / M_PI,
+                       print_textAlignment(just), int(colour));
+}
+
+// Every element and component, as the print visits them: a complex shape
+// or chain is drawn whole, its pieces not again.
+void penElement(const PaperPen &pen, const MSElementDescr *node)
+{
+    const MSElement *el = &node->el;
+    uint32_t level = 0;
+    mdlElement_getProperties(&level, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, el);
+    const bool background = level == BACKGROUND_LEVEL;
+    const int type = elementType(*el);
+    const bool drawnWhole = type == CMPLX_SHAPE_ELM || type == CMPLX_STRING_ELM;
+    if (background == pen.backgroundPass) {
+        uint32_t colour = 0, weight = 0;
+        int32_t style = 0;
+        mdlElement_getEffectiveSymbology(&colour, &weight, &style, el, node->h.dgnModelRef);
+        if (pen.fit.colour != -1)
+            colour = uint32_t(pen.fit.colour);
+        switch (type) {
+        case SHAPE_ELM:
+        case CMPLX_SHAPE_ELM:
+        case ELLIPSE_ELM: {
+            bool filled = mdlElement_isFilled(el, nullptr) != 0;
+            double grey = -1.0;
+            if (background && colour >= 100 && colour <= 200) {
+                grey = 1.0 - (colour - 100) * 0.01;
+                filled = true;
+            }
+            penStroke(pen, node, colour, weight, style, grey, filled);
+            break;
+        }
+        case TEXT_ELM:
+            penText(pen, el, colour);
+            break;
+        case CELL_HEADER_ELM:
+        case TEXT_NODE_ELM:
+            break;
+        default:
+            penStroke(pen, node, colour, weight, style, -1.0, false);
+        }
+    }
+    if (node->h.isHeader && !drawnWhole)
+        for (const MSElementDescr *c = node->h.firstElem; c != nullptr; c = c->h.next)
+            penElement(pen, c);
 }
 
 // --- user data ---------------------------------------------------------------
@@ -327,6 +445,31 @@ int zvlibElemDscr_drawElementDescr(MSDialog *db, const BSIRect *rect, MSElementD
     mdlCurrTrans_begin();
     mdlCurrTrans_identity();
     mdlElmdscr_operation(dscr, drawOne, &f, ELMD_ELEMENT);
+    mdlCurrTrans_end();
+    return 0;
+}
+
+int elemDscr_drawAsPrinted(MSDialog *db, const BSIRect *rect, MSElementDescr *dscr, double pixelsPerMm)
+{
+    if (db == nullptr || rect == nullptr || dscr == nullptr || !mdlhost_dialogIsOpen(db) ||
+        !std::isfinite(pixelsPerMm) || pixelsPerMm <= 0)
+        return ZVLIB_FAILURE;
+    PaperPen pen{{db, -1, {}, 0, 0, 0}, pixelsPerMm, true};
+    WindowFit &f = pen.fit;
+    if (!chainRange(dscr, f.range))
+        return ZVLIB_FAILURE;
+    const double width = std::max(1, rect->corner.x - rect->origin.x - 1);
+    const double height = std::max(1, rect->corner.y - rect->origin.y - 1);
+    f.scale = std::min(width / extent(f.range.low.x, f.range.high.x), height / extent(f.range.low.y, f.range.high.y));
+    f.left = rect->origin.x + (width - f.scale * (f.range.high.x - f.range.low.x)) / 2;
+    f.bottom = rect->corner.y - 1 - (height - f.scale * (f.range.high.y - f.range.low.y)) / 2;
+    mdlCurrTrans_begin();
+    mdlCurrTrans_identity();
+    for (int pass = 0; pass < 2; pass++) {
+        pen.backgroundPass = pass == 0;
+        for (const MSElementDescr *node = dscr; node != nullptr; node = node->h.next)
+            penElement(pen, node);
+    }
     mdlCurrTrans_end();
     return 0;
 }

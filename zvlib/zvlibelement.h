@@ -84,6 +84,12 @@ ZVLIB_API int zvlibElemDscr_placeElementDescr(const DPoint3d *rectangle, int cen
    range). */
 ZVLIB_API int zvlibElemDscr_drawElementDescr(MSDialog *db, const BSIRect *rect, MSElementDescr *dscr,
                                              const void *displayParams, int colour);
+/* The page as it prints, fitted into rect like zvlibElemDscr_drawElementDescr:
+   backgrounds (level 63) first, filled shapes filled, lines at their
+   printed width and dash pattern and texts at their size and angle, on a
+   paper drawn pixelsPerMm pixels to the millimetre.  0, or ZVLIB_FAILURE
+   as that function. */
+int elemDscr_drawAsPrinted(MSDialog *db, const BSIRect *rect, MSElementDescr *dscr, double pixelsPerMm);
 
 /* --- user data ------------------------------------------------------------------
    A user-data linkage of id ZVLIB_USERDATA_ID: header word (length and the

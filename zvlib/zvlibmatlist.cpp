@@ -390,23 +390,46 @@ double readSetting(const void *record, size_t at)
     return std::isfinite(v) ? v : 0;
 }
 
+// One replace command, "" when it does not fit a command.
+std::string replaceCommand(const char *placeholder, const std::string &value)
+{
+    char quotedPlaceholder[ZVLIB_DDE_COMMAND_LEN], quotedValue[ZVLIB_DDE_COMMAND_LEN];
+    if (zvlibWin32_DdeQuote(quotedPlaceholder, sizeof quotedPlaceholder, placeholder) != 0 ||
+        zvlibWin32_DdeQuote(quotedValue, sizeof quotedValue, value.c_str()) != 0)
+        return "";
+    std::string command = std::string("[FORMULA.REPLACE(") + quotedPlaceholder + "," + quotedValue + ")]";
+    return command.size() < ZVLIB_DDE_COMMAND_LEN ? command : "";
+}
+
 // A text value as the macro command's argument: in quotes, each '"' doubled.
+// A value too long for one command goes in pieces: each piece replaces the
+// placeholder with itself followed by the placeholder again, the last with
+// itself alone, so that the cell ends up holding the whole value.
 int sendReplace(const char *placeholder, char *value, int type)
 {
     // Only numbers take the decimal separator: a text such as "Rev. 2" or
     // a web address keeps its dots.
     if (type == ZVLIB_FORM_DOUBLE)
         return zvlibWin32_DdeReplaceText(placeholder, value);
-    char quotedPlaceholder[ZVLIB_DDE_COMMAND_LEN], quotedValue[ZVLIB_DDE_COMMAND_LEN];
-    char command[ZVLIB_DDE_COMMAND_LEN];
-    if (zvlibWin32_DdeQuote(quotedPlaceholder, sizeof quotedPlaceholder, placeholder) != 0 ||
-        zvlibWin32_DdeQuote(quotedValue, sizeof quotedValue, value) != 0)
-        return ZVLIB_FAILURE;
-    int n = snprintf(command, sizeof command, "[FORMULA.REPLACE(%s,%s)]", quotedPlaceholder, quotedValue);
-    if (n < 0 || size_t(n) >= sizeof command)
-        return ZVLIB_FAILURE;
-    return zvlibWin32_DdeSendMessage(command);
+    std::string rest = value, command = replaceCommand(placeholder, rest);
+    while (command.empty()) {
+        size_t piece = 0;
+        std::string next;
+        for (size_t n = 1; n < rest.size(); n++) {
+            std::string c = replaceCommand(placeholder, rest.substr(0, n) + placeholder);
+            if (c.empty())
+                break;
+            piece = n, next = c;
+        }
+        if (piece == 0 || zvlibWin32_DdeSendMessage(next.c_str()) != 0)
+            return ZVLIB_FAILURE;
+        rest.erase(0, piece);
+        command = replaceCommand(placeholder, rest);
+    }
+    return zvlibWin32_DdeSendMessage(command.c_str());
 }
+
+int excelNameLength = 0, excelIndexDigits = 0;
 
 } // namespace
 
@@ -729,11 +752,21 @@ int zvlibMatList_insertLogo(ZvlibFormData *formData)
 
 // --- spreadsheet -------------------------------------------------------------------
 
+void matList_excelPlaceholderShape(int *nameLength, int *indexDigits)
+{
+    if (nameLength != nullptr)
+        *nameLength = excelNameLength;
+    if (indexDigits != nullptr)
+        *indexDigits = excelIndexDigits;
+}
+
 int matList_exportToExcel(ZvlibFormData *formData)
 {
     if (formData == nullptr)
         return ZVLIB_FAILURE;
     const int indexCount = headIndexCount(formData);
+    excelNameLength = headNameLength(formData);
+    excelIndexDigits = indexCount >= 100 ? int(std::to_string(indexCount).size()) : 2;
     for (ZvlibFormData *c = formData->next; c != nullptr; c = c->next) {
         if (c->type < ZVLIB_FORM_DOUBLE || c->type > ZVLIB_FORM_CHAR)
             continue;

@@ -150,6 +150,9 @@ ZVLIB_API void matList_insertDateAndTime(ZvlibFormData *formData, int year, int 
 /* Sends every value of columns 1 to 4 to the open spreadsheet
    conversation.  0, ZVLIB_FAILURE for null form data. */
 ZVLIB_API int matList_exportToExcel(ZvlibFormData *formData);
+/* The placeholders the last matList_exportToExcel filled looked like: the
+   name length and the digits of the largest index (0, 0 before any). */
+ZVLIB_API void matList_excelPlaceholderShape(int *nameLength, int *indexDigits);
 
 #ifdef __cplusplus
 }

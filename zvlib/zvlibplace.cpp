@@ -49,6 +49,8 @@ constexpr int MSG_NO_EXTERNAL = 26;
 constexpr int MSG_NOT_PLOTTED = 27;
 constexpr int MSG_NOT_OPENED = 29;
 constexpr int MSG_NOT_SAVED = 30;
+constexpr int MSG_NOT_NAMED = 35; // the page, the sheet name
+constexpr size_t SHEET_NAME_CHARS = 31;
 constexpr int LANG_PROMPT = 35;
 constexpr int LANG_WORKBOOK_TITLE = 36;
 constexpr int WORKBOOK_FILE_DIALOG = -20004;
@@ -320,6 +322,62 @@ bool send(const char *name, std::initializer_list<const char *> texts)
     return zvlibWin32_DdeSendMessage(command.c_str()) == 0;
 }
 
+bool sameSheetName(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (zvlib::upperLatin1(a[i]) != zvlib::upperLatin1(b[i]))
+            return false;
+    return true;
+}
+
+// A page's name as a sheet may be named: no character sheets refuse
+// ([]:*?/\ and control characters become '_', as do quotes at either
+// end), at most 31 characters, and none that an earlier sheet of the
+// workbook took (case does not count), made different by " (2)" ....
+std::string sheetNameFor(const char *page, const std::vector<std::string> &taken)
+{
+    std::string name;
+    for (const char *p = page; *p != '\0'; p++)
+        name += strchr("[]:*?/\\", *p) != nullptr || static_cast<unsigned char>(*p) < 0x20 ? '_' : *p;
+    if (name.empty())
+        name = "_";
+    if (name.size() > SHEET_NAME_CHARS)
+        name.resize(SHEET_NAME_CHARS);
+    if (name.front() == '\'')
+        name.front() = '_';
+    if (name.back() == '\'')
+        name.back() = '_';
+    auto isTaken = [&](const std::string &n) {
+        return std::any_of(taken.begin(), taken.end(), [&](const std::string &t) { return sameSheetName(t, n); });
+    };
+    std::string candidate = name;
+    for (int n = 2; isTaken(candidate); n++) {
+        std::string suffix = " (" + std::to_string(n) + ")";
+        std::string base = name.substr(0, SHEET_NAME_CHARS - suffix.size());
+        if (!base.empty() && base.back() == '\'')
+            base.back() = '_';
+        candidate = base + suffix;
+    }
+    return candidate;
+}
+
+// The form data's placeholders left on a sheet (%NN%name, of the shape the
+// export filled) are cleared; a '%' of the sheet's own text stays.
+void clearPlaceholders()
+{
+    int nameLength = 0, digits = 0;
+    matList_excelPlaceholderShape(&nameLength, &digits);
+    if (nameLength <= 0)
+        return;
+    for (int d = 2; d <= digits; d++) {
+        std::string pattern = "%" + std::string(size_t(d), '?') + "%" + std::string(size_t(nameLength), '?');
+        char empty[1] = "";
+        zvlibWin32_DdeReplaceText(pattern.c_str(), empty);
+    }
+}
+
 bool connectSpreadsheet()
 {
     if (zvlibWin32_DdeInitialize("Excel", "system") == 0)
@@ -528,24 +586,34 @@ void preview_exportToExcel(void)
     zvlibWin32_DdeSendMessage("[OPTIONS.VIEW(,,,,,,,,,,,,,,FALSE)]");
     int first = 0, last = -1;
     std::string firstExported;
+    // The sheet names given so far, the template's among them: a page
+    // whose name a sheet cannot have, or that an earlier page's sheet
+    // took, would otherwise leave its values in another page's sheet.
+    // The template's copy is found by the name the spreadsheet gives it,
+    // so no page's sheet may have that name either.
+    std::vector<std::string> taken{sheet, std::string(sheet) + " (2)"};
     if (preview_jobPages(&first, &last)) {
         for (int page = first; page <= last; page++) {
             const char *pageName = preview_pageName(page);
             if (pageName == nullptr)
                 break;
             mdlOutput_rscPrintf(STATUS_FIELD, STATUS_LIST, STATUS_PAGE, pageName);
-            if (firstExported.empty())
-                firstExported = pageName;
+            const std::string sheetName = sheetNameFor(pageName, taken);
             std::string copy = std::string(sheet) + " (2)";
             send("WORKBOOK.COPY", {sheet, workbook.c_str()});
             send("WORKBOOK.ACTIVATE", {copy.c_str()});
-            send("WORKBOOK.NAME", {copy.c_str(), pageName});
+            if (!send("WORKBOOK.NAME", {copy.c_str(), sheetName.c_str()})) {
+                zvlibError_rscMsgBoxPrintf(BOX_ERROR, MSG_LIST, MSG_NOT_NAMED, pageName, sheetName.c_str());
+                break;
+            }
+            taken.push_back(sheetName);
+            if (firstExported.empty())
+                firstExported = sheetName;
             zvlibWin32_DdeSendMessage("[SELECT(\"R100C1\")]");
             zvlibMatList_setExportToExcel(1);
             int rc = preview_callPageFunction(page, nullptr, 0);
             zvlibMatList_setExportToExcel(0);
-            char empty[1] = "";
-            zvlibWin32_DdeReplaceText("%*", empty);
+            clearPlaceholders();
             zvlibWin32_DdeSendMessage("[CLEAR(1)]");
             zvlibWin32_DdeSendMessage("[SELECT(\"R1C1\")]");
             if (rc != 0)

@@ -10,6 +10,7 @@
 #include "zvlibpreview.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -37,6 +38,10 @@ constexpr int LANG_TEMPLATE_TITLE = 33;
 constexpr int ASCII_FILE_DIALOG = -20003;
 constexpr int TEMPLATE_FILE_DIALOG = -20005;
 constexpr int PAPER_COLOUR = 7;
+constexpr int BOX_STYLE = 17;
+constexpr int MSG_LIST = 20005;
+constexpr int MSG_NOT_WRITTEN = 31; // the print file, the system's error
+constexpr int MSG_NOT_SENT = 32;    // the printer, why
 
 constexpr int HOOK_DIALOG = 20004;
 constexpr int HOOK_DRAWING = 20005;
@@ -141,8 +146,9 @@ void loadWindowSize(zvlibGlobalData *g)
 {
     g->previewWindowSize[0] = ZVLIB_PREVIEW_DEFAULT_WIDTH;
     g->previewWindowSize[1] = ZVLIB_PREVIEW_DEFAULT_HEIGHT;
+    // Before the first save there is no file, and that is no fault to report.
     RscFileHandle h = nullptr;
-    if (zvlibUtil_openUserPrefFile(&h, MDLHOST_RSC_READ) != MDLHOST_RSC_OK)
+    if (!printSet_userPrefFileExists() || zvlibUtil_openUserPrefFile(&h, MDLHOST_RSC_READ) != MDLHOST_RSC_OK)
         return;
     size_t size = 0;
     void *data = mdlResource_load(h, ZVLIB_PREVIEW_SIZE_RTYPE, ZVLIB_PREVIEW_SIZE_RID, &size);
@@ -226,18 +232,25 @@ void showPage(MSDialog *db)
         preview_drawPage(db);
 }
 
-// Paper size and margins as the page lies on it: a page that turns takes
-// the paper turned, and the margins turn with it.
 struct PaperBox {
     double width, height, left, right, top, bottom;
 };
 
-PaperBox paperFor(const MSElementDescr *dscr)
+// The paper and its margins as the printer takes them.
+PaperBox paper()
 {
     const zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
     PaperBox p{210, 297, 20, 10, 10, 10};
     if (d != nullptr)
         p = {d->paperWidth, d->paperHeight, d->leftMargin, d->rightMargin, d->topMargin, d->bottomMargin};
+    return p;
+}
+
+// The paper as the preview shows it: a page that turns is shown as it is,
+// on the paper turned, and the margins turn with the paper.
+PaperBox paperFor(const MSElementDescr *dscr)
+{
+    PaperBox p = paper();
     if (preview_pageTurns(dscr)) {
         PaperBox t = p;
         p.width = t.height, p.height = t.width;
@@ -310,10 +323,22 @@ void printPages(MSDialog *)
         }
         zvlib::copyText(g->pageName, sizeof g->pageName, preview_pageName(g->previewCurrentPage));
     }
-    zvlibPrint_fclose();
+    // A file that is not whole (a full disk) is neither handed over nor
+    // reported done.
+    if (zvlibPrint_fclose() != 0) {
+        const char *why = strerror(errno);
+        mdlOutput_printf(STATUS_FIELD, "%s", ""); // a failed print is not left "in progress"
+        zvlibError_rscMsgBoxPrintf(BOX_STYLE, MSG_LIST, MSG_NOT_WRITTEN, path, why);
+        return;
+    }
     if (!isAscii(d) && d->fileOnly == 0 && state.userPrint == nullptr) {
         mdlOutput_rscPrintf(STATUS_FIELD, STATUS_LIST, STATUS_SENDING);
-        zvlibPrint_sendFileToPrinter(d->outputFile, d->printer, d->copies);
+        char why[2 * ZVLIB_PATH_LEN];
+        if (print_handOver(d->outputFile, d->printer, d->copies, why, sizeof why) != 0) {
+            mdlOutput_printf(STATUS_FIELD, "%s", ""); // a failed print is not left "in progress"
+            zvlibError_rscMsgBoxPrintf(BOX_STYLE, MSG_LIST, MSG_NOT_SENT, d->printer, why);
+            return;
+        }
     }
     mdlOutput_rscPrintf(STATUS_FIELD, STATUS_LIST, STATUS_DONE);
 }
@@ -731,7 +756,9 @@ void preview_printPage(MSElementDescr *dscr)
     zvlibGlobalData *g = record();
     if (dscr == nullptr || g == nullptr)
         return;
-    PaperBox p = paperFor(dscr);
+    // The turned copy goes into the paper's own box: the paper is not
+    // turned as well.
+    PaperBox p = paper();
     MSElementDescr *turned = nullptr;
     g->printRotation = 0;
     if (preview_pageTurns(dscr) && mdlElmdscr_duplicate(&turned, dscr) == 0 && turned != nullptr) {
@@ -779,18 +806,11 @@ void preview_drawPage(MSDialog *db)
     mdlDialog_rectFill(db, &paper, PAPER_COLOUR);
     BSIRect margins{{px + int(p.left * pw / p.width), py + int(p.top * ph / p.height)},
                     {px + pw - int(p.right * pw / p.width), py + ph - int(p.bottom * ph / p.height)}};
-    if (dscr != nullptr && margins.corner.x > margins.origin.x && margins.corner.y > margins.origin.y) {
-        // The page turns on the paper as it will be printed.
-        MSElementDescr *turned = nullptr;
-        if (preview_pageTurns(dscr) && mdlElmdscr_duplicate(&turned, dscr) == 0 && turned != nullptr) {
-            Transform t{};
-            t.form3d[0][1] = -1, t.form3d[1][0] = 1, t.form3d[2][2] = 1;
-            mdlElmdscr_transform(turned, &t);
-        }
-        zvlibElemDscr_drawElementDescr(db, &margins, turned != nullptr ? turned : dscr, nullptr, -1);
-        if (turned != nullptr)
-            mdlElmdscr_freeAll(&turned);
-    }
+    // A page that turns lies on the turned paper as it reads (the paper,
+    // not the page, is turned on the screen), drawn with the print's pens
+    // at the drawn paper's pixels to the millimetre: what prints.
+    if (dscr != nullptr && margins.corner.x > margins.origin.x && margins.corner.y > margins.origin.y)
+        elemDscr_drawAsPrinted(db, &margins, dscr, pw / p.width);
 }
 
 // ---- the application's calls -------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "zvliberror.h"
 #include "zvlibmatlist.h"
 #include "zvlibpreview.h"
+#include "zvlibprint.h"
 #include "zvlibprintset.h"
 #include "zvlibproject.h"
 #include "zvlibtext.h"
@@ -41,6 +45,13 @@ int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
         ZvlibFormData *form = zvlibMatList_createFormDataArray(4, 1);
         zvlibMatList_insertValue(form, "kost", 1, 0, 12.5);
         zvlibMatList_insertValue(form, "side", 3, 0, name);
+        if (strcmp(name, "Lang") == 0) {
+            // A remark longer than one spreadsheet command holds.
+            std::string remark = "Merknad:";
+            for (int i = 0; remark.size() < 300; i++)
+                remark += " ord" + std::to_string(i) + (i % 7 == 0 ? " \"sitat\"" : "");
+            zvlibMatList_insertValue(form, "lang", 3, 0, remark.c_str());
+        }
         MSElementDescr *none = nullptr;
         zvlibMatList_generatePageElementDescr(nullptr, nullptr, &none, form, 0);
         zvlibMatList_destroyFormDataArray(form);
@@ -48,6 +59,43 @@ int pageFunction(int index, const char *name, MSElementDescr **dscr, int flag)
     }
     if (strcmp(name, "blank") == 0)
         return 0;
+    if (strcmp(name, "pens") == 0) {
+        // A frame, a filled square, a heavy line, a dashed line and a text
+        // turned a quarter: what the printers get besides thin lines.
+        const DPoint3d frame[5] = {{0, 0, 0}, {200, 0, 0}, {200, 280, 0}, {0, 280, 0}, {0, 0, 0}};
+        MSElement el;
+        mdlLineString_create(&el, nullptr, frame, 5);
+        int rc = mdlElmdscr_new(dscr, nullptr, &el);
+        auto add = [&](MSElement &e, uint32_t weight, int32_t style) {
+            uint32_t colour = 0;
+            mdlElement_setSymbology(&e, &colour, &weight, &style);
+            if (rc == 0)
+                rc = mdlElmdscr_appendElement(*dscr, &e);
+        };
+        const DPoint3d square[4] = {{20, 20, 0}, {60, 20, 0}, {60, 60, 0}, {20, 60, 0}};
+        mdlShape_create(&el, nullptr, square, 4, 1);
+        add(el, 0, 0);
+        const DPoint3d heavy[2] = {{20, 100, 0}, {180, 100, 0}};
+        mdlLine_create(&el, nullptr, heavy);
+        add(el, 10, 0);
+        const DPoint3d dashed[2] = {{20, 150, 0}, {180, 150, 0}};
+        mdlLine_create(&el, nullptr, dashed);
+        add(el, 0, 2);
+        const DPoint3d origin{150, 180, 0};
+        const TextSizeParam size{20, 20};
+        TextParam params{};
+        params.justification = TEXT_JUST_LEFT_BOTTOM;
+        const RotMatrix quarter{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+        if (mdlText_create(&el, nullptr, "Tekst", &origin, &quarter, &size, &params) == 0)
+            add(el, 0, 0);
+        return rc;
+    }
+    if (strcmp(name, "wide290") == 0) {
+        const DPoint3d wide[3] = {{0, 0, 0}, {300, 290, 0}, {300, 0, 0}};
+        MSElement el;
+        mdlLineString_create(&el, nullptr, wide, 3);
+        return mdlElmdscr_new(dscr, nullptr, &el);
+    }
     if (strcmp(name, "wide") == 0 || strcmp(name, "widetext") == 0) {
         const DPoint3d wide[3] = {{0, 0, 0}, {300, 200, 0}, {300, 0, 0}};
         MSElement el;
@@ -103,13 +151,14 @@ class ZvlibPreviewTest : public zvlibtest::DgnAppTest {
     int32_t *job() { return zvlibMain_getGlobalDataP()->dialogData->printJob; }
     // A workbook template made by the spreadsheet: sheet "Mal" with the
     // placeholders of the pages' form data.
-    void makeTemplate(const std::string &tpl)
+    void makeTemplate(const std::string &tpl, const std::vector<std::string> &more = {})
     {
         ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
-        for (const std::string &c :
-             std::vector<std::string>{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
-                                      "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]",
-                                      "[SAVE.AS(\"" + tpl + "\")]"})
+        std::vector<std::string> commands{"[NEW()]", "[WORKBOOK.NAME(\"Sheet1\",\"Mal\")]", "[SELECT(\"A1\")]",
+                                          "[FORMULA(\"%01%side\")]", "[SELECT(\"B2\")]", "[FORMULA(\"%01%kost\")]"};
+        commands.insert(commands.end(), more.begin(), more.end());
+        commands.push_back("[SAVE.AS(\"" + tpl + "\")]");
+        for (const std::string &c : commands)
             ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
         zvlibWin32_DdeDisconnect();
     }
@@ -895,7 +944,8 @@ TEST_F(ZvlibPreviewTest, SpreadsheetExportStartsTheProgramAndSendsTheCommandsInO
               std::string("[FORMULA(\"%01%kost\")]"), std::string("[FORMULA.REPLACE(\"%01%kost\",\"12,500000\")]"),
               std::string("[FORMULA(\"%01%side\")]"),
               "[FORMULA.REPLACE(\"%01%side\",\"" + std::string(page) + "\")]",
-              std::string("[FORMULA.REPLACE(\"%*\",\"\")]"), std::string("[CLEAR(1)]"), std::string("[SELECT(\"R1C1\")]")})
+              std::string("[FORMULA.REPLACE(\"%??%????\",\"\")]"), std::string("[CLEAR(1)]"),
+              std::string("[SELECT(\"R1C1\")]")})
             want.push_back(c);
     }
     for (const char *c : {"[WORKBOOK.MOVE(\"Mal\",\"ut.xls\")]", "[WORKBOOK.ACTIVATE(\"P2\")]", "[OPTIONS.GENERAL(1)]",
@@ -1020,6 +1070,428 @@ TEST_F(ZvlibPreviewTest, APlotThatFailsIsReportedAndItsPagesStillGo)
     EXPECT_TRUE(left.empty());
     freeAll(left);
     EXPECT_FALSE(mdlFence_isDefined());
+}
+
+
+// ---- printing as the user sees it: where the page lands, and what is said ----
+
+// Ghostscript's bounding box of what a PostScript file marks, in points:
+// x0 y0 x1 y1; empty when Ghostscript cannot read it.
+std::vector<double> inkBox(const std::string &file)
+{
+    const std::string out = file + ".bbox";
+    std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + file + "' >'" + out + "' 2>&1";
+    if (system(cmd.c_str()) != 0)
+        return {};
+    std::string text = readAll(out);
+    size_t at = text.find("%%HiResBoundingBox:");
+    std::vector<double> box(4);
+    if (at == std::string::npos ||
+        sscanf(text.c_str() + at, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box[0], &box[1], &box[2], &box[3]) != 4)
+        return {};
+    return box;
+}
+
+// The plotter coordinates of every PA in an HP-GL or PCL file: min x, min
+// y, max x, max y.
+std::vector<long> plotterBox(const std::string &text)
+{
+    std::vector<long> box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (size_t at = text.find("PA"); at != std::string::npos; at = text.find("PA", at + 2)) {
+        long x = 0, y = 0;
+        if (sscanf(text.c_str() + at, "PA%ld,%ld", &x, &y) != 2 || (x == 0 && y == 0))
+            continue; // the pen's way home
+        box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+    }
+    return box;
+}
+
+class ZvlibPrintingTest : public ZvlibPreviewTest {
+  protected:
+    // The print settings as the settings dialog would have stored them.
+    void settings(int type, int fileOnly, const std::string &file, const char *printer = "")
+    {
+        zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+        d->outputType = type;
+        d->fileOnly = fileOnly;
+        zvlib::copyText(d->outputFile, sizeof d->outputFile, file.c_str());
+        zvlib::copyText(d->printer, sizeof d->printer, printer);
+        ASSERT_EQ(printSet_saveSettings(), 0);
+    }
+    // "Skriv ut...", then OK in the print dialog; the status field's texts.
+    std::vector<std::string> print(MSDialog *db)
+    {
+        mdlhost_clearMessageFields();
+        zvlibError_msgBoxPrintf(1, "before");
+        mdlhost_scriptModal(ZVLIB_PRINT_DIALOG, "close ok");
+        EXPECT_EQ(mdlhost_dialogDo(db, "press PushButton 20003"), 0);
+        return statusHistory();
+    }
+};
+
+TEST_F(ZvlibPrintingTest, ATurnedPageLandsInThePapersOwnBox)
+{
+    // A4 portrait, margins left 20, right, top and bottom 10: the box is
+    // 180 x 277 mm from (20, 10).  A page turned to 200 x 300 fills its
+    // width at scale 0.9: 180 x 270 mm, centred in the height.
+    constexpr double K = 72.0 / 25.4;
+    struct Case {
+        const char *page;
+        double x0, y0, x1, y1; // millimetres on the paper
+    } cases[] = {
+        {"wide", 20, 13.5, 200, 283.5},
+        // 300 x 290 turned: 290 wide, so the width governs: 180 x 186.2.
+        {"wide290", 20, 10 + (277 - 300 * 180.0 / 290) / 2, 200, 10 + (277 + 300 * 180.0 / 290) / 2},
+    };
+    zvlibPrintSet_getDataP()->orientation = 2;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        char *pages[] = {const_cast<char *>(c.page), nullptr};
+        settings(ZVLIB_PRINT_POSTSCRIPT, 1, path("turned.ps"));
+        MSDialog *db = open(pages, 1);
+        ASSERT_NE(db, nullptr);
+        job()[2] = 0;
+        EXPECT_EQ(print(db).back(), "Ferdig.");
+        std::vector<double> box = inkBox(path("turned.ps"));
+        ASSERT_EQ(box.size(), 4u) << readAll(path("turned.ps.bbox"));
+        const double tol = 1.0; // points: half the line's width and Ghostscript's rounding
+        EXPECT_NEAR(box[0], c.x0 * K, tol);
+        EXPECT_NEAR(box[1], c.y0 * K, tol);
+        EXPECT_NEAR(box[2], c.x1 * K, tol);
+        EXPECT_NEAR(box[3], c.y1 * K, tol);
+
+        // The plotter and the laser printer get the same box: the plotter's
+        // picture lies on its side (the paper's height along the plotter's
+        // x), the laser printer's upright.
+        const double hpgl = 38.4615384615384599;
+        settings(ZVLIB_PRINT_HPGL, 1, path("turned.hpgl"));
+        print(db);
+        std::vector<long> h = plotterBox(readAll(path("turned.hpgl")));
+        EXPECT_NEAR(double(h[2] - h[0]) / hpgl, c.y1 - c.y0, 0.1);
+        EXPECT_NEAR(double(h[3] - h[1]) / hpgl, c.x1 - c.x0, 0.1);
+        EXPECT_GE(h[0], 0);
+        EXPECT_LE(h[2], (297 - 10) * hpgl);
+        EXPECT_GE(h[1], 0);
+        EXPECT_LE(h[3], (210 - 1) * hpgl);
+        settings(ZVLIB_PRINT_PCL, 1, path("turned.pcl"));
+        print(db);
+        std::vector<long> p = plotterBox(readAll(path("turned.pcl")));
+        EXPECT_NEAR(p[0], 40 * c.x0 - 240, 2);
+        EXPECT_NEAR(p[1], 40 * c.y0, 2);
+        EXPECT_NEAR(p[2], 40 * c.x1 - 240, 2);
+        EXPECT_NEAR(p[3], 40 * c.y1, 2);
+        mdlWindow_close(db);
+    }
+}
+
+TEST_F(ZvlibPrintingTest, ThePreviewShowsATurnedPageUnturnedOnTheTurnedPaper)
+{
+    char *pages[] = {const_cast<char *>("wide"), nullptr};
+    zvlibPrintSet_getDataP()->orientation = 2;
+    MSDialog *db = open(pages, 1);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(mdlhost_windowSavePicture(db, path("wide.png").c_str()), 0);
+    Picture p = readPng(path("wide.png"));
+    PaperLook l = look(p);
+    ASSERT_GT(l.x1, l.x0);
+    // A4 lying down.
+    EXPECT_NEAR(double(l.y1 - l.y0) / (l.x1 - l.x0), 210.0 / 297.0, 0.03);
+    // The page's lines reach 300 across and 200 up, as the page reads.
+    int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+    for (int y = l.y0; y <= l.y1; y++)
+        for (int x = l.x0; x <= l.x1; x++)
+            if (p.dark(x, y))
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ASSERT_GT(x1, x0);
+    EXPECT_NEAR(double(x1 - x0) / (y1 - y0), 300.0 / 200.0, 0.1);
+}
+
+TEST_F(ZvlibPrintingTest, APrintFileThatIsNotWholeIsNeitherHandedOverNorDone)
+{
+    // A full disk: every write fails.  The old print file must not go to
+    // the printer either.
+    const std::string sent = path("sent");
+    settings(ZVLIB_PRINT_POSTSCRIPT, 0, "/dev/full", ("touch " + sent).c_str());
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+    std::vector<std::string> status = print(db);
+    EXPECT_EQ(std::find(status.begin(), status.end(), "Ferdig."), status.end());
+    EXPECT_STREQ(mdlhost_messageField(0), "");
+    EXPECT_EQ(boxText().rfind(messageHead(31), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find("/dev/full"), std::string::npos) << boxText();
+    EXPECT_NE(boxText().find(strerror(ENOSPC)), std::string::npos) << boxText();
+    EXPECT_FALSE(fs::exists(sent));
+
+    // Written whole, but no file a printer can be given: /dev/null.
+    settings(ZVLIB_PRINT_POSTSCRIPT, 0, "/dev/null", ("touch " + sent).c_str());
+    status = print(db);
+    EXPECT_EQ(std::find(status.begin(), status.end(), "Ferdig."), status.end());
+    EXPECT_EQ(boxText().rfind(messageHead(32), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find("/dev/null: not a regular file"), std::string::npos) << boxText();
+    EXPECT_FALSE(fs::exists(sent));
+}
+
+TEST_F(ZvlibPrintingTest, AFailedHandOverNamesThePrinterAndTheCause)
+{
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0;
+    struct Case {
+        const char *printer, *why;
+    } cases[] = {
+        {"LPT1", "no printer LPT1"},
+        {"zvskriver -d kontor %s", "zvskriver not found"},
+        {"false %s", "false exited with status 1"},
+        // A print queue: lp missing, or no such queue, names both.
+        {"\\\\srv\\kontor", "lp "},
+        {"\\\\srv\\kontor", " (queue kontor)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.printer);
+        settings(ZVLIB_PRINT_POSTSCRIPT, 0, path("ut.ps"), c.printer);
+        std::vector<std::string> status = print(db);
+        EXPECT_EQ(std::find(status.begin(), status.end(), "Ferdig."), status.end());
+        EXPECT_EQ(boxText().rfind(messageHead(32), 0), 0u) << boxText();
+        EXPECT_NE(boxText().find(c.printer), std::string::npos) << boxText();
+        EXPECT_NE(boxText().find(c.why), std::string::npos) << boxText();
+    }
+}
+
+TEST_F(ZvlibPrintingTest, APrintFileInAFolderWithABlankReachesTheCommandWhole)
+{
+    fs::create_directories(path("Mine utskrifter"));
+    const std::string file = path("Mine utskrifter/side 1.ps");
+    settings(ZVLIB_PRINT_POSTSCRIPT, 0, file, "touch %s.sent");
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0;
+    EXPECT_EQ(print(db).back(), "Ferdig.");
+    EXPECT_TRUE(fs::exists(file + ".sent"));
+    EXPECT_FALSE(fs::exists(path("Mine")));
+}
+
+TEST_F(ZvlibPrintingTest, CloseClosesThePreviewAndPrintsNothing)
+{
+    settings(ZVLIB_PRINT_POSTSCRIPT, 0, path("ut.ps"), ("touch " + path("sent")).c_str());
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    pageCalls = 0;
+    mdlhost_clearMessageFields();
+    ASSERT_EQ(mdlhost_dialogDo(db, "press PushButton 20002"), 0);
+    EXPECT_EQ(mdlDialog_findByTypeAndId(RTYPE_DialogBox, ZVLIB_PREVIEW_DIALOG, nullptr), nullptr);
+    EXPECT_EQ(zvlibMain_getGlobalDataP()->previewCurrentPage, -1);
+    EXPECT_FALSE(fs::exists(path("ut.ps")));
+    EXPECT_FALSE(fs::exists(path("sent")));
+    EXPECT_EQ(pageCalls, 0);
+    EXPECT_TRUE(statusHistory().empty());
+}
+
+// PostScript says which paper it is for: an A3 page is not cut to the
+// printer's default paper.
+TEST_F(ZvlibPrintingTest, PostScriptDeclaresItsPaper)
+{
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->paperCode = 7; // A3 portrait
+    zvlibPrint_getPageSize(&d->paperWidth, &d->paperHeight, d->paperCode);
+    settings(ZVLIB_PRINT_POSTSCRIPT, 1, path("a3.ps"));
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 0;
+    print(db);
+    const std::string ps = readAll(path("a3.ps"));
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n%%BoundingBox: 0 0 842 1191\n"
+                       "%%DocumentMedia: Plain 841.89 1190.55 0 () ()\n",
+                       0),
+              0u)
+        << ps.substr(0, 200);
+    // Ghostscript takes the page size from the file: A3 at 10 dpi.
+    const std::string png = path("a3.png");
+    std::string cmd = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r10 -sOutputFile='" + png + "' '" +
+                      path("a3.ps") + "' >/dev/null 2>&1";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    Picture p = readPng(png);
+    EXPECT_EQ(p.width, 117);
+    EXPECT_EQ(p.height, 165);
+    // The page's top (397 mm up) is on the sheet: the ink reaches it.
+    std::vector<double> box = inkBox(path("a3.ps"));
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_GT(box[3], 390 * 72.0 / 25.4);
+}
+
+// Settings an older build let through (a paper of a million kilometres)
+// print on A4, where the page lands on the sheet.
+TEST_F(ZvlibPrintingTest, AnImpossiblePaperStoredEarlierPrintsOnTheDefaultPaper)
+{
+    zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+    d->paperCode = 0;
+    d->paperWidth = d->paperHeight = 1e12;
+    for (int type : {ZVLIB_PRINT_POSTSCRIPT, ZVLIB_PRINT_HPGL}) {
+        SCOPED_TRACE(type);
+        const std::string file = path(type == ZVLIB_PRINT_HPGL ? "big.hpgl" : "big.ps");
+        settings(type, 1, file);
+        MSDialog *db = open(names3, 3);
+        ASSERT_NE(db, nullptr);
+        job()[2] = 0;
+        EXPECT_EQ(print(db).back(), "Ferdig.");
+        if (type == ZVLIB_PRINT_POSTSCRIPT) {
+            std::vector<double> box = inkBox(file);
+            ASSERT_EQ(box.size(), 4u);
+            EXPECT_LE(box[2], 210 * 72.0 / 25.4);
+            EXPECT_LE(box[3], 297 * 72.0 / 25.4);
+        } else {
+            std::vector<long> h = plotterBox(readAll(file));
+            EXPECT_LE(h[2], long(297 * 38.47));
+            EXPECT_LE(h[3], long(210 * 38.47));
+        }
+        d->paperCode = 0;
+        d->paperWidth = d->paperHeight = 1e12;
+    }
+}
+
+// Each page gets a sheet of its own even when its name is no sheet name or
+// repeats an earlier one's; a long value is written whole; the clean-up
+// takes leftover placeholders only, not the sheet's own percent signs.
+TEST_F(ZvlibPreviewTest, AWorkbookHoldsEachPageInASheetOfItsOwn)
+{
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl, {"[SELECT(\"C3\")]", "[FORMULA(\"Rabatt 25 % av pris\")]", "[SELECT(\"D4\")]",
+                       "[FORMULA(\"%01%mang\")]", "[SELECT(\"E5\")]", "[FORMULA(\"%01%lang\")]",
+                       "[SELECT(\"F6\")]", "[FORMULA(\"%01%xyzw\")]"});
+    char *pages[] = {const_cast<char *>("P1"), const_cast<char *>("Side/2"), const_cast<char *>("P3"),
+                     const_cast<char *>("Side:2"), const_cast<char *>("Et sidenavn som er lengre enn 31 tegn"),
+                     const_cast<char *>("mal"), const_cast<char *>("Lang"), nullptr};
+    MSDialog *db = open(pages, 7);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    const std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    zvlibError_msgBoxPrintf(1, "before");
+    preview_exportToExcel();
+    EXPECT_EQ(boxText(), "before");
+    sheettest::Workbook book = sheettest::readWithOgr(out);
+    ASSERT_TRUE(book.read);
+    const std::vector<std::string> sheets = {"P1", "Side_2", "P3", "Side_2 (2)", "Et sidenavn som er lengre enn 3",
+                                             "mal (3)", "Lang", "Mal"};
+    EXPECT_EQ(book.sheets, sheets);
+    for (size_t i = 0; i + 1 < sheets.size(); i++) {
+        SCOPED_TRACE(sheets[i]);
+        EXPECT_EQ(book.at(sheets[i], 1, 1), pages[i]) << "the page's own values";
+        EXPECT_EQ(book.at(sheets[i], 3, 3), "Rabatt 25 % av pris");
+        EXPECT_EQ(book.at(sheets[i], 4, 4), "-") << "a placeholder of a name the page has no value of: emptied";
+        EXPECT_EQ(book.at(sheets[i], 6, 6), "-");
+    }
+    const std::string remark = book.at("Lang", 5, 5);
+    EXPECT_GE(remark.size(), 300u);
+    EXPECT_EQ(remark.rfind("Merknad: ord0 \"sitat\" ord1", 0), 0u) << remark;
+    EXPECT_EQ(remark.find('%'), std::string::npos) << remark;
+    EXPECT_EQ(book.at("P1", 5, 5), "-");
+}
+
+// The preview draws a page with the printers' pens: a filled shape filled,
+// a heavy line as wide as it prints, a dashed line dashed, a turned text
+// turned and as large as it prints.
+TEST_F(ZvlibPrintingTest, ThePreviewShowsFillsWeightsDashesAndTextsAsTheyPrint)
+{
+    char *pages[] = {const_cast<char *>("pens"), nullptr};
+    zvlibPrintSet_getDataP()->orientation = 1;
+    MSDialog *db = open(pages, 1);
+    ASSERT_NE(db, nullptr);
+    mdlWindow_extentSet(db, 1000, 1300);
+    ASSERT_EQ(mdlhost_windowSavePicture(db, path("pens.png").c_str()), 0);
+    Picture p = readPng(path("pens.png"));
+    PaperLook l = look(p);
+    ASSERT_GT(l.x1, l.x0);
+    // Page units to pixels: the 200 x 280 page fills the 180 mm wide box
+    // (0.9 mm a unit), 20 mm from the left and 12.5 mm up from the box's
+    // foot, 10 mm from the paper's.
+    const double perMm = double(l.x1 - l.x0) / 210.0;
+    auto px = [&](double u) { return int(l.x0 + (20 + 0.9 * u) * perMm); };
+    auto py = [&](double v) { return int(l.y1 - (10 + 12.5 + 0.9 * v) * perMm); };
+
+    // The filled square: its inside is dark.
+    int inside = 0, dark = 0;
+    for (int y = py(55); y <= py(25); y++)
+        for (int x = px(25); x <= px(55); x++, inside++)
+            dark += p.dark(x, y) ? 1 : 0;
+    EXPECT_GT(dark, inside * 9 / 10);
+
+    // The heavy line, weight 10: 3.5 mm across.
+    int across = 0;
+    for (int y = py(100) - 40; y <= py(100) + 40; y++)
+        across += p.dark(px(100), y) ? 1 : 0;
+    EXPECT_NEAR(across, 3.5 * perMm, 3);
+
+    // The dashed line, style 2: dashes of 2 mm with gaps of 1.3 mm.
+    int gaps = 0;
+    bool was = true;
+    for (int x = px(30); x <= px(170); x++) {
+        bool on = false;
+        for (int y = py(150) - 2; y <= py(150) + 2; y++)
+            on = on || p.dark(x, y);
+        gaps += was && !on ? 1 : 0;
+        was = on;
+    }
+    EXPECT_GT(gaps, 20);
+
+    // The text turned a quarter: it runs up the page, 1.3 times its 20
+    // units high (23.4 mm), its foot on its origin.
+    int tx0 = p.width, ty0 = p.height, tx1 = -1, ty1 = -1;
+    for (int y = py(275); y <= py(178); y++)
+        for (int x = px(110); x <= px(158); x++)
+            if (p.dark(x, y))
+                tx0 = std::min(tx0, x), ty0 = std::min(ty0, y), tx1 = std::max(tx1, x), ty1 = std::max(ty1, y);
+    ASSERT_GT(tx1, tx0);
+    EXPECT_GT(ty1 - ty0, 2 * (tx1 - tx0)) << "taller than wide";
+    EXPECT_GT(tx1 - tx0, 0.5 * 20 * 0.9 * perMm) << "as large as it prints";
+    EXPECT_LE(tx1, px(150) + 2) << "its foot on the origin, its letters to the left";
+}
+
+// A sheet the spreadsheet will not name (the template has a sheet of that
+// name already) stops the export with a box: no page's values go into
+// another page's sheet.
+TEST_F(ZvlibPreviewTest, ASheetTheSpreadsheetWillNotNameStopsTheExport)
+{
+    const std::string tpl = path("mal.xlt");
+    makeTemplate(tpl);
+    ASSERT_EQ(zvlibWin32_DdeInitialize("Excel", "system"), 0);
+    for (const std::string &c : {"[open(\"" + tpl + "\")]", std::string("[WORKBOOK.COPY(\"Mal\",\"mal.xlt\")]"),
+                                 std::string("[WORKBOOK.NAME(\"Mal (2)\",\"P2\")]"), std::string("[SAVE()]")})
+        ASSERT_EQ(zvlibWin32_DdeSendMessage(c.c_str()), 0) << c;
+    zvlibWin32_DdeDisconnect();
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    job()[2] = 1;
+    zvlibPreview_setExcelTemplateNames(tpl.c_str(), "Mal");
+    const std::string out = path("ut.xls");
+    mdlhost_scriptFileDialog(out.c_str());
+    zvlibError_msgBoxPrintf(1, "before");
+    preview_exportToExcel();
+    EXPECT_EQ(boxText().rfind(messageHead(35), 0), 0u) << boxText();
+    EXPECT_NE(boxText().find("P2"), std::string::npos) << boxText();
+    sheettest::Workbook book = sheettest::readWithOgr(out);
+    ASSERT_TRUE(book.read);
+    EXPECT_EQ(book.at("P1", 1, 1), "P1");
+    EXPECT_EQ(std::count(book.sheets.begin(), book.sheets.end(), "P3"), 0) << "no page after the refused one";
+    for (const std::string &sheet : book.sheets)
+        if (sheet != "P1")
+            EXPECT_NE(book.at(sheet, 1, 1), "P3") << sheet;
+}
+
+// A first preview, before the host's preference file exists, says nothing
+// about a file it could not read.
+TEST_F(ZvlibPrintingTest, AFirstPreviewBeforeAnyPreferenceFileSaysNothing)
+{
+    ASSERT_FALSE(fs::exists(path("host.upf")));
+    mdlhost_clearTextWindow();
+    MSDialog *db = open(names3, 3);
+    ASSERT_NE(db, nullptr);
+    EXPECT_STREQ(mdlhost_textWindow(), "");
+    mdlWindow_close(db);
+    EXPECT_TRUE(fs::exists(path("host.upf"))) << "the window size is kept";
+    EXPECT_STREQ(mdlhost_textWindow(), "");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The print dispatcher: a page descriptor fitted onto the paper and handed
 // element by element to the current driver, and the print file handed to
 // a printer port or a print command.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include "zvlibmain.h"
 #include "zvlibprint.h"
 #include "zvlibprintdrv.h"
+#include "zvlibprintset.h"
+#include "zvlibtext.h"
 #include "zvlibutil.h"
 
 namespace {
@@ -224,6 +228,12 @@ void reportFailure(const char *what, int status)
     toolSubsystem_printf("Error executing\n%s\nReturn status = %d\n", what, status);
 }
 
+void setWhy(std::string *why, const std::string &text)
+{
+    if (why != nullptr && why->empty())
+        *why = text;
+}
+
 bool isPort(const char *printer)
 {
     if (printer[0] == '$' || (printer[0] == '\\' && printer[1] == '\\'))
@@ -232,25 +242,86 @@ bool isPort(const char *printer)
 }
 
 // One command of a template with "%s" and "%d" filled in.  The template is
-// split at ';' before this, so a file name with ';' stays one argument.
+// split at ';' before this, so a file name with ';' stays one argument; the
+// name goes in quoted (unless the template quotes it already), so that one
+// with a blank does too.  A name holding a quote cannot be quoted: the
+// caller refuses it.
 std::string fillCommand(const std::string &command, const char *file, int copies)
 {
     std::string out;
+    bool quoted = false;
     for (size_t i = 0; i < command.size(); i++) {
         if (command[i] == '%' && i + 1 < command.size() && command[i + 1] == 's') {
-            out += file;
+            out += quoted ? std::string(file) : "\"" + std::string(file) + "\"";
             i++;
         } else if (command[i] == '%' && i + 1 < command.size() && command[i + 1] == 'd') {
             out += std::to_string(copies);
             i++;
         } else {
+            quoted = command[i] == '"' ? !quoted : quoted;
             out += command[i];
         }
     }
     return out;
 }
 
+// The program word of a command as the user wrote it.
+std::string programOf(const std::string &line)
+{
+    size_t b = line.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = line.find_first_of(" \t", b);
+    return line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+std::string commandFailure(const std::string &line, int status)
+{
+    std::string program = programOf(line);
+    if (status == MDLEXT_NOT_STARTED) {
+        char found[MDLHOST_MAXFILELENGTH];
+        if (mdlhost_findProgram(found, sizeof found, program.c_str()) != 0)
+            return program + " not found";
+        return program + " could not be started";
+    }
+    return program + " exited with status " + std::to_string(status);
+}
+
+// A print file is handed over only as a regular file: a device or a pipe
+// named as the print file would be read without end.
+bool regularFile(const char *file)
+{
+    char local[ZVLIB_MAPPED_PATH_LEN];
+    struct stat st;
+    return mdlhost_mapPath(local, sizeof local, file)[0] != '\0' && stat(local, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int sendToPort(const char *file, const char *port, int copies, std::string *why)
+{
+    char expanded[ZVLIB_CFGVALUE_LEN];
+    if (port == nullptr || mdlSystem_expandCfgVar(port, expanded, int(sizeof expanded)) != 0) {
+        reportFailure(port != nullptr ? port : "", MDLHOST_PRINT_NOPRINTER);
+        setWhy(why, std::string("no printer ") + (port != nullptr ? port : ""));
+        return MDLHOST_PRINT_NOPRINTER;
+    }
+    for (int i = 0; i < copies; i++) {
+        int rc = mdlhost_printFileToPort(expanded, file);
+        if (rc != MDLHOST_PRINT_OK) {
+            reportFailure(expanded, rc);
+            setWhy(why, mdlhost_printFailure());
+            return rc;
+        }
+    }
+    return 0;
+}
+
 } // namespace
+
+double print_lineWidth(uint32_t weight) { return lineWidth(weight); }
+
+const char *print_dashPattern(int32_t style) { return lineStyle(style).dash; }
+
+int print_textAlignment(int justification) { return textAlignment(justification); }
 
 int zvlibPrint_fopen(const char *path, int type)
 {
@@ -259,8 +330,13 @@ int zvlibPrint_fopen(const char *path, int type)
         return 0;
     g->outputDriver = type;
     switch (type) {
-    case ZVLIB_PRINT_POSTSCRIPT:
-        return zvlibPs_fopen(path);
+    case ZVLIB_PRINT_POSTSCRIPT: {
+        const zvlibPrinterSetupData *d = zvlibPrintSet_getDataP();
+        zvlibPs_setPaperSize(d != nullptr ? d->paperWidth : 0.0, d != nullptr ? d->paperHeight : 0.0);
+        int rc = zvlibPs_fopen(path);
+        zvlibPs_setPaperSize(0.0, 0.0);
+        return rc;
+    }
     case ZVLIB_PRINT_HPGL:
         return zvlibHpgl_fopen(path);
     case ZVLIB_PRINT_ASCII:
@@ -289,23 +365,19 @@ void zvlibPrint_newPage(void)
     }
 }
 
-void zvlibPrint_fclose(void)
+int zvlibPrint_fclose(void)
 {
     switch (currentDriver()) {
     case ZVLIB_PRINT_POSTSCRIPT:
-        zvlibPs_fclose();
-        break;
+        return zvlibPs_fclose();
     case ZVLIB_PRINT_HPGL:
-        zvlibHpgl_fclose();
-        break;
+        return zvlibHpgl_fclose();
     case ZVLIB_PRINT_ASCII:
-        zvlibAscii_fclose();
-        break;
+        return zvlibAscii_fclose();
     case ZVLIB_PRINT_PCL:
-        zvlibPcl_fclose();
-        break;
+        return zvlibPcl_fclose();
     default:
-        break;
+        return 0;
     }
 }
 
@@ -367,30 +439,30 @@ void zvlibPrint_getPageSize(double *width, double *height, int paperCode)
 
 int zvlibPrint_sendFileToPrinterPort(const char *file, const char *port, int copies)
 {
-    char expanded[ZVLIB_CFGVALUE_LEN];
-    if (port == nullptr || mdlSystem_expandCfgVar(port, expanded, int(sizeof expanded)) != 0) {
-        reportFailure(port != nullptr ? port : "", MDLHOST_PRINT_NOPRINTER);
-        return MDLHOST_PRINT_NOPRINTER;
-    }
-    for (int i = 0; i < copies; i++) {
-        int rc = mdlhost_printFileToPort(expanded, file);
-        if (rc != MDLHOST_PRINT_OK) {
-            reportFailure(expanded, rc);
-            return rc;
-        }
-    }
-    return 0;
+    return sendToPort(file, port, copies, nullptr);
 }
 
-int zvlibPrint_sendFileToPrinter(const char *file, const char *printer, int copies)
+namespace {
+
+int handOver(const char *file, const char *printer, int copies, std::string *why)
 {
-    if (file == nullptr || printer == nullptr)
+    if (file == nullptr || printer == nullptr) {
+        setWhy(why, "no print file or printer");
         return ZVLIB_FAILURE;
+    }
+    if (!regularFile(file)) {
+        setWhy(why, std::string(file) + ": not a regular file");
+        return ZVLIB_FAILURE;
+    }
     // No copies would report a print that never happened.
     if (copies < 1)
         copies = 1;
     if (isPort(printer))
-        return zvlibPrint_sendFileToPrinterPort(file, printer, copies) == 0 ? 0 : ZVLIB_FAILURE;
+        return sendToPort(file, printer, copies, why) == 0 ? 0 : ZVLIB_FAILURE;
+    if (strchr(file, '"') != nullptr) {
+        setWhy(why, std::string(file) + ": a quote in the name");
+        return ZVLIB_FAILURE;
+    }
 
     std::vector<std::string> commands;
     std::string rest = printer;
@@ -402,23 +474,48 @@ int zvlibPrint_sendFileToPrinter(const char *file, const char *printer, int copi
     bool countInCommand = strstr(printer, "%d") != nullptr;
     int runs = countInCommand ? 1 : copies;
     int result = 0;
+    bool ran = false;
     for (int run = 0; run < runs; run++) {
         for (const std::string &command : commands) {
             if (command.find_first_not_of(" \t") == std::string::npos)
                 continue;
+            ran = true;
             std::string line = fillCommand(command, file, copies);
             int status = MDLEXT_NOT_STARTED;
             // Cut short, a command would print something else: it is refused.
             if (line.size() >= ZVLIB_PRINT_COMMAND_LEN) {
                 reportFailure(line.substr(0, ZVLIB_PRINT_COMMAND_LEN - 1).c_str(), status);
+                setWhy(why, "the command is longer than " + std::to_string(ZVLIB_PRINT_COMMAND_LEN - 1) +
+                                " characters");
                 result = ZVLIB_FAILURE;
                 continue;
             }
             if (zvlibExternal_executeCommandLine(line.c_str(), &status) != 0 || status != 0) {
                 reportFailure(line.c_str(), status);
+                setWhy(why, commandFailure(line, status));
                 result = ZVLIB_FAILURE;
             }
         }
     }
+    if (!ran) {
+        setWhy(why, "no printer or print command");
+        return ZVLIB_FAILURE;
+    }
     return result;
+}
+
+} // namespace
+
+int print_handOver(const char *file, const char *printer, int copies, char *why, size_t whySize)
+{
+    std::string text;
+    int rc = handOver(file, printer, copies, &text);
+    if (why != nullptr && whySize > 0)
+        zvlib::copyText(why, whySize, text.c_str());
+    return rc;
+}
+
+int zvlibPrint_sendFileToPrinter(const char *file, const char *printer, int copies)
+{
+    return handOver(file, printer, copies, nullptr);
 }

@@ -31,7 +31,9 @@ extern "C" {
    driver takes the paper code last given to zvlibPrint_getPageSize. */
 ZVLIB_API int zvlibPrint_fopen(const char *path, int type);
 ZVLIB_API void zvlibPrint_newPage(void);
-ZVLIB_API void zvlibPrint_fclose(void);
+/* The current driver's close: 0, or ZVLIB_FAILURE with errno saying why
+   the file is not whole. */
+ZVLIB_API int zvlibPrint_fclose(void);
 
 /* Prints page, fitted and centred into the box x, y, width, height (paper
    millimetres from the lower left), through the current driver: elements
@@ -57,6 +59,20 @@ ZVLIB_API int zvlibPrint_sendFileToPrinterPort(const char *file, const char *por
    copy and command succeeded; ZVLIB_FAILURE when any failed, each failure
    told on the text window with its status (the rest still run). */
 ZVLIB_API int zvlibPrint_sendFileToPrinter(const char *file, const char *printer, int copies);
+
+/* zvlibPrint_sendFileToPrinter for the preview: also refuses a print file
+   that is not a regular file or (for a command) holds a quote, and puts why
+   the first failure happened into why ("no printer LPT1", "lp not found",
+   "lp exited with status 1"); "" on success. */
+int print_handOver(const char *file, const char *printer, int copies, char *why, size_t whySize);
+
+/* The pen a page's element prints with, for pictures of it: the line width
+   in millimetres of a weight, the PostScript dash array (lengths in
+   points, "" solid) of a line style, and the alignment (0 centre, 1 right,
+   2 left) of a text justification. */
+double print_lineWidth(uint32_t weight);
+const char *print_dashPattern(int32_t style);
+int print_textAlignment(int justification);
 
 #ifdef __cplusplus
 }

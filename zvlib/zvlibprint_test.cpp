@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -115,8 +116,10 @@ class ZvlibPrintTest : public zvlibtest::DgnAppTest {
         zvlibPrint_printElementDescr(page.dscr, x, y, w, h);
         zvlibPrint_fclose();
         std::string out = read("page.out");
-        size_t prolog = type == ZVLIB_PRINT_POSTSCRIPT ? out.rfind("} bind def\n") : std::string::npos;
-        return prolog == std::string::npos ? out : out.substr(prolog + 11);
+        if (type != ZVLIB_PRINT_POSTSCRIPT)
+            return out;
+        size_t setup = out.find("%%EndSetup\n");
+        return setup == std::string::npos ? out.substr(out.rfind("} bind def\n") + 11) : out.substr(setup + 11);
     }
 };
 
@@ -272,7 +275,7 @@ TEST_F(ZvlibPrintTest, CommandTemplatesRunWithoutAShell)
         EXPECT_EQ(zvlibPrint_sendFileToPrinter(file.c_str(), c.printer, c.copies), c.result) << c.printer;
         EXPECT_EQ(read("calls.log"), c.calls) << c.printer;
     }
-    EXPECT_EQ(std::string(mdlhost_textWindow()), "Error executing\nfails " + file + "\nReturn status = 3\n");
+    EXPECT_EQ(std::string(mdlhost_textWindow()), "Error executing\nfails \"" + file + "\"\nReturn status = 3\n");
 
     // A ';' in the file name is part of the name, never a second command.
     std::string odd = path("a;rec b.ps");
@@ -283,10 +286,83 @@ TEST_F(ZvlibPrintTest, CommandTemplatesRunWithoutAShell)
 
     mdlhost_clearTextWindow();
     EXPECT_EQ(zvlibPrint_sendFileToPrinter(file.c_str(), "nosuchprogram %s", 1), ZVLIB_FAILURE);
-    EXPECT_NE(std::string(mdlhost_textWindow()).find("Error executing\nnosuchprogram " + file +
-                                                     "\nReturn status = -101\n"),
+    EXPECT_NE(std::string(mdlhost_textWindow()).find("Error executing\nnosuchprogram \"" + file +
+                                                     "\"\nReturn status = -101\n"),
               std::string::npos)
         << mdlhost_textWindow();
+}
+
+// A print file whose name holds a blank reaches the command as one
+// argument; one holding a quote cannot, and is refused before anything runs.
+TEST_F(ZvlibPrintTest, AFileNameWithABlankIsOneArgumentAndOneWithAQuoteIsRefused)
+{
+    fs::create_directories(path("Mine utskrifter"));
+    const std::string blank = path("Mine utskrifter/side 1.ps"), quote = path("side \"1\".ps");
+    for (const std::string &f : {blank, quote})
+        std::ofstream(f) << "%!PS\n";
+    struct Case {
+        const char *printer;
+        std::string file;
+        int result;
+        std::string calls;
+    } cases[] = {
+        {"rec %s", blank, 0, "rec [" + blank + "]\n"},
+        {"rec -n %d %s", blank, 0, "rec [-n] [1] [" + blank + "]\n"},
+        {"rec \"%s\"", blank, 0, "rec [" + blank + "]\n"}, // quoted by the template already
+        {"rec %s.sent", blank, 0, "rec [" + blank + ".sent]\n"},
+        {"rec %s", quote, ZVLIB_FAILURE, ""},
+    };
+    for (const Case &c : cases) {
+        fs::remove(path("calls.log"));
+        char why[512];
+        EXPECT_EQ(print_handOver(c.file.c_str(), c.printer, 1, why, sizeof why), c.result) << c.printer;
+        EXPECT_EQ(read("calls.log"), c.calls) << c.printer;
+        if (c.result != 0) {
+            EXPECT_EQ(std::string(why), c.file + ": a quote in the name");
+        }
+    }
+}
+
+// What a failed hand-over says, and that a print file that is a device or
+// does not exist is never handed over (copying /dev/zero never ends).
+TEST_F(ZvlibPrintTest, AFailedHandOverSaysWhy)
+{
+    const std::string file = path("page.ps");
+    std::ofstream(file) << "%!PS\n";
+    fs::create_directory(path("spool"));
+    mdlSystem_defineCfgVar("PORTDIR", path("spool").c_str());
+    struct Case {
+        const char *file, *printer, *why;
+    } cases[] = {
+        {"page", "LPT1", "no printer LPT1"},
+        {"page", "nosuchprogram %s", "nosuchprogram not found"},
+        {"page", "fails -q %s", "fails exited with status 3"},
+        {"page", "rec %s;fails %s", "fails exited with status 3"},
+        {"page", "  ", "no printer or print command"},
+        {"/dev/zero", "$(PORTDIR)", "/dev/zero: not a regular file"},
+        {"/dev/zero", "rec %s", "/dev/zero: not a regular file"},
+        {"missing", "rec %s", "missing: not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.printer);
+        fs::remove(path("calls.log"));
+        const std::string f = strcmp(c.file, "page") == 0      ? file
+                              : strcmp(c.file, "missing") == 0 ? path("missing.ps")
+                                                               : std::string(c.file);
+        char why[512] = "stale";
+        EXPECT_EQ(print_handOver(f.c_str(), c.printer, 1, why, sizeof why), ZVLIB_FAILURE);
+        std::string want = c.why;
+        if (strcmp(c.file, "missing") == 0)
+            want = f + ": not a regular file";
+        EXPECT_EQ(std::string(why), want);
+        if (strncmp(c.file, "/dev", 4) == 0 || strcmp(c.file, "missing") == 0) {
+            EXPECT_FALSE(fs::exists(path("calls.log")));
+            EXPECT_TRUE(fs::is_empty(path("spool")));
+        }
+    }
+    char why[64] = "stale";
+    EXPECT_EQ(print_handOver(file.c_str(), "rec %s", 1, why, sizeof why), 0);
+    EXPECT_STREQ(why, "");
 }
 
 TEST_F(ZvlibPrintTest, PortsGetCopiesOrSayWhyNot)

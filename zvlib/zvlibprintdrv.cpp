@@ -5,10 +5,13 @@
 //   PCL          page-start escapes, HP-GL/2 drawing, the font state
 //   ASCII        texts kept until close, then written as rows and columns
 //
-// Writes are not checked: the caller hands the whole file over at the end
-// and a short file shows there.  A driver without an open file ignores
-// every call, so a failed open cannot turn into a write to nowhere.
+// Single writes are not checked: a stream remembers a failed write, and
+// the close reports it (or its own failure, a full disk showing first
+// there), so that a short file is never handed to a printer.  A driver
+// without an open file ignores every call, so a failed open cannot turn
+// into a write to nowhere.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -32,15 +35,26 @@ constexpr double DEG = M_PI / 180.0;
 constexpr char LABEL_END = 3;
 
 FILE *psFile = nullptr;
+double psPaperWidth = 0.0, psPaperHeight = 0.0; // millimetres; 0 declares no paper
 FILE *hpglFile = nullptr;
 FILE *pclFile = nullptr;
 FILE *asciiFile = nullptr;
 
-void closeFile(FILE *&fp)
+// 0, or ZVLIB_FAILURE with errno saying why the file is not whole.
+int closeFile(FILE *&fp)
 {
-    if (fp != nullptr)
-        dlmSystem_mdlFclose(fp);
+    if (fp == nullptr)
+        return 0;
+    int error = 0;
+    if (fflush(fp) != 0)
+        error = errno != 0 ? errno : EIO;
+    else if (ferror(fp))
+        error = EIO;
+    if (dlmSystem_mdlFclose(fp) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
     fp = nullptr;
+    errno = error;
+    return error == 0 ? 0 : ZVLIB_FAILURE;
 }
 
 // A second open of a driver ends the file it had open.
@@ -182,8 +196,18 @@ void psArc(double x, double y, double radius, double startAngle, double endAngle
 
 // --- HP-GL -------------------------------------------------------------------------
 
-int hpglX(double x) { return static_cast<int>((x - 10.0) * HPGL_UNITS); }
-int hpglY(double y) { return static_cast<int>((y - 1.0) * HPGL_UNITS); }
+// Plotter units kept inside the range HP-GL/2 devices take: a coordinate
+// far off the paper is drawn at the edge of that range, never converted
+// out of an int's range.
+constexpr double PLOTTER_LIMIT = 1073741823.0; // 2^30 - 1
+
+int plotterUnits(double v)
+{
+    return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -PLOTTER_LIMIT, PLOTTER_LIMIT));
+}
+
+int hpglX(double x) { return plotterUnits((x - 10.0) * HPGL_UNITS); }
+int hpglY(double y) { return plotterUnits((y - 1.0) * HPGL_UNITS); }
 
 // The plotter's 7-bit Norwegian set puts the six letters on the ASCII
 // brackets.
@@ -207,8 +231,8 @@ double pclLastSize = 0.0;
 double pclLastAngle = 0.0;
 int pclLastAlignment = 2;
 
-int pclX(double x) { return static_cast<int>(40.0 * x) - 240; }
-int pclY(double y) { return static_cast<int>(40.0 * y); }
+int pclX(double x) { return plotterUnits(40.0 * x) - 240; }
+int pclY(double y) { return plotterUnits(40.0 * y); }
 
 void pclPageStart()
 {
@@ -236,7 +260,7 @@ void pclPolyline(const DPoint3d *points, int count, double width, double grey)
         fprintf(pclFile, "%d,%d,", pclX(points[i].x), pclY(points[i].y));
     fprintf(pclFile, "%d,%d;\n", pclX(points[0].x), pclY(points[0].y));
     if (grey != 0.0)
-        fprintf(pclFile, "PM2;FT10,%d;FP;", static_cast<int>((1.0 - grey) * 100.0));
+        fprintf(pclFile, "PM2;FT10,%d;FP;", plotterUnits((1.0 - grey) * 100.0));
     else
         fprintf(pclFile, "PM2;FT1;FP;");
 }
@@ -304,15 +328,38 @@ void asciiWritePage()
 
 // --- PostScript ----------------------------------------------------------------------
 
+void zvlibPs_setPaperSize(double width, double height)
+{
+    bool usable = std::isfinite(width) && std::isfinite(height) && width > 0.0 && height > 0.0 &&
+                  width <= ZVLIB_PAPER_MAX_MM && height <= ZVLIB_PAPER_MAX_MM;
+    psPaperWidth = usable ? width : 0.0;
+    psPaperHeight = usable ? height : 0.0;
+}
+
 int zvlibPs_fopen(const char *path)
 {
     if (!openFile(psFile, path, "zvpslib: cannot open %s.\n"))
         return 0;
+    // With a paper the file says which (a printer otherwise takes its own
+    // default paper and cuts a larger page): the comments for spoolers and
+    // viewers, the page size for the printer, asked in a guard so that a
+    // printer without that paper still prints.
+    const bool declared = psPaperWidth > 0.0;
+    const double w = psPaperWidth * K, h = psPaperHeight * K;
+    if (declared)
+        fprintf(psFile, "%s-3.0\n%%%%BoundingBox: 0 0 %ld %ld\n%%%%DocumentMedia: Plain %.2f %.2f 0 () ()\n"
+                        "%%%%EndComments\n",
+                PS_PROLOG[0], std::lround(w), std::lround(h), w, h);
     for (const char *line : PS_PROLOG)
-        fprintf(psFile, "%s\n", line);
+        if (!declared || line != PS_PROLOG[0])
+            fprintf(psFile, "%s\n", line);
     writeTextProcedure(psFile, "/_dtfl", nullptr);
     writeTextProcedure(psFile, "/_dtfr", "s stringwidth pop neg 0 rmoveto");
     writeTextProcedure(psFile, "/_dtfc", "s stringwidth pop 2 div neg 0 rmoveto");
+    if (declared)
+        fprintf(psFile, "%%%%BeginSetup\nmark { << /PageSize [%.2f %.2f] >> setpagedevice } stopped cleartomark\n"
+                        "%%%%EndSetup\n",
+                w, h);
     return 1;
 }
 
@@ -402,10 +449,10 @@ void zvlibPs_newPage(void)
         fprintf(psFile, "showpage\n");
 }
 
-void zvlibPs_fclose(void)
+int zvlibPs_fclose(void)
 {
     zvlibPs_newPage();
-    closeFile(psFile);
+    return closeFile(psFile);
 }
 
 // --- HP-GL ---------------------------------------------------------------------------
@@ -449,10 +496,10 @@ void zvlibHpgl_newPage(void)
         fprintf(hpglFile, "PU;PA0,0;PG;\n");
 }
 
-void zvlibHpgl_fclose(void)
+int zvlibHpgl_fclose(void)
 {
     zvlibHpgl_newPage();
-    closeFile(hpglFile);
+    return closeFile(hpglFile);
 }
 
 DO_NOTHING void zvlibHpgl_drawArc(double, double, double, double, double, double) {}
@@ -494,7 +541,7 @@ void zvlibPcl_drawText(double x, double y, const char *string, double size, doub
         return;
     if (size != pclLastSize || angle != pclLastAngle) {
         fprintf(pclFile, "PU;PA%d,%d;SD1,14,2,1,4,%d,5,0,5,-7,7,52;SS;", pclX(x), pclY(y),
-                static_cast<int>(size * PCL_FONT_HEIGHT));
+                plotterUnits(size * PCL_FONT_HEIGHT));
         writeDirection(pclFile, angle);
         pclLastSize = size;
         pclLastAngle = angle;
@@ -521,12 +568,12 @@ void zvlibPcl_newPage(void)
     pclPageStart();
 }
 
-void zvlibPcl_fclose(void)
+int zvlibPcl_fclose(void)
 {
     if (pclFile == nullptr)
-        return;
+        return 0;
     fprintf(pclFile, "\033%%1A\033E");
-    closeFile(pclFile);
+    return closeFile(pclFile);
 }
 
 DO_NOTHING void zvlibPcl_drawArc(double, double, double, double, double, double) {}
@@ -560,12 +607,12 @@ void zvlibAscii_drawText(const DPoint3d corners[4], const char *string, double, 
 
 DO_NOTHING void zvlibAscii_newPage(void) {}
 
-void zvlibAscii_fclose(void)
+int zvlibAscii_fclose(void)
 {
     if (asciiFile == nullptr)
-        return;
+        return 0;
     asciiWritePage();
     asciiItems.clear();
     asciiItems.shrink_to_fit();
-    closeFile(asciiFile);
+    return closeFile(asciiFile);
 }

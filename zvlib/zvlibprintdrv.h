@@ -3,7 +3,9 @@
    page of texts in rows and columns.  Each takes page millimetres with the
    origin at the lower left of the paper and keeps one open file for the
    whole process.  Open functions return 1 when the file was opened for
-   writing, else 0 after a line on the host's text window.  Every other
+   writing, else 0 after a line on the host's text window.  Close functions
+   return 0 when the whole file was written and closed (and when nothing
+   was open), else ZVLIB_FAILURE with errno saying why.  Every other
    entry does nothing while its driver has no open file.  Lines end in LF. */
 #ifndef ZVLIB_PRINTDRV_H
 #define ZVLIB_PRINTDRV_H
@@ -36,10 +38,14 @@ ZVLIB_API void zvlibPs_fillCirc(double x, double y, double radius, double startA
 /* Copies the whole file between save and restore, placed by x and y
    (millimetres), the scales and the angle.  1, or 0 with "zvpslib: unable
    to load %s.\n" when it cannot be read (nothing is written then). */
+/* The paper (millimetres) the files opened after this declare: a DSC
+   header with its bounding box and medium, and the page size asked of the
+   printer after the prolog.  0, or a size no paper has, declares none. */
+ZVLIB_API void zvlibPs_setPaperSize(double width, double height);
 ZVLIB_API int zvlibPs_includeEPSFile(const char *path, double xScale, double yScale, double angle, double x,
                                      double y);
 ZVLIB_API void zvlibPs_newPage(void);
-ZVLIB_API void zvlibPs_fclose(void);
+ZVLIB_API int zvlibPs_fclose(void);
 
 /* --- HP-GL ------------------------------------------------------------------
    (x, y) mm becomes trunc((x - 10) * 38.46...), trunc((y - 1) * 38.46...). */
@@ -49,7 +55,7 @@ ZVLIB_API void zvlibHpgl_drawPolyline(const DPoint3d *points, int count, double 
    caller's string stays as it is. */
 ZVLIB_API void zvlibHpgl_drawText(double x, double y, const char *string, double size, double angle, int alignment);
 ZVLIB_API void zvlibHpgl_newPage(void);
-ZVLIB_API void zvlibHpgl_fclose(void);
+ZVLIB_API int zvlibHpgl_fclose(void);
 ZVLIB_API void zvlibHpgl_drawArc(double x, double y, double radius, double startAngle, double endAngle, double width);
 ZVLIB_API void zvlibHpgl_drawLine(double x1, double y1, double x2, double y2, double width);
 ZVLIB_API void zvlibHpgl_fillCirc(double x, double y, double radius, double startAngle, double endAngle, double grey);
@@ -63,7 +69,7 @@ ZVLIB_API void zvlibPcl_drawPolylineExtended(const DPoint3d *points, int count, 
                                              double patternLength, double grey);
 ZVLIB_API void zvlibPcl_drawText(double x, double y, const char *string, double size, double angle, int alignment);
 ZVLIB_API void zvlibPcl_newPage(void);
-ZVLIB_API void zvlibPcl_fclose(void);
+ZVLIB_API int zvlibPcl_fclose(void);
 ZVLIB_API void zvlibPcl_drawArc(double x, double y, double radius, double startAngle, double endAngle, double width);
 ZVLIB_API void zvlibPcl_drawLine(double x1, double y1, double x2, double y2, double width);
 ZVLIB_API void zvlibPcl_fillCirc(double x, double y, double radius, double startAngle, double endAngle, double grey);
@@ -77,7 +83,7 @@ ZVLIB_API int zvlibAscii_fopen(const char *path);
 ZVLIB_API void zvlibAscii_drawText(const DPoint3d corners[4], const char *string, double size, int font,
                                    int justification, double angle, int alignment);
 ZVLIB_API void zvlibAscii_newPage(void);
-ZVLIB_API void zvlibAscii_fclose(void);
+ZVLIB_API int zvlibAscii_fclose(void);
 
 #ifdef __cplusplus
 }

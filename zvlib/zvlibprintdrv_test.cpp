@@ -171,6 +171,10 @@ TEST_F(ZvlibPrintDrvTest, CoordinateRules)
         {10, 1, "PA0,0;", "PA160,40;"},
         {5, 0.5, "PA-192,-19;", "PA-40,20;"},
         {210, 297, "PA7692,11384;", "PA8160,11880;"},
+        // Far off any paper: held at the edge of the plotters' range, never
+        // converted past an int (the sanitizer build would stop there).
+        {1e12, -1e12, "PA1073741823,-1073741823;", "PA1073741583,-1073741823;"},
+        {1.0 / 0.0, 0.0 / 0.0, "PA1073741823,0;", "PA1073741583,0;"},
     };
     for (const Case &c : cases) {
         const DPoint3d p[] = {{c.x, c.y, 0}};

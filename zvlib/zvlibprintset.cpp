@@ -38,6 +38,8 @@ namespace {
 constexpr int MSG_LIST = 20005;
 constexpr int MSG_NO_PREFFILE = 13;  // the expanded MS_USERPREF
 constexpr int MSG_NO_USERPREF = 21;
+constexpr int MSG_BAD_PAPER = 33;   // the size typed, the largest side
+constexpr int MSG_NO_BOX = 34;      // the paper, the margins
 constexpr int BOX_STYLE = 17;
 constexpr int LANG_PLOTTER_TITLE = 51;
 constexpr int LANG_PAGE_PLACEHOLDER = 52;
@@ -114,7 +116,37 @@ void findPlotterFile(zvlibPrinterSetupData *d)
 
 void terminate(char *text, size_t size) { text[size - 1] = '\0'; }
 
-bool usableLength(double v) { return std::isfinite(v) && v >= 0.0; }
+bool usableLength(double v) { return std::isfinite(v) && v >= 0.0 && v <= ZVLIB_PAPER_MAX_MM; }
+
+// A paper side: more than nothing and no more than any paper is.
+bool usablePaper(double w, double h) { return usableLength(w) && usableLength(h) && w > 0.0 && h > 0.0; }
+
+// Margins that leave room for a page on the paper.
+bool leavesBox(const zvlibPrinterSetupData *d)
+{
+    return usableLength(d->leftMargin) && usableLength(d->rightMargin) && usableLength(d->topMargin) &&
+           usableLength(d->bottomMargin) && d->leftMargin + d->rightMargin < d->paperWidth &&
+           d->topMargin + d->bottomMargin < d->paperHeight;
+}
+
+// The settings dialog's sizes, each refused with a box saying which.
+bool sizesAccepted(const zvlibPrinterSetupData *d)
+{
+    char paper[96], other[96];
+    snprintf(paper, sizeof paper, "%.1f x %.1f", d->paperWidth, d->paperHeight);
+    if (!usablePaper(d->paperWidth, d->paperHeight)) {
+        snprintf(other, sizeof other, "%.0f", ZVLIB_PAPER_MAX_MM);
+        zvlibError_rscMsgBoxPrintf(BOX_STYLE, MSG_LIST, MSG_BAD_PAPER, paper, other);
+        return false;
+    }
+    if (!leavesBox(d)) {
+        snprintf(other, sizeof other, "%.1f, %.1f, %.1f, %.1f", d->leftMargin, d->rightMargin, d->topMargin,
+                 d->bottomMargin);
+        zvlibError_rscMsgBoxPrintf(BOX_STYLE, MSG_LIST, MSG_NO_BOX, paper, other);
+        return false;
+    }
+    return true;
+}
 
 // Stored settings come from a file anyone may have written: texts are
 // ended, and codes no printing knows fall back to the defaults, so that a
@@ -124,9 +156,7 @@ void sanitize(zvlibPrinterSetupData *d)
     terminate(d->printer, sizeof d->printer);
     terminate(d->outputFile, sizeof d->outputFile);
     terminate(d->plotterFile, sizeof d->plotterFile);
-    if (d->paperCode < 0 || d->paperCode > 12 ||
-        (d->paperCode == 0 && !(usableLength(d->paperWidth) && d->paperWidth > 0.0 &&
-                                usableLength(d->paperHeight) && d->paperHeight > 0.0)))
+    if (d->paperCode < 0 || d->paperCode > 12 || (d->paperCode == 0 && !usablePaper(d->paperWidth, d->paperHeight)))
         d->paperCode = DEFAULT_PAPER;
     if (d->paperCode != 0)
         zvlibPrint_getPageSize(&d->paperWidth, &d->paperHeight, d->paperCode);
@@ -135,6 +165,11 @@ void sanitize(zvlibPrinterSetupData *d)
     for (int i = 0; i < 4; i++)
         if (!usableLength(*margins[i]))
             *margins[i] = defaults[i];
+    // Margins that leave no page: the usual ones, or none on a paper
+    // smaller than those.
+    for (int round = 0; round < 2 && !leavesBox(d); round++)
+        for (int i = 0; i < 4; i++)
+            *margins[i] = round == 0 ? defaults[i] : 0.0;
     if (d->orientation < 0 || d->orientation > 2)
         d->orientation = 2;
     int t = d->outputType;
@@ -233,6 +268,11 @@ void settingsDialogHook(DialogMessage *dmP)
         applyFileOnly(dmP->db, d);
         applyPaper(dmP->db, d);
         applyOutputType(dmP->db, d);
+        break;
+    case DIALOG_MESSAGE_ACTIONBUTTON:
+        // Sizes no page can be printed on are not kept: the dialog stays.
+        if (dmP->u.actionButton.actionType == ACTIONBUTTON_OK && d != nullptr && !sizesAccepted(d))
+            dmP->u.actionButton.abortAction = 1;
         break;
     default:
         dmP->msgUnderstood = 0;
@@ -558,7 +598,10 @@ void printSet_setDefaults(zvlibPrinterSetupData *d)
     snprintf(file, sizeof file, "%s%s", folder, DEFAULT_FILE_NAME);
     if (!zvlib::copyWhole(d->outputFile, sizeof d->outputFile, file))
         zvlib::copyText(d->outputFile, DEFAULT_FILE_NAME);
-    d->fileOnly = 0;
+    // With no printer configured (no MDLHOST_PRINTERS, no print queue)
+    // the print file is all a print can give: handing it to the
+    // placeholder printer would only fail.
+    d->fileOnly = mdlhost_printers(nullptr, 0) > 0 ? 0 : 1;
     findPlotterFile(d);
 }
 
@@ -573,27 +616,31 @@ void printSet_reportNoUserPrefFile(void)
 
 void printSet_loadSettings(void) { loadSettings(true); }
 
-namespace {
-
-// At start-up nobody may be there to answer a box (a batch run), and a
-// host preference file that was never written is no fault: the defaults
-// hold until a dialog loads the settings again.
-bool userPrefFileExists()
+int printSet_userPrefFileExists(void)
 {
     char name[MDLHOST_MAXFILELENGTH];
     char local[ZVLIB_MAPPED_PATH_LEN];
     struct stat st;
     return mdlhost_userPrefsName(name, sizeof name) == 0 && mdlhost_mapPath(local, sizeof local, name)[0] != '\0' &&
-           stat(local, &st) == 0;
+                   stat(local, &st) == 0
+               ? 1
+               : 0;
 }
 
+namespace {
+
+// At start-up nobody may be there to answer a box (a batch run), and a
+// host preference file that was never written is no fault: the defaults
+// hold until a dialog loads the settings again.  A dialog's load reports a
+// missing file with its own box only: the host's line about a file that
+// cannot be read would say it twice.
 void loadSettings(bool report)
 {
     zvlibPrinterSetupData *d = record();
     if (d == nullptr)
         return;
     RscFileHandle handle = nullptr;
-    if ((!report && !userPrefFileExists()) || zvlibUtil_openUserPrefFile(&handle, MDLHOST_RSC_READ) != MDLHOST_RSC_OK) {
+    if (!printSet_userPrefFileExists() || zvlibUtil_openUserPrefFile(&handle, MDLHOST_RSC_READ) != MDLHOST_RSC_OK) {
         if (report)
             printSet_reportNoUserPrefFile();
         printSet_setDefaults(d);

@@ -67,6 +67,9 @@ void printSet_loadSettings(void);
    stored.  0, or the resource manager's result. */
 int printSet_saveSettings(void);
 void printSet_reportNoUserPrefFile(void);
+/* 1 when the host's user preference file exists (read it only then: the
+   host reports a missing file it is asked to read). */
+int printSet_userPrefFileExists(void);
 void printSet_setDefaults(zvlibPrinterSetupData *data);
 /* The field table the record is published with. */
 const MdlhostField *printSet_fields(int *count);

@@ -99,7 +99,7 @@ TEST_F(ZvlibPrintSetTest, DefaultsWhenNothingIsStoredAfterSayingWhy)
     EXPECT_EQ(d.orientation, 2);
     EXPECT_EQ(d.outputType, 0);
     EXPECT_EQ(d.copies, 1);
-    EXPECT_EQ(d.fileOnly, 0);
+    EXPECT_EQ(d.fileOnly, 1) << "no printer is configured: the print file is all a print gives";
     EXPECT_EQ(std::string(d.outputFile), dir_ + "/tmp/zv.ps") << "no c:\\temp\\: the folder of MS_TMP";
     EXPECT_EQ(std::string(d.plotterFile), path("pltr") + "/printer.plt");
 
@@ -110,6 +110,11 @@ TEST_F(ZvlibPrintSetTest, DefaultsWhenNothingIsStoredAfterSayingWhy)
     EXPECT_STREQ(settings().outputFile, "c:\\temp\\zv.ps");
     EXPECT_EQ(std::string(zvlibError_lastBox()->lines[0]), "Brukerinnstillingsfilen finnes ikke:");
     EXPECT_EQ(std::string(zvlibError_lastBox()->lines[1]), path("elsewhere.upf"));
+
+    // A printer configured: the defaults hand the print file over.
+    mdlSystem_defineCfgVar("MDLHOST_PRINTERS", "\\\\srv\\kontor=|lp -d kontor");
+    printSet_loadSettings();
+    EXPECT_EQ(settings().fileOnly, 0);
 }
 
 TEST_F(ZvlibPrintSetTest, StartUpTakesTheDefaultsWithoutABox)
@@ -252,10 +257,88 @@ TEST_F(ZvlibPrintSetTest, PaperAndOutputTypeHooks)
     EXPECT_EQ(settings().paperHeight, 148.5);
 }
 
+// Sizes no page can be printed on are refused in the dialog, with a box
+// saying which, and the dialog stays open; stored ones are not trusted.
+TEST_F(ZvlibPrintSetTest, SizesThatLeaveNoPageAreRefused)
+{
+    auto head = [&](int entry) {
+        std::string m = mdlhost_messageListEntry(app_, 20005, entry);
+        return m.substr(0, m.find_first_of("%\n"));
+    };
+    auto box = [] {
+        const ZvlibBoxInfo *b = zvlibError_lastBox();
+        std::string text;
+        for (int i = 0; b != nullptr && i < b->lineCount; i++)
+            text += (i > 0 ? "\n" : "") + std::string(b->lines[i]);
+        return text;
+    };
+    struct Case {
+        const char *steps; // typed into the dialog before OK
+        int entry;         // the box's message, 0 for none
+        const char *shown;
+    } cases[] = {
+        {"set OptionButton 20003 0; set Text 20009 1e12; set Text 20010 1e12", 33, "1000000000000.0 x 1000000000000.0"},
+        {"set OptionButton 20003 0; set Text 20009 0", 33, "0.0 x 297.0"},
+        {"set OptionButton 20003 0; set Text 20010 -5", 33, "210.0 x -5.0"},
+        {"set OptionButton 20003 0; set Text 20009 10001", 33, "10001.0 x 297.0"},
+        {"set Text 20004 150; set Text 20005 100", 34, "150.0, 100.0, 10.0, 10.0"},
+        {"set Text 20006 1e12", 34, "1000000000000.0"},
+        {"set OptionButton 20003 0; set Text 20009 5000; set Text 20010 1000", 0, ""},
+    };
+    ASSERT_EQ(printSet_saveSettings(), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.steps);
+        printSet_loadSettings();
+        const std::string before = stored(ZVLIB_PRINTSET_RTYPE, ZVLIB_PRINTSET_RID);
+        zvlibError_msgBoxPrintf(1, "before");
+        ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PRINTSET_DIALOG, (std::string(c.steps) + "; ok; cancel").c_str()), 0);
+        int action = zvlibPrintSet_dialogOpen();
+        if (c.entry == 0) {
+            EXPECT_EQ(action, ACTIONBUTTON_OK);
+            EXPECT_EQ(box(), "before");
+            continue;
+        }
+        EXPECT_EQ(action, ACTIONBUTTON_CANCEL) << "the dialog stayed open after OK";
+        EXPECT_EQ(box().rfind(head(c.entry), 0), 0u) << box();
+        EXPECT_NE(box().find(c.shown), std::string::npos) << box();
+        EXPECT_EQ(stored(ZVLIB_PRINTSET_RTYPE, ZVLIB_PRINTSET_RID), before);
+    }
+    printSet_loadSettings();
+    EXPECT_EQ(settings().paperWidth, 5000);
+    EXPECT_EQ(settings().paperHeight, 1000);
+
+    // Written by an older build: a paper of a million kilometres and
+    // margins wider than the paper.  Printing gets A4 and margins that
+    // leave a page; a tiny paper gets no margins.
+    struct Stored {
+        double width, height, left, right, top, bottom;
+        double wantWidth, wantLeft, wantRight;
+    } olds[] = {
+        {1e12, 1e12, 20, 10, 10, 10, 210, 20, 10},
+        {210, 297, 150, 100, 10, 10, 210, 20, 10},
+        {20, 20, 20, 10, 10, 10, 20, 0, 0},
+    };
+    for (const Stored &o : olds) {
+        SCOPED_TRACE(o.width);
+        zvlibPrinterSetupData bad = settings();
+        bad.paperCode = 0;
+        bad.paperWidth = o.width, bad.paperHeight = o.height;
+        bad.leftMargin = o.left, bad.rightMargin = o.right, bad.topMargin = o.top, bad.bottomMargin = o.bottom;
+        store(ZVLIB_PRINTSET_RTYPE, ZVLIB_PRINTSET_RID, &bad, sizeof bad);
+        printSet_loadSettings();
+        EXPECT_EQ(settings().paperWidth, o.wantWidth);
+        EXPECT_EQ(settings().leftMargin, o.wantLeft);
+        EXPECT_EQ(settings().rightMargin, o.wantRight);
+        EXPECT_LT(settings().leftMargin + settings().rightMargin, settings().paperWidth);
+        EXPECT_LT(settings().topMargin + settings().bottomMargin, settings().paperHeight);
+    }
+}
+
 TEST_F(ZvlibPrintSetTest, PrinterListChangesThePrinterOnlyWithARow)
 {
     printSet_loadSettings();
     zvlib::copyText(settings().printer, "lp -n %d %s");
+    settings().fileOnly = 0; // printing through the command, not to a file only
     ASSERT_EQ(printSet_saveSettings(), 0);
     ASSERT_EQ(mdlhost_scriptModal(ZVLIB_PRINTSET_DIALOG, "ok"), 0);
     EXPECT_EQ(zvlibPrintSet_dialogOpen(), ACTIONBUTTON_OK);

@@ -27,7 +27,10 @@ const std::string ZVLIB_RSC = ZERA_SOURCE_DIR "/zvlib/zvlib.rsc";
 // 6, 7 none; 20005/7, 8: path, 11: version, 12 none), the placeholder fill
 // (20005/15: value number, placeholder, index count), the page preview
 // (20003/0, 2, 9, 14 none, 20003/1, 10: page name; language texts 32 to 36
-// raw), the spreadsheet export (20005/22, 23: path; 24 to 26 none).
+// raw), the spreadsheet export (20005/22, 23: path; 24 to 26 none), printing
+// (20005/31: print file, system error; 32: printer, why), print settings
+// refused (20005/33: size, largest side; 34: paper, margins), a sheet the
+// spreadsheet would not name (20005/35: page, sheet name).
 const std::map<std::pair<int, int>, std::string> EXPECTED = {
     {{20003, 5}, "sssss"}, {{20003, 12}, "s"}, {{20003, 4}, ""}, {{20003, 6}, ""}, {{20003, 7}, ""},
 
@@ -38,6 +41,7 @@ const std::map<std::pair<int, int>, std::string> EXPECTED = {
     {{20003, 0}, ""},      {{20003, 1}, "s"},     {{20003, 2}, ""},   {{20003, 9}, ""},  {{20003, 10}, "s"},
     {{20003, 14}, ""},     {{20005, 22}, "s"},    {{20005, 23}, "s"}, {{20005, 24}, ""}, {{20005, 25}, ""},
     {{20005, 26}, ""},     {{20005, 27}, "ddss"}, {{20005, 29}, "s"}, {{20005, 30}, "s"},
+    {{20005, 31}, "ss"},    {{20005, 32}, "ss"},    {{20005, 33}, "ss"},    {{20005, 34}, "ss"},    {{20005, 35}, "ss"},
     {{20007, 32}, ""},     {{20007, 33}, ""},  {{20007, 34}, ""}, {{20007, 35}, ""},
     {{20007, 36}, ""},
 

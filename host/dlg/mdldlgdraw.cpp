@@ -1,6 +1,10 @@
 // Drawing into dialogs (recorded) and the completion bar.
 #include "dlg_int.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 // ===== drawing and the completion bar ======================================
 
 void mdlhost_recordDraw(MSDialog *db, const char *line)
@@ -93,6 +97,83 @@ int mdlDialog_rgbImageDraw(MSDialog *db, const BSIRect *r, int rscType, long rsc
         return -1;
     drawf(db, "rgb %s %ld %d %d %d %d transparent %d,%d,%d", fourcc(rscType).c_str(), rscId, r->origin.x,
           r->origin.y, r->corner.x, r->corner.y, red, green, blue);
+    return 0;
+}
+
+namespace {
+
+constexpr int kMaxPenPoints = 100000;
+constexpr int kMaxDashes = 16;
+
+bool finitePoints(const double *xy, int count)
+{
+    for (int i = 0; i < 2 * count; i++)
+        if (!std::isfinite(xy[i]))
+            return false;
+    return true;
+}
+
+void appendPoints(std::string &line, const double *xy, int count)
+{
+    char text[64];
+    line += " :";
+    for (int i = 0; i < count; i++) {
+        snprintf(text, sizeof text, " %.2f,%.2f", xy[2 * i], xy[2 * i + 1]);
+        line += text;
+    }
+}
+
+} // namespace
+
+int mdlhost_polylineDraw(MSDialog *db, const double *points, int count, double width, const double *dash,
+                         int dashCount, int colour)
+{
+    if (!isOpen(db) || points == nullptr || count < 2 || count > kMaxPenPoints || !finitePoints(points, count) ||
+        !std::isfinite(width) || dashCount < 0 || dashCount > kMaxDashes || (dashCount > 0 && dash == nullptr))
+        return -1;
+    char head[96];
+    snprintf(head, sizeof head, "polyline width %.2f dash ", std::max(width, 1.0));
+    std::string line = head;
+    for (int i = 0; i < dashCount; i++) {
+        if (!std::isfinite(dash[i]) || dash[i] < 0)
+            return -1;
+        char d[32];
+        snprintf(d, sizeof d, "%s%.2f", i > 0 ? "," : "", dash[i]);
+        line += d;
+    }
+    if (dashCount == 0)
+        line += "-";
+    line += " colour " + std::to_string(colour);
+    appendPoints(line, points, count);
+    mdlhost_recordDraw(db, line.c_str());
+    return 0;
+}
+
+int mdlhost_polygonFill(MSDialog *db, const double *points, int count, double grey, int colour)
+{
+    if (!isOpen(db) || points == nullptr || count < 3 || count > kMaxPenPoints || !finitePoints(points, count) ||
+        std::isnan(grey))
+        return -1;
+    char head[96];
+    snprintf(head, sizeof head, "polygon grey %.2f colour %d", grey >= 0 && grey <= 1 ? grey : -1.0, colour);
+    std::string line = head;
+    appendPoints(line, points, count);
+    mdlhost_recordDraw(db, line.c_str());
+    return 0;
+}
+
+int mdlhost_textDrawAt(MSDialog *db, const char *text, double x, double y, double height, double angle,
+                       int alignment, int colour)
+{
+    if (!isOpen(db) || text == nullptr || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(height) ||
+        !std::isfinite(angle) || height < 0)
+        return -1;
+    // A quote or a line end would end the logged text early.
+    std::string shown;
+    for (const char *p = text; *p != '\0' && shown.size() < 400; p++)
+        shown += *p == '"' || static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
+    drawf(db, "textat %.2f %.2f height %.2f angle %.2f align %d colour %d \"%s\"", x, y, height, angle,
+          alignment >= 0 && alignment <= 2 ? alignment : 2, colour, shown.c_str());
     return 0;
 }
 

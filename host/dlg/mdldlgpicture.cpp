@@ -6,6 +6,11 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/lazy_host.h"
 #include "sys/sys_host.h"
 
@@ -28,7 +33,15 @@ namespace {
     X(cairo_line_to)                                                                                                   \
     X(cairo_paint)                                                                                                     \
     X(cairo_set_font_size)                                                                                             \
-    X(cairo_show_text)
+    X(cairo_show_text)                                                                                                 \
+    X(cairo_set_dash)                                                                                                  \
+    X(cairo_close_path)                                                                                                \
+    X(cairo_save)                                                                                                      \
+    X(cairo_restore)                                                                                                   \
+    X(cairo_translate)                                                                                                 \
+    X(cairo_rotate)                                                                                                    \
+    X(cairo_text_extents)                                                                                              \
+    X(cairo_set_line_cap)
 MDLHOST_LAZY_LIBRARY(CairoApi, cairoApi, HOST_CAIRO_LIBRARY, HOST_CAIRO_FUNCTIONS)
 
 struct Rgb {
@@ -70,8 +83,102 @@ std::string utf8Of(std::string_view latin1)
     return out;
 }
 
+// The points after " : " of a pen line.
+std::vector<std::pair<double, double>> penPoints(const char *s)
+{
+    std::vector<std::pair<double, double>> out;
+    const char *p = strstr(s, " : ");
+    for (p = p != nullptr ? p + 3 : nullptr; p != nullptr && *p != '\0';) {
+        char *end = nullptr;
+        double x = strtod(p, &end);
+        if (end == p || *end != ',')
+            break;
+        p = end + 1;
+        double y = strtod(p, &end);
+        if (end == p)
+            break;
+        out.emplace_back(x, y);
+        p = end;
+        while (*p == ' ')
+            p++;
+    }
+    return out;
+}
+
+void tracePath(const CairoApi &a, cairo_t *cr, const std::vector<std::pair<double, double>> &pts)
+{
+    for (size_t i = 0; i < pts.size(); i++) {
+        if (i == 0)
+            a.cairo_move_to(cr, pts[i].first, pts[i].second);
+        else
+            a.cairo_line_to(cr, pts[i].first, pts[i].second);
+    }
+}
+
+void drawPen(const CairoApi &a, cairo_t *cr, const std::string &line)
+{
+    const char *s = line.c_str();
+    double width = 1, grey = -1, x = 0, y = 0, height = 0, angle = 0;
+    int align = 2, n = 0;
+    if (sscanf(s, "polyline width %lf dash %n", &width, &n) == 1) {
+        std::vector<double> dashes;
+        for (const char *p = s + n; *p != ' ' && *p != '\0';) {
+            char *end = nullptr;
+            double d = strtod(p, &end);
+            if (end == p)
+                break;
+            dashes.push_back(d);
+            p = *end == ',' ? end + 1 : end;
+        }
+        std::vector<std::pair<double, double>> pts = penPoints(s);
+        if (pts.size() < 2)
+            return;
+        Rgb c = colourOf(colourAfter(s));
+        a.cairo_save(cr);
+        a.cairo_set_source_rgb(cr, c.r, c.g, c.b);
+        a.cairo_set_line_width(cr, width);
+        a.cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        if (!dashes.empty())
+            a.cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
+        tracePath(a, cr, pts);
+        a.cairo_stroke(cr);
+        a.cairo_restore(cr);
+    } else if (sscanf(s, "polygon grey %lf", &grey) == 1) {
+        std::vector<std::pair<double, double>> pts = penPoints(s);
+        if (pts.size() < 3)
+            return;
+        Rgb c = grey >= 0 && grey <= 1 ? Rgb{grey, grey, grey} : colourOf(colourAfter(s));
+        a.cairo_set_source_rgb(cr, c.r, c.g, c.b);
+        tracePath(a, cr, pts);
+        a.cairo_close_path(cr);
+        a.cairo_fill(cr);
+    } else if (sscanf(s, "textat %lf %lf height %lf angle %lf align %d%n", &x, &y, &height, &angle, &align, &n) == 5) {
+        const char *open = strchr(s + n, '"');
+        const char *close = open != nullptr ? strrchr(open + 1, '"') : nullptr;
+        if (close == nullptr || height <= 0)
+            return;
+        std::string text = utf8Of(std::string_view(open + 1, size_t(close - open - 1)));
+        Rgb c = colourOf(colourAfter(s + n));
+        a.cairo_save(cr);
+        a.cairo_set_source_rgb(cr, c.r, c.g, c.b);
+        a.cairo_set_font_size(cr, height);
+        a.cairo_translate(cr, x, y);
+        a.cairo_rotate(cr, -angle * M_PI / 180.0); // window y grows downwards
+        cairo_text_extents_t e;
+        a.cairo_text_extents(cr, text.c_str(), &e);
+        const double back = align == 0 ? e.x_advance / 2 : align == 1 ? e.x_advance : 0;
+        a.cairo_move_to(cr, -back, 0);
+        a.cairo_show_text(cr, text.c_str());
+        a.cairo_restore(cr);
+    }
+}
+
 void drawLine(const CairoApi &a, cairo_t *cr, const std::string &line)
 {
+    if (line.rfind("polyline ", 0) == 0 || line.rfind("polygon ", 0) == 0 || line.rfind("textat ", 0) == 0) {
+        drawPen(a, cr, line);
+        return;
+    }
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0, n = 0;
     const char *s = line.c_str();
     if (sscanf(s, "fill %d %d %d %d%n", &x1, &y1, &x2, &y2, &n) == 4) {

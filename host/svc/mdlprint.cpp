@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -23,6 +24,15 @@
 #include "sys/sys_host.h"
 
 namespace {
+
+// Why the last print failed, in words a user can act on.
+std::string lastFailure;
+
+int failed(int rc, std::string why)
+{
+    lastFailure = std::move(why);
+    return rc;
+}
 
 // A plot driver is a short text file; longer is not one.
 constexpr std::streamsize kMaxDriverBytes = 1 << 20;
@@ -157,19 +167,24 @@ int copyFile(const std::string &from, const struct stat &fromStat, std::string t
         return MDLHOST_PRINT_OK;
     FILE *in = fopen(from.c_str(), "rbe");
     if (in == nullptr)
-        return MDLHOST_PRINT_BADFILE;
+        return failed(MDLHOST_PRINT_BADFILE, from + ": " + strerror(errno));
     // Written in place, not renamed: a printer's path may be a device.
     FILE *out = fopen(to.c_str(), "wbe");
+    int error = out != nullptr ? 0 : errno;
     bool ok = out != nullptr;
     char buffer[65536];
     size_t n;
     while (ok && (n = fread(buffer, 1, sizeof buffer, in)) > 0)
-        ok = fwrite(buffer, 1, n, out) == n;
-    ok = ok && !ferror(in);
+        if (!(ok = fwrite(buffer, 1, n, out) == n))
+            error = errno;
+    if (ok && ferror(in))
+        ok = false, error = EIO;
     fclose(in);
-    if (out != nullptr)
-        ok = fclose(out) == 0 && ok;
-    return ok ? MDLHOST_PRINT_OK : MDLHOST_PRINT_FAILED;
+    if (out != nullptr && fclose(out) != 0 && ok)
+        ok = false, error = errno;
+    if (!ok)
+        return failed(MDLHOST_PRINT_FAILED, to + ": " + strerror(error != 0 ? error : EIO));
+    return MDLHOST_PRINT_OK;
 }
 
 int runCommand(std::string_view command, const std::string &file)
@@ -182,7 +197,7 @@ int runCommand(std::string_view command, const std::string &file)
     if (!command.empty() && command[0] == '"') {
         end = command.find('"', 1);
         if (end == std::string_view::npos)
-            return MDLHOST_PRINT_FAILED;
+            return failed(MDLHOST_PRINT_FAILED, "unbalanced quote in " + std::string(command));
         program = command.substr(1, end - 1);
         end++;
     } else {
@@ -193,24 +208,31 @@ int runCommand(std::string_view command, const std::string &file)
     // A name starting with '-' would read as an option.
     args += " \"" + (file[0] == '/' ? file : "./" + file) + "\"";
     MdlExternalProgram *process = nullptr;
-    if (program.empty() || mdlExternal_startProgram(&process, program.c_str(), args.c_str()) != 0)
-        return MDLHOST_PRINT_FAILED;
-    return mdlExternal_wait(process) == 0 ? MDLHOST_PRINT_OK : MDLHOST_PRINT_FAILED;
+    char found[4096];
+    if (program.empty() || mdlhost_findProgram(found, sizeof found, program.c_str()) != 0)
+        return failed(MDLHOST_PRINT_FAILED, (program.empty() ? std::string("the program") : program) + " not found");
+    if (mdlExternal_startProgram(&process, program.c_str(), args.c_str()) != 0)
+        return failed(MDLHOST_PRINT_FAILED, program + " could not be started");
+    int status = mdlExternal_wait(process);
+    if (status != 0)
+        return failed(MDLHOST_PRINT_FAILED, program + " exited with status " + std::to_string(status));
+    return MDLHOST_PRINT_OK;
 }
 
 // The print file as a local path a program can be given as one argument.
 int printableFile(const char *fileName, std::string &local, struct stat &st)
 {
     if (fileName == nullptr || fileName[0] == '\0')
-        return MDLHOST_PRINT_BADFILE;
+        return failed(MDLHOST_PRINT_BADFILE, "no print file");
     local = mdlhost::mappedPath(fileName);
     // The argument text can quote anything but a quote, and a control
     // character has no business in a file name handed to a program.
     for (unsigned char c : local)
         if (c == '"' || c < 0x20 || c == 0x7F)
-            return MDLHOST_PRINT_BADFILE;
+            return failed(MDLHOST_PRINT_BADFILE, std::string(fileName) + ": a quote or control character in the name");
+    // A device or a pipe is no print file: copying one may never end.
     if (local.empty() || !isRegular(local, st))
-        return MDLHOST_PRINT_BADFILE;
+        return failed(MDLHOST_PRINT_BADFILE, std::string(fileName) + ": not a regular file");
     return MDLHOST_PRINT_OK;
 }
 
@@ -226,17 +248,22 @@ int mdlhost_printers(MdlhostPrinter *printers, int capacity)
     return int(all.size());
 }
 
+const char *mdlhost_printFailure(void) { return lastFailure.c_str(); }
+
 int mdlhost_printFile(const char *printer, const char *fileName)
 {
+    lastFailure.clear();
     std::vector<MdlhostPrinter> all;
-    if (printer == nullptr || !allPrinters(all))
-        return MDLHOST_PRINT_NOPRINTER;
+    if (printer == nullptr)
+        return failed(MDLHOST_PRINT_NOPRINTER, "no printer");
+    if (!allPrinters(all))
+        return failed(MDLHOST_PRINT_NOPRINTER, "MDLHOST_PRINTERS holds a malformed entry");
     const MdlhostPrinter *p = nullptr;
     for (const MdlhostPrinter &candidate : all)
         if (mdlhost::sameName(candidate.name, printer))
             p = &candidate;
     if (p == nullptr)
-        return MDLHOST_PRINT_NOPRINTER;
+        return failed(MDLHOST_PRINT_NOPRINTER, std::string("no printer ") + printer);
     std::string local;
     struct stat st;
     int rc = printableFile(fileName, local, st);
@@ -249,8 +276,9 @@ int mdlhost_printFile(const char *printer, const char *fileName)
 
 int mdlhost_printFileToPort(const char *port, const char *fileName)
 {
+    lastFailure.clear();
     if (port == nullptr || port[0] == '\0')
-        return MDLHOST_PRINT_NOPRINTER;
+        return failed(MDLHOST_PRINT_NOPRINTER, "no printer");
     std::vector<MdlhostPrinter> all;
     if (configuredPrinters(all))
         for (const MdlhostPrinter &candidate : all)
@@ -265,17 +293,22 @@ int mdlhost_printFileToPort(const char *port, const char *fileName)
         queue = name.substr(name.rfind('\\') + 1);
         // lp takes a queue name as one word; anything else is no queue.
         if (!queueName(queue))
-            return MDLHOST_PRINT_NOPRINTER;
+            return failed(MDLHOST_PRINT_NOPRINTER, "no printer queue " + std::string(queue));
     } else if (!path) {
-        return MDLHOST_PRINT_NOPRINTER;
+        return failed(MDLHOST_PRINT_NOPRINTER, std::string("no printer ") + port);
     }
     std::string local;
     struct stat st;
     int rc = printableFile(fileName, local, st);
     if (rc != MDLHOST_PRINT_OK)
         return rc;
-    if (network)
-        return runCommand("lp -d " + queue, local);
+    if (network) {
+        rc = runCommand("lp -d " + queue, local);
+        // lp says little on its own: the queue it could not reach is named.
+        if (rc != MDLHOST_PRINT_OK)
+            lastFailure += " (queue " + queue + ")";
+        return rc;
+    }
     return copyFile(local, st, mdlhost::mappedPath(port));
 }
 

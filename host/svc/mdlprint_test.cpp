@@ -199,14 +199,22 @@ TEST_F(PrinterTest, PortsArePrintersPathsOrNetworkQueues)
     EXPECT_EQ(mdlhost_printFileToPort("P:\\spool", file.c_str()), MDLHOST_PRINT_OK);
     EXPECT_EQ(readAll(path("spool/side.ps")), "%!PS\n");
 
-    // A network queue goes through lp; lp missing or failing is no print.
+    // A network queue goes through lp; lp missing or failing is no print,
+    // and the failure says which.
     EXPECT_EQ(mdlhost_printFileToPort("\\\\srv\\kontor-2", file.c_str()), MDLHOST_PRINT_FAILED);
+    EXPECT_STREQ(mdlhost_printFailure(), "lp not found (queue kontor-2)");
     fs::copy_file(path("lp.sh"), path("lp"));
     EXPECT_EQ(mdlhost_printFileToPort("\\\\srv\\kontor-2", file.c_str()), MDLHOST_PRINT_OK);
+    EXPECT_STREQ(mdlhost_printFailure(), "");
     EXPECT_EQ(readAll(path("args.txt")), "[-d]\n[kontor-2]\n[" + file + "]\n");
     write("status", "4");
     EXPECT_EQ(mdlhost_printFileToPort("\\\\srv\\kontor-2", file.c_str()), MDLHOST_PRINT_FAILED);
+    EXPECT_STREQ(mdlhost_printFailure(), "lp exited with status 4 (queue kontor-2)");
     fs::remove(path("status"));
+    EXPECT_EQ(mdlhost_printFileToPort("LPT3", file.c_str()), MDLHOST_PRINT_NOPRINTER);
+    EXPECT_STREQ(mdlhost_printFailure(), "no printer LPT3");
+    EXPECT_EQ(mdlhost_printFileToPort("P:\\spool", "/dev/zero"), MDLHOST_PRINT_BADFILE);
+    EXPECT_STREQ(mdlhost_printFailure(), "/dev/zero: not a regular file");
 
     struct Case {
         const char *port;

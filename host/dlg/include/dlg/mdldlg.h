@@ -700,6 +700,23 @@ MDLHOST_API int mdlDialog_rectFill(MSDialog *db, const BSIRect *rect, int colour
 MDLHOST_API int mdlDialog_lineDraw(MSDialog *db, int x1, int y1, int x2, int y2, int colour);
 MDLHOST_API int mdlDialog_rgbImageDraw(MSDialog *db, const BSIRect *rect, int rscType, long rscId,
                                        int transparentRed, int transparentGreen, int transparentBlue);
+/* Drawing with a pen, for pictures of printed pages; xy holds count
+   points as window pixels (x0, y0, x1, y1, ...), lengths are pixels.  Each call logs one line:
+     polyline width <w> dash <d1,d2,...|-> colour <c> : <x>,<y> ...
+     polygon grey <g> colour <c> : <x>,<y> ...
+     textat <x> <y> height <h> angle <a> align <n> colour <c> "<text>"
+   A polyline of width w (at least 1) is dashed by the lengths given (on,
+   off, ...; none: solid).  A polygon is filled with the grey g (0 black to
+   1 white) when 0 <= g <= 1, else with colour c.  A text stands on its
+   baseline at (x, y), h pixels high, turned a degrees counterclockwise;
+   alignment 0 centres it on the point, 1 ends it there, 2 starts it there.
+   0; -1 for a closed window, fewer than 2 points (3 for a polygon), or
+   lengths that are not finite. */
+MDLHOST_API int mdlhost_polylineDraw(MSDialog *db, const double *xy, int count, double width,
+                                     const double *dash, int dashCount, int colour);
+MDLHOST_API int mdlhost_polygonFill(MSDialog *db, const double *xy, int count, double grey, int colour);
+MDLHOST_API int mdlhost_textDrawAt(MSDialog *db, const char *text, double x, double y, double height,
+                                   double angle, int alignment, int colour);
 /* Appends a line of another host layer (element display into a window). */
 MDLHOST_API void mdlhost_recordDraw(MSDialog *db, const char *line);
 /* Clears the window: its picture starts empty (logged "clear <dialogId>"). */

@@ -96,6 +96,12 @@ MDLHOST_API int mdlhost_printFile(const char *printer, const char *fileName);
    applies (a bare "LPT1" that is not configured) or the queue name is not
    one lp takes; MDLHOST_PRINT_FAILED when lp is not installed or fails. */
 MDLHOST_API int mdlhost_printFileToPort(const char *port, const char *fileName);
+/* Why the last mdlhost_printFile or mdlhost_printFileToPort failed, for a
+   user: "no printer LPT1", "lp not found (queue kontor)", "lp exited with
+   status 1 (queue kontor)", the
+   destination and the system's error of a copy, a print file that is not a
+   regular file; "" after a success. */
+MDLHOST_API const char *mdlhost_printFailure(void);
 
 /* The system printer a plot driver names (line "system_printer_name = x",
    the value optionally quoted; '#' starts a comment).  Returns 0, -1 (out
