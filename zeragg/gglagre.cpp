@@ -142,6 +142,8 @@ void TekstParametreFraFeature(TextSizeParam *storrelse, TextParam *param)
 
 // ---- the write ---------------------------------------------------------------------------
 
+long ggElementerLagret = 0;
+
 int SkrivGGElementTilFil(MSElementDescr *beskrivelse)
 {
     zeraBrukerGrensesnittData &d = zeraData();
@@ -164,6 +166,7 @@ int SkrivGGElementTilFil(MSElementDescr *beskrivelse)
         return 0;
     }
     GGElementSkrevet(pos, aktiv ? -1 : zeraGGData->gjeldendeKartFil);
+    ggElementerLagret++;
     if (d.visUnderveis)
         mdlElmdscr_display(beskrivelse, modell, 0);
     // Areas and traces find lines and arcs through the index; points are
