@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "db/mdldb.h"
 #include "db_testing.h"
 #include "dgn/mdldgn.h"
+#include "dgn/mdlelem.h"
+#include "dgn/mdlscan.h"
 #include "frame_testing.h"
 #include "gis/mdlgis.h"
 
@@ -173,7 +176,10 @@ TEST_P(Leveranse, ObjectTypeRowsGiveFeaturesThatTakeFilesWithoutThemes)
                                         "0002F|0002F_Valgkrets|Valgkrets", "0003L|0003L_Vegkant|Vegkant",
                                         "0003P|0003P_Vegkant|Vegkant", "0004P|0004P_Kum|Kum", "7001L|7001L|-"}));
 
-    writeFile("zer/veg.zer", hode(3) + grense(1, "Vegkant", "0 0\n0 1000\n") +
+    // Without the join behind genattr.andre_egenskaperid the lines no
+    // column takes cannot be kept: the report says how many per file.
+    sql({"delete from ugjoin_cat where lower(index0) = 'andre_egenskaperid'"});
+    writeFile("zer/veg.zer", hode(3) + grense(1, "Vegkant", "0 0\n0 1000\n", "..OPPHAV Kommunen\n..MERKNAD Ny\n") +
                                  ".PUNKT 2:\n..OBJTYPE Kum\n..N\xD8\n500 500\n" +
                                  grense(3, "Fortau", "0 10\n0 900\n") +
                                  ".KURVE 4:\n..LTEMA 7001\n..N\xD8\n0 0\n900 0\n.SLUTT\n");
@@ -189,6 +195,8 @@ TEST_P(Leveranse, ObjectTypeRowsGiveFeaturesThatTakeFilesWithoutThemes)
     for (char &c : veg)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(rader("select filnavn from zera_import"), std::vector<std::string>{veg});
+    EXPECT_NE(rapport.find("2 egenskapslinjer fra " + path("zer/veg.zer") + " gikk tapt"), std::string::npos)
+        << rapport;
     // The line, the point and the theme's line have their rows and stand
     // in the maps of their categories; the element without a feature is
     // named with its object type.
@@ -201,6 +209,106 @@ TEST_P(Leveranse, ObjectTypeRowsGiveFeaturesThatTakeFilesWithoutThemes)
     EXPECT_EQ(logg.find("Vegkant"), std::string::npos) << logg;
     EXPECT_NE(lesAlt(path("zer/fortau.log")).find("Fortau"), std::string::npos);
     EXPECT_FALSE(fs::exists(path("kart/fortau.fkb")));
+}
+
+// Election districts of object types alone at level 4: lines with their
+// origin, capture date and quality sub-keys, two overlapping districts
+// with a nested group each and no point feature for their type.
+std::string valgkretser()
+{
+    const std::string kvalitet = "..OPPHAV \"Eksempel kommune\"\n..DATAFANGSTDATO 20200101\n"
+                                 "..KVALITET\n...DATAFANGSTMETODE dig\n...N\xD8YAKTIGHET 200\n";
+    return hode(4) + grense(1, "Valgkretsgrense", "0 0\n0 1000\n", kvalitet) +
+           grense(2, "Valgkretsgrense", "0 1000\n1000 1000\n", kvalitet) +
+           grense(3, "Valgkretsgrense", "1000 1000\n1000 0\n", kvalitet) +
+           grense(4, "Valgkretsgrense", "1000 0\n0 0\n", kvalitet) +
+           grense(5, "Valgkretsgrense", "500 500\n500 1500\n") + grense(6, "Valgkretsgrense", "500 1500\n1500 1500\n") +
+           grense(7, "Valgkretsgrense", "1500 1500\n1500 500\n") + grense(8, "Valgkretsgrense", "1500 500\n500 500\n") +
+           ".FLATE 10:\n..OBJTYPE Valgkrets\n..VKRETS\n...VKRETSNR 101\n...VKRETSNAVN \"\xD8vre S\xE6ter\"\n"
+           "..REF :1 :2 :3 :4\n..N\xD8\n200 200\n"
+           ".FLATE 11:\n..OBJTYPE Valgkrets\n..VKRETS\n...VKRETSNR 102\n...VKRETSNAVN Nedre\n"
+           "..REF :5 :6 :7 :8\n..N\xD8\n1300 1300\n"
+           // A theme whose feature has no object type, with one of its own.
+           ".KURVE 12:\n..LTEMA 7001\n..OBJTYPE Veglenke\n..N\xD8\n1800 1800\n1900 1900\n.SLUTT\n";
+}
+
+// What the import stored comes back through the export command as a user
+// runs it: the head of the stored row (its character set, unit and map id
+// whole), every element and area with its object type, the lines no
+// column takes in their order and nesting, and each area once, though the
+// project has no point feature for the areas' type.
+TEST_P(Leveranse, TheExportCommandGivesBackWhatTheImportStored)
+{
+    writeFile("zer/valg.zer", valgkretser());
+    ASSERT_EQ(kjoer({importjobb("j.job", "Filnavn: * valg.zer\n")}), 0) << lesAlt(path("err.txt"));
+    ASSERT_NE(lesAlt(path("j.job.rep")).find("1 ZERA-filer er importert"), std::string::npos)
+        << lesAlt(path("j.job.rep"));
+    ASSERT_EQ(kjoer({"design open " + path("dgn/valg.dgn"), "mdl load zvzera",
+                     "answer modal 14 set OptionButton 12 1; select OptionButton 11 0; ok", "zvzera gg hent hode",
+                     "fence points -1,-1 20,-1 20,20 -1,20", "answer file " + path("ut/valg.zer"),
+                     "answer modal 3 ok", "zvzera eksport", "zvzera avslutt"}),
+              0)
+        << lesAlt(path("err.txt"));
+    std::string ut = lesAlt(path("ut/valg.zer"));
+    ASSERT_FALSE(ut.empty()) << lesAlt(path("out.txt"));
+    // The stored head, not the standard one (DOSN8, unit 0.001, level 3):
+    // the ISO set under the writer's name for it.
+    EXPECT_NE(ut.find("..TEGNSETT DECM8\n"), std::string::npos) << ut;
+    EXPECT_NE(ut.find("...ENHET 0.0100\n"), std::string::npos) << ut;
+    EXPECT_NE(ut.find("..KARTID \"Eksempel \xD8vre S\xE6ter\"\n"), std::string::npos) << ut;
+    EXPECT_NE(ut.find("..ZERA-NIV\xC5 4\n"), std::string::npos) << ut;
+    // Each area once, and every group with its object type.
+    EXPECT_EQ(antall(ut, "\n.FLATE "), 2) << ut;
+    EXPECT_EQ(antall(ut, "\n.KURVE ") + antall(ut, "\n.LINJE "), 9) << ut;
+    EXPECT_EQ(antall(ut, "\n.PUNKT "), 0) << ut;
+    EXPECT_EQ(antall(ut, "..OBJTYPE Valgkretsgrense\n"), 8) << ut;
+    EXPECT_EQ(antall(ut, "..OBJTYPE Valgkrets\n"), 2) << ut;
+    EXPECT_NE(ut.find("..OBJTYPE Veglenke\n..LTEMA 7001\n"), std::string::npos) << ut;
+    // The lines no column took, in their order and nesting.
+    EXPECT_EQ(antall(ut, "..OPPHAV \"Eksempel kommune\"\n..DATAFANGSTDATO 20200101\n"), 4) << ut;
+    EXPECT_EQ(antall(ut, "...DATAFANGSTMETODE dig\n...N\xD8YAKTIGHET 200\n"), 4) << ut;
+    EXPECT_NE(ut.find("..VKRETS\n...VKRETSNR 101\n...VKRETSNAVN \"\xD8vre S\xE6ter\"\n"), std::string::npos) << ut;
+    EXPECT_NE(ut.find("..VKRETS\n...VKRETSNR 102\n...VKRETSNAVN Nedre\n"), std::string::npos) << ut;
+    EXPECT_EQ(ut.find("ANDRE-EGENSKAPERID"), std::string::npos) << ut;
+
+    // Each map file names the levels of its own elements.
+    for (const char *kart : {"kart/valg.fkb", "kart/valg.veg"}) {
+        ASSERT_EQ(mdlSystem_newDesignFile(path(kart).c_str()), 0) << kart;
+        DgnModelRefP model = mdlModelRef_getActive();
+        MdlScanCriteria *sc = mdlScanCriteria_create();
+        mdlScanCriteria_setModel(sc, model);
+        std::vector<uint32_t> posisjoner(4096);
+        int n = 0;
+        mdlScanCriteria_scan(sc, posisjoner.data(), int(posisjoner.size()), &n);
+        mdlScanCriteria_free(&sc);
+        auto el = std::make_unique<MSElement>();
+        int elementer = 0, uten = 0;
+        for (int i = 0; i < n; ++i) {
+            uint32_t nivaa = 0;
+            char16_t navn[MDLHOST_MAX_LEVELNAME + 1] = u"";
+            if (mdlElement_read(el.get(), model, posisjoner[size_t(i)]) != 0)
+                continue;
+            mdlElement_getProperties(&nivaa, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, el.get());
+            ++elementer;
+            if (mdlLevel_getName(navn, MDLHOST_MAX_LEVELNAME + 1, model, nivaa) != 0 || navn[0] == u'\0')
+                ++uten;
+        }
+        EXPECT_GT(elementer, 0) << kart;
+        EXPECT_EQ(uten, 0) << kart;
+        mdlhost_closeDesignFile();
+    }
+
+    // Below level 4 the areas are named in the export's log as areas, not
+    // counted as points.
+    ASSERT_EQ(kjoer({"design open " + path("dgn/valg.dgn"), "mdl load zvzera",
+                     "answer modal 14 set OptionButton 12 1; select OptionButton 11 0; ok", "zvzera gg hent hode",
+                     "fence points -1,-1 20,-1 20,20 -1,20", "answer file " + path("ut/valg3.zer"),
+                     "answer modal 3 set Text 14 3; ok", "zvzera eksport", "zvzera avslutt"}),
+              0)
+        << lesAlt(path("err.txt"));
+    std::string logg = lesAlt(path("out.txt"));
+    EXPECT_EQ(logg.find("\nPUNKT "), std::string::npos) << logg;
+    EXPECT_NE(logg.find("\nFLATE           2       2      0\n"), std::string::npos) << logg;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Leveranse, ::testing::ValuesIn(dbtesting::kBackends));
