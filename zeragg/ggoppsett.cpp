@@ -85,18 +85,18 @@ std::string FeatureSetning(int mslink, const char *kode, const char *navn, int k
 // A row whose theme is 0 stands for its object type alone.
 bool ErObjekttypeRad(int r)
 {
-    const char *t = Mstemtab.tema[r];
-    bool null = *t != '\0';
-    for (; *t; t++)
-        null = null && *t == '0';
+    size_t n = strnlen(Mstemtab.tema[r], MT_FIELD_LEN);
+    bool null = n > 0;
+    for (size_t i = 0; i < n; i++)
+        null = null && Mstemtab.tema[r][i] == '0';
     return null && Mstemtab.objtype[r][0] != '\0';
 }
 
 // The object type as the engine compares it: letters of either case alike.
-std::string Uten(const char *objtype)
+std::string ObjekttypeNokkel(const char *objtype)
 {
     std::string s;
-    for (const char *p = objtype; *p && s.size() < MT_FIELD_LEN; p++) {
+    for (const char *p = objtype; s.size() < MT_FIELD_LEN && *p; p++) {
         unsigned char c = static_cast<unsigned char>(*p);
         if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
             c = static_cast<unsigned char>(c + 32);
@@ -117,16 +117,17 @@ std::vector<std::string> FeatureKoder(int rader)
     int neste = 0;
     auto ledig = [rader](const char *tema) {
         for (int r = 0; r < rader; r++)
-            if (strcmp(Mstemtab.tema[r], tema) == 0)
+            if (strncmp(Mstemtab.tema[r], tema, MT_FIELD_LEN) == 0)
                 return false;
         return true;
     };
     for (int r = 0; r < rader; r++) {
         if (!ErObjekttypeRad(r)) {
-            koder[size_t(r)] = std::string(Mstemtab.tema[r]) + Mstemtab.datatype[r];
+            koder[size_t(r)] = std::string(Mstemtab.tema[r], strnlen(Mstemtab.tema[r], MT_FIELD_LEN)) +
+                               Mstemtab.datatype[r];
             continue;
         }
-        auto [plass, ny] = nummer.try_emplace(Uten(Mstemtab.objtype[r]), 0);
+        auto [plass, ny] = nummer.try_emplace(ObjekttypeNokkel(Mstemtab.objtype[r]), 0);
         char tema[16] = "";
         if (ny) {
             do
