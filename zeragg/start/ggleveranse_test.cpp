@@ -227,7 +227,7 @@ std::string valgkretser()
            ".FLATE 10:\n..OBJTYPE Valgkrets\n..VKRETS\n...VKRETSNR 101\n...VKRETSNAVN \"\xD8vre S\xE6ter\"\n"
            "..REF :1 :2 :3 :4\n..N\xD8\n200 200\n"
            ".FLATE 11:\n..OBJTYPE Valgkrets\n..VKRETS\n...VKRETSNR 102\n...VKRETSNAVN Nedre\n"
-           "..REF :5 :6 :7 :8\n..N\xD8\n1300 1300\n"
+           "..REF :5 :6 :7 :8\n..N\xD8\n700 700\n"
            // A theme whose feature has no object type, with one of its own.
            ".KURVE 12:\n..LTEMA 7001\n..OBJTYPE Veglenke\n..N\xD8\n1800 1800\n1900 1900\n.SLUTT\n";
 }
