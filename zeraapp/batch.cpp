@@ -501,6 +501,9 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
     lagreNivaa4 = d->lagreNivaa4;
     // The side files belong to this design, as in the import command.
     AapneSidefiler();
+#if ZVZERA_GG_BYGG
+    ggElementerLagret = 0;
+#endif
     int rc = ImporterTilAktivTegning(fil->zera);
     int dgnFeil = zeraSkriverStoppetAv();
     LukkSidefiler();
@@ -524,6 +527,15 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
         return false;
     }
 #if ZVZERA_GG_BYGG
+    // A file of which nothing was stored is not imported: the log names
+    // what was left out and why.
+    if (ggElementerLagret == 0) {
+        fprintf(rapport, "\nFeil! Ingen elementer fra %s er lagret i prosjektet; se loggfilen.\n", fil->zera);
+        if (ny)
+            mdlhost_closeDesignFileKeeping(0);
+        avsluttGGFil(rapport, tekstStart, true);
+        return false;
+    }
     // The elements stand in this design, which closes now: their links to
     // features made in this import are rewritten before it does.
     if (d->lagManglendeFeatures && ggLagredeElementer && mdlDArray_getCount(ggLagredeElementer) > 0) {

@@ -1011,6 +1011,17 @@ int dgnput_elm(void)
                 int r = skrivPunkt();
                 if (resultat >= 0)
                     resultat = r;
+            } else if (lagreNivaa4) {
+                // Without one the point takes the area's own feature, as a
+                // point of one position (the area feature has no cell), so
+                // the export still finds the area by it.
+                Elm.type = ZERA_FLATE;
+                if (AapneRiktigGeoGraphicsFil(nullptr) == 0) {
+                    Elm.type = ZERA_PUNKT;
+                    int r = SkrivPunktSomLinje();
+                    if (resultat >= 0)
+                        resultat = r;
+                }
             }
             Elm.type = ZERA_FLATE;
             break;

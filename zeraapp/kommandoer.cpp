@@ -588,7 +588,16 @@ int EksporterTilZera(char *)
         return 0;
     if (d.hodeFil[0] == '\0' || LesZeraHode(d.hodeFil, &d.hode, nullptr, nullptr) != 0) {
         LagStandardHode(&d.hode);
-        TilpassStandardHode(&d.hode);
+#if ZVZERA_GG_BYGG
+        // A head taken from the project stands in for the standard one,
+        // dated as an export is.
+        if (const SheadStruct *lagret = d.hodeFil[0] == '\0' ? HodeFraDatabase() : nullptr) {
+            int32_t idag = d.hode.dato;
+            d.hode = *lagret;
+            d.hode.dato = idag;
+        } else
+#endif
+            TilpassStandardHode(&d.hode);
     }
     // The extent: the design's range, or the fence's.
     DPoint3d hjorner[2] = {{0, 0, 0}, {0, 0, 0}};

@@ -573,7 +573,9 @@ void HodeLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
     if (h.maxN != 0 || h.maxE != 0)
         Linje(rad, antall, tabell, "MAX-N\xD8 %.0f %.0f", h.maxN, h.maxE);
     if (h.kartid[0])
-        Linje(rad, antall, tabell, "KARTID %.*s", static_cast<int>(sizeof h.kartid), h.kartid);
+        // Between quotes as the producer's name, so a map id of several
+        // words is kept whole.
+        Linje(rad, antall, tabell, "KARTID \"%.*s\"", static_cast<int>(sizeof h.kartid), h.kartid);
     if (h.produsent[0])
         Linje(rad, antall, tabell, "PRODUSENT \"%.*s\"", static_cast<int>(sizeof h.produsent), h.produsent);
     if (h.eier[0])
@@ -650,20 +652,47 @@ void GenAttrLinjerTilRad(DbKolonne *rad, int antall, const char *tabell)
     }
 }
 
+namespace {
+
+// Attribute lines of the current file that no column and no kept text
+// took, said once at the file's end.
+long tapteLinjer = 0;
+
+long UmatchedeLinjer(StringList *liste)
+{
+    long n = 0;
+    for (long m = 0; m < mdlStringList_size(liste); ++m) {
+        const char *linje = nullptr;
+        long *info = nullptr;
+        if (mdlStringList_getMember(&linje, &info, liste, m) == 0 && linje && !(info && info[0]))
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
 void AndreEgenskaperTilRad(StringList *liste, DbKolonne *rad, int antall, const char *tabell)
 {
     int i = 0;
     while (i < antall && std::strcmp(rad[i].navn, "andre_egenskaperid") != 0)
         ++i;
-    if (i == antall)
+    if (i == antall) {
+        tapteLinjer += UmatchedeLinjer(liste);
         return;
+    }
     std::string tekst;
     int telt = 0;
+    long linjer = 0, utelatt = 0;
     for (long m = 0; m < mdlStringList_size(liste); ++m) {
         const char *linje = nullptr;
         long *info = nullptr;
         if (mdlStringList_getMember(&linje, &info, liste, m) != 0 || !linje || (info && info[0]))
             continue;
+        if (utelatt > 0) {
+            ++utelatt;
+            continue;
+        }
         const char *l = linje;
         for (int d = 0; d < 2 && *l == '.'; ++d)
             ++l;
@@ -671,18 +700,32 @@ void AndreEgenskaperTilRad(StringList *liste, DbKolonne *rad, int antall, const 
         if (lengde + telt > MAKS_ANDRE) {
             toolSubsystem_printf("For mange ukjente egenskaper for element %d. Max. %d tegn kan lagres.\n",
                                  static_cast<int>(Elm.serial), MAKS_ANDRE + 1);
-            break;
+            ++utelatt;
+            continue;
         }
         if (!tekst.empty())
             tekst += '\n';
         tekst += l;
         telt += lengde + 1;
+        ++linjer;
     }
+    tapteLinjer += utelatt;
     if (tekst.empty())
         return;
     char nokkel[DB_VERDI_TEKST];
     if (NokkelForVisningsverdi(nokkel, tekst.c_str(), tabell, "andre_egenskaperid", 1) > 0)
         SettKolonneVerdi(&rad[i], nokkel);
+    else
+        tapteLinjer += linjer;
+}
+
+void MeldTapteLinjer(const char *zeraFil)
+{
+    if (tapteLinjer > 0)
+        toolSubsystem_printf("%ld egenskapslinjer fra %s gikk tapt: ingen kolonne eller tabell i prosjektet tar "
+                             "dem.\n",
+                             tapteLinjer, zeraFil ? zeraFil : "");
+    tapteLinjer = 0;
 }
 
 // ---- the row ----------------------------------------------------------------------------
@@ -725,6 +768,64 @@ StringList *LinjeListe()
     return liste;
 }
 
+unsigned char Liten(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// The element's object type when its feature carries another or none, so
+// that its rows keep it for the export; else "".
+std::string EgenObjekttype()
+{
+    if (Elm.objtype[0] == '\0')
+        return "";
+    std::string kode = GGSmal(geoFeature_getCode(geoProject_getFeature(geoProject_getActive(), zeraGGData->featureIndeks)));
+    for (int i = 0; zeraGGData->objTypeRader && i < zeraGGData->antallObjTypeRader; ++i) {
+        const ObjTypeRad &r = zeraGGData->objTypeRader[i];
+        if (kode != r.fcode)
+            continue;
+        const char *a = r.objtype, *b = Elm.objtype;
+        while (*a && Liten(static_cast<unsigned char>(*a)) == Liten(static_cast<unsigned char>(*b)))
+            ++a, ++b;
+        if (*a == '\0' && *b == '\0')
+            return "";
+        break;
+    }
+    return std::string(Elm.objtype, strnlen(Elm.objtype, sizeof Elm.objtype));
+}
+
+// The object-type line the element was read with counts as taken when its
+// feature gives the same object type back; else it stays for the kept
+// lines, or is made when the record alone held it.
+void ObjekttypeLinje(StringList *&liste)
+{
+    std::string egen = EgenObjekttype();
+    for (long m = 0; liste && m < mdlStringList_size(liste); ++m) {
+        const char *linje = nullptr;
+        long *info = nullptr;
+        if (mdlStringList_getMember(&linje, &info, liste, m) != 0 || !linje)
+            continue;
+        const char *l = linje;
+        while (*l == '.')
+            ++l;
+        if (std::strncmp(l, "OBJTYPE", 7) != 0 || (l[7] != ' ' && l[7] != '\0'))
+            continue;
+        if (egen.empty()) {
+            long tatt[1] = {1};
+            std::string kopi = linje;
+            mdlStringList_setMember(liste, m, kopi.c_str(), tatt);
+        }
+        return;
+    }
+    if (egen.empty())
+        return;
+    if (!liste)
+        liste = mdlStringList_create(0, 1);
+    long nr = 0;
+    if (liste && mdlStringList_insertMember(&nr, liste, -1, 1) == 0)
+        mdlStringList_setMember(liste, nr, ("..OBJTYPE " + egen).c_str(), nullptr);
+}
+
 } // namespace
 
 int LagreGGDatabaseRader(MSElement *element, const char *tabell, int gjenbruk)
@@ -740,10 +841,12 @@ int LagreGGDatabaseRader(MSElement *element, const char *tabell, int gjenbruk)
         TomRadVerdier(zeraGGData->hodeKolonner, zeraGGData->antallHodeKolonner);
     TomRadVerdier(zeraGGData->genAttrKolonner, zeraGGData->antallGenAttrKolonner);
     StringList *liste = LinjeListe();
+    ObjekttypeLinje(liste);
     if (liste)
         LinjerTilKolonner(liste, rad, antall, tabell);
     HoydeLinjeTilRad(rad, antall, tabell);
     KpLinjerTilRad(rad, antall, tabell);
+    bool andre = false; // the lines no column took went to genattr
     for (int i = 0; i < antall; ++i) {
         DbKolonne &k = rad[i];
         if (std::strcmp(k.navn, "mapid") == 0) {
@@ -772,11 +875,14 @@ int LagreGGDatabaseRader(MSElement *element, const char *tabell, int gjenbruk)
             if (liste) {
                 LinjerTilKolonner(liste, g, n, "GENATTR");
                 AndreEgenskaperTilRad(liste, g, n, "GENATTR");
+                andre = true;
             }
             if (long mslink = FinnEllerSettInnRad(g, n, "GENATTR"); mslink != 0)
                 SettKolonneVerdi(&k, std::to_string(mslink).c_str());
         }
     }
+    if (liste && !andre)
+        tapteLinjer += UmatchedeLinjer(liste);
     int resultat = LagreRadOgLink(element, tabell, rad, antall, gjenbruk);
     if (liste)
         mdlStringList_destroy(liste);

@@ -17,6 +17,8 @@ using ggtesting::GGImportTest;
 
 class Rader : public GGImportTest {
   protected:
+    // The table and join behind genattr.andre_egenskaperid come with the
+    // ZERA tables.
     void prepare() override
     {
         run({"create table veg (mslink integer primary key, navn varchar(60), klasse_a integer, klasse_b integer, "
@@ -25,18 +27,14 @@ class Rader : public GGImportTest {
              "kp2 integer)",
              "create table vegtyper (mslink integer primary key, navn varchar(255))",
              "create table eiertyper (mslink integer primary key, navn varchar(255))",
-             "create table andre_egenskaper (mslink integer primary key, tekst varchar(255))",
              "insert into vegtyper (mslink, navn) values (1, 'Riksveg')",
              "insert into vegtyper (mslink, navn) values (2, 'navn')",
              "insert into ugtable_cat (tablename, entitynum) values ('veg', 10)",
              "insert into ugtable_cat (tablename, entitynum) values ('vegtyper', 11)",
-             "insert into ugtable_cat (tablename, entitynum) values ('andre_egenskaper', 12)",
              "insert into ugjoin_cat (table0, index0, table1, index1, value1) "
              "values ('VEG', 'TYPEID', 'VEGTYPER', 'MSLINK', 'NAVN')",
              "insert into ugjoin_cat (table0, index0, table1, index1, value1) "
              "values ('VEG', 'EIERTYPEID', 'EIERTYPER', 'MSLINK', 'NAVN')",
-             "insert into ugjoin_cat (table0, index0, table1, index1, value1) "
-             "values ('GENATTR', 'ANDRE_EGENSKAPERID', 'ANDRE_EGENSKAPER', 'MSLINK', 'TEKST')",
              "insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste) values ('klasse_a', 'KLASSE', 1, 0)",
              "insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste) values ('klasse_b', 'KLASSE', 2, 0)",
              "insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste) values ('merknad', 'MERK', 0, 0)",

@@ -300,6 +300,22 @@ extern "C" int LesGenAttrFraDatabase(const char *linje)
 {
     if (linje == nullptr)
         return 0;
+    // The kept lines of an object (one text, a line each): each goes back
+    // as it stood, nested lines under theirs, but for the object's own
+    // object type.
+    if (std::strchr(linje, '\n') != nullptr) {
+        std::string_view alle(linje);
+        while (!alle.empty()) {
+            size_t slutt = alle.find('\n');
+            std::string del(alle.substr(0, slutt));
+            if (harNokkel(del.c_str(), "OBJTYPE"))
+                LesGenAttrFraDatabase(del.c_str());
+            else if (!del.empty())
+                leggTilRest(del.c_str());
+            alle = slutt == std::string_view::npos ? std::string_view() : alle.substr(slutt + 1);
+        }
+        return 0;
+    }
     Ord ord(linje);
     auto etter = [&](const char *nokkel) {
         if (!harNokkel(linje, nokkel))
@@ -467,11 +483,20 @@ int GGTemaForElement(const MSElement *element, DgnModelRefP model, uint32_t file
     }
     const int nivaa = eksport::zeraNivaa();
     if (bokstav == 'F') {
-        if (Elm.type == 0)
+        const bool flateElement = dt == CELL_HEADER_ELM || dt == CMPLX_SHAPE_ELM;
+        // The import gives an area's point the area's feature when its theme
+        // has no point feature: it is the area's, counted with its area.
+        if (!flateElement && Elm.type == ZERA_PUNKT) {
+            if (fraGjerde && nivaa >= 4)
+                LagreFlatePunktIListe(element, model, filePos);
+            return 0;
+        }
+        // An area cell is an area in the log, not a point.
+        if (Elm.type == 0 || flateElement)
             Elm.type = ZERA_FLATE;
         if (nivaa < 4)
             meld(TEMAFEIL_FLATE_UNDER_NIVAA4);
-        else if (dt == CELL_HEADER_ELM || dt == CMPLX_SHAPE_ELM)
+        else if (flateElement)
             LagreFlateElementerIListe(element, model, filePos);
         else
             meld(TEMAFEIL_FLATE_FEIL_TYPE);

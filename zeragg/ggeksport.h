@@ -129,6 +129,8 @@ extern "C" int LesGenAttrFraDatabase(const char *linje);
 void KopierHodeTekst(const char *linje, char *felt, size_t size);
 int VisZeraHodePost(char *);
 int HentZeraHodeFraDatabase(char *);
+// The head HentZeraHodeFraDatabase last took from a stored row, or null.
+const struct SheadStruct *HodeFraDatabase(void);
 void FyllHodeIdValg(DialogItem *knapp);
 void FyllZeraFilValg(DialogItem *knapp);
 void VisHodeEllerFilValg(MSDialog *db);

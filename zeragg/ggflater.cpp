@@ -473,15 +473,24 @@ void HentFlateEgenskaper(const uint16_t *egenskaper, int antallOrd)
         return;
     GeoProject *prosjekt = geoProject_getActive();
     const int featureEntitet = prosjekt ? geoProject_getFeatureEntity(prosjekt) : -1;
+    bool objtype = false;
     for (int i = 0; linker != nullptr && i < n; i++) {
         if (linker[i].entityNumber == featureEntitet) {
             LeggFeatureKodeTilElm(linker[i].mslink, nullptr);
             continue;
         }
+        // The area's object type from its feature, as for other elements;
+        // its rows (below) may give its own.
+        if (!objtype && Elm.themeCount > 0) {
+            FinnObjTypeNavn(Elm.theme[0], Elm.type);
+            objtype = true;
+        }
         char tabell[DB_MAKS_TABELLNAVN + 1] = "";
         if (TabellnavnForEntitet(tabell, linker[i].entityNumber) == 0 && tabell[0] != '\0')
             SkrivDbEgenskaper(TilSmaaBokstaver(tabell), linker[i].mslink, 0);
     }
+    if (!objtype && Elm.themeCount > 0)
+        FinnObjTypeNavn(Elm.theme[0], Elm.type);
     dlmSystem_mdlFree(linker);
 }
 
@@ -538,6 +547,11 @@ void skrivByggetFlate(int i)
         FinnSentroidIFlate(i, &kopi, elementFlate->attributes, elementFlate->numAttributes) != 0)
         return;
     const MapTCentroid &s = kopi.centroidTable.centroids[a.centroid];
+    // Overlapping areas build more areas than they are: an area element or
+    // point written with one built area is not written with another.
+    const FlateListePost *brukt = finnIListe(flateElementListe, elementFlate->filePos, elementFlate->modelRef);
+    if ((brukt != nullptr && brukt->brukt) || sentroidBrukt(s))
+        return;
     startFlate();
     settPunkt(s.point);
     LeggGrenserTilElm(&kopi, &a.outer, 0);

@@ -190,6 +190,11 @@ long valgtHodeId()
     return g->hodeValg == 0 ? g->valgtHodeId : g->valgtFilHodeId;
 }
 
+// The head last taken from a stored row: the export command writes it in
+// place of the standard head while no header file is chosen.
+SheadStruct lagretHode{};
+bool harLagretHode = false;
+
 void synkEksportDialog()
 {
     MSDialog *db = mdlDialog_findByTypeAndId(RTYPE_DialogBox, DIALOG_EKSPORT, nullptr);
@@ -217,9 +222,13 @@ int HentZeraHodeFraDatabase(char *)
         return 0;
     VisHodeOmraade(&brukerDataP->hode);
     brukerDataP->hodeFil[0] = '\0';
+    lagretHode = brukerDataP->hode;
+    harLagretHode = true;
     synkEksportDialog();
     return 0;
 }
+
+const SheadStruct *HodeFraDatabase(void) { return harLagretHode ? &lagretHode : nullptr; }
 
 // ---- option buttons ---------------------------------------------------------------------
 

@@ -108,6 +108,9 @@ int KnyttEkstraTemaTilElement(MSElement *element, int kategori);
 // Writes the descriptor into the map's work file or the active model,
 // indexes it and notes it for the relink.  0.
 int SkrivGGElementTilFil(MSElementDescr *beskrivelse);
+// Elements written since the caller last set it to 0: a file of which
+// none was stored is no import.
+extern long ggElementerLagret;
 void SettFeatureSymbologiPaaDeler(MSElementDescr *beskrivelse);
 int SettFeatureSymbologi(MSElement *element, void *feature, int operasjon, MSElementDescr *del);
 // Width, height, font and justification of the current feature.
@@ -133,6 +136,9 @@ void HoydeLinjeTilRad(DbKolonne *rad, int antall, const char *tabell);
 void KpLinjerTilRad(DbKolonne *rad, int antall, const char *tabell);
 void GenAttrLinjerTilRad(DbKolonne *rad, int antall, const char *tabell);
 void AndreEgenskaperTilRad(StringList *liste, DbKolonne *rad, int antall, const char *tabell);
+// Says on the text window how many attribute lines of the file no column
+// or kept text took since the last call, when any.
+void MeldTapteLinjer(const char *zeraFil);
 void TomRadVerdier(DbKolonne *rad, int antall);
 
 // Records the file's HODE id in its ZERA_import row (the import run's).

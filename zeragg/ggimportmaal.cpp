@@ -38,6 +38,7 @@ namespace {
 constexpr int UTELAT = 0x8000;
 constexpr int MAKS_KARTFILER = 256;
 constexpr int TEMAFEIL_KATEGORI = 26;
+constexpr int TEMAFEIL_UKJENT = 19; // no feature has the theme or object type
 
 // Features made in this import by code: later objects of the same theme
 // take the same one instead of inserting another row.
@@ -658,8 +659,15 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
     if (!zeraGGData || !brukerDataP)
         return UTELAT;
     if (FinnFeatureForTema(Elm.theme[0], &zeraGGData->featureIndeks, ukjent) != 0) {
-        if (ukjent && *ukjent && Elm.type > 0 && Elm.type <= ZERA_TYPE_COUNT)
+        if (ukjent && *ukjent && Elm.type > 0 && Elm.type <= ZERA_TYPE_COUNT) {
+            // Named in the log with its theme and object type: an element
+            // known by its object type alone has no theme to show.
+            zvlib::copyText(Bmw.acc_txt_rutnam, "MSTEMTAB");
+            Bmw.acc_txt_number = TEMAFEIL_UKJENT;
+            int16_t forste = 0;
+            bmwput_tem(&forste);
             Bmw.notImported[Elm.type - 1]++;
+        }
         return UTELAT;
     }
     GeoProject *p = geoProject_getActive();

@@ -543,6 +543,7 @@ void VarsleZeraVerktoy(void)
 void AvsluttGGImport(int sist)
 {
     zeraBrukerGrensesnittData *d = brukerDataP;
+    MeldTapteLinjer(d ? d->zeraFil : nullptr);
     // The file's rows and its register row reach the disk together.
     FullforFil();
     if (!d || !zeraGGData)

@@ -63,6 +63,30 @@ void KnyttFeaturesTilAlle(MSElementDescr *d, int symbologi, int rader)
     }
 }
 
+// An element of the active design's level, on the level of that name in
+// the map file it goes into (made there when missing): a map file opened
+// alone, or read by a GIS tool, shows its elements' levels.
+struct Nivaabytte {
+    DgnModelRefP fra, til;
+};
+
+int BytteNivaa(MSElement *element, void *arg, int, MSElementDescr *)
+{
+    const Nivaabytte &b = *static_cast<const Nivaabytte *>(arg);
+    uint32_t nivaa = LEVEL_NULL_ID;
+    if (mdlElement_getProperties(&nivaa, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, element) != 0)
+        return 0;
+    char16_t navn[MDLHOST_MAX_LEVELNAME + 1];
+    uint32_t ny = LEVEL_NULL_ID;
+    if (mdlLevel_getName(navn, MDLHOST_MAX_LEVELNAME + 1, b.fra, nivaa) != 0 || navn[0] == u'\0')
+        return 0;
+    if (mdlLevel_getIdFromName(&ny, b.til, navn) != 0 && mdlLevel_create(b.til, navn, &ny) != 0)
+        return 0;
+    if (ny != nivaa)
+        mdlElement_setProperties(element, &ny, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return 0;
+}
+
 } // namespace
 
 // ---- features on an element -------------------------------------------------------------
@@ -142,6 +166,8 @@ void TekstParametreFraFeature(TextSizeParam *storrelse, TextParam *param)
 
 // ---- the write ---------------------------------------------------------------------------
 
+long ggElementerLagret = 0;
+
 int SkrivGGElementTilFil(MSElementDescr *beskrivelse)
 {
     zeraBrukerGrensesnittData &d = zeraData();
@@ -155,8 +181,11 @@ int SkrivGGElementTilFil(MSElementDescr *beskrivelse)
                zeraGGData->gjeldendeKartFil < zeraGGData->antallKartFiler) {
         const ggKartFil &kart = zeraGGData->kartFiler[zeraGGData->gjeldendeKartFil];
         modell = kart.modelRef;
-        if (kart.arbeidsfil)
+        if (kart.arbeidsfil) {
+            Nivaabytte b{mdlModelRef_getActive(), kart.arbeidsfil};
+            mdlElmdscr_operation(beskrivelse, BytteNivaa, &b, ALLE_DELER);
             pos = mdlWorkDgn_write(beskrivelse, WORKDGN_APPEND, kart.arbeidsfil);
+        }
     }
     if (pos == 0) {
         toolSubsystem_printf("Feil ved lagring av element. id=%d  model=%d\n", static_cast<int>(Elm.serial),
@@ -164,6 +193,7 @@ int SkrivGGElementTilFil(MSElementDescr *beskrivelse)
         return 0;
     }
     GGElementSkrevet(pos, aktiv ? -1 : zeraGGData->gjeldendeKartFil);
+    ggElementerLagret++;
     if (d.visUnderveis)
         mdlElmdscr_display(beskrivelse, modell, 0);
     // Areas and traces find lines and arcs through the index; points are

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ constexpr int BOKS_SPORSMAAL = 194;
 constexpr int BOKS_FEIL = 17;
 constexpr int DIALOG_TEMAFIL = 10;
 constexpr int DIALOG_DATAKILDE = 11;
+constexpr int MAKS_OBJEKTTYPER = 10000; // themes of four digits
 
 // ---- statements -----------------------------------------------------------------
 
@@ -60,20 +62,89 @@ std::string Nivaa(const char *nivaa)
     return heltall ? std::string(nivaa) : SqlTekst(nivaa[0] ? nivaa : nullptr);
 }
 
+// An object type given makes the row one of the object-type table the
+// import finds elements without a theme by.
 std::string FeatureSetning(int mslink, const char *kode, const char *navn, int kategori, int ftype,
                            const std::string &nivaa, int stil, int vekt, int farge, int felement, double hoyde,
                            double bredde, int font, const std::string &bibliotek, const std::string &celle,
-                           double celleskala)
+                           double celleskala, const char *objtype = nullptr)
 {
+    bool medObjtype = objtype != nullptr && objtype[0] != '\0';
     return "insert into feature (MSLINK,FCODE,FNAME,CATEGORY,TABLENAME,FTYPE,FLEVEL,FSTYLE,FWEIGHT,FCOLOR,DIGCMD,"
            "FELEMENT,FANGLE,FHEIGHT,FWIDTH,FLINESPACE,LINELENGTH,FFONT,FSYMBOL,FJUSTIFICATION,CELLLIBRARY,FCELLNAME,"
-           "CELLSCALE,STREAMDELTA,STREAMTOLERANCE,STREAMUNIT,SNAPTYPE,SNAPTOLERANCE,NEWDUP) values (" +
+           "CELLSCALE,STREAMDELTA,STREAMTOLERANCE,STREAMUNIT,SNAPTYPE,SNAPTOLERANCE,NEWDUP" +
+           std::string(medObjtype ? ",OBJTYPE" : "") + ") values (" +
            std::to_string(mslink) + "," + SqlTekst(kode) + "," + SqlTekst(navn) + "," + std::to_string(kategori) +
            ",NULL," + std::to_string(ftype) + "," + nivaa + "," + std::to_string(stil) + "," +
            std::to_string(vekt) + "," + std::to_string(farge) + ",NULL," + std::to_string(felement) + ",'0'," +
            Tall("%.2f", hoyde) + "," + Tall("%.2f", bredde) + "," + Tall("%.2f", hoyde) + ",0," +
            std::to_string(font) + ",NULL,'2'," + bibliotek + "," + celle + "," + Tall("%.2f", celleskala) +
-           ",0,0,NULL,0,10,0);";
+           ",0,0,NULL,0,10,0" + (medObjtype ? "," + SqlTekst(objtype) : std::string()) + ");";
+}
+
+// A row whose theme is 0 stands for its object type alone.
+bool ErObjekttypeRad(int r)
+{
+    size_t n = strnlen(Mstemtab.tema[r], MT_FIELD_LEN);
+    bool null = n > 0;
+    for (size_t i = 0; i < n; i++)
+        null = null && Mstemtab.tema[r][i] == '0';
+    return null && Mstemtab.objtype[r][0] != '\0';
+}
+
+// The object type as the engine compares it: letters of either case alike.
+std::string ObjekttypeNokkel(const char *objtype)
+{
+    std::string s;
+    for (const char *p = objtype; s.size() < MT_FIELD_LEN && *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            c = static_cast<unsigned char>(c + 32);
+        s += char(c);
+    }
+    return s;
+}
+
+// The feature code of each theme row.  An object-type row gets a theme of
+// four digits of its own, the same for every row of its object type, so
+// that the import finds the feature of an element's own type letter from
+// the object type alone; numbers that are themes of the table are passed
+// over.
+std::vector<std::string> FeatureKoder(int rader)
+{
+    std::vector<std::string> koder(static_cast<size_t>(rader));
+    std::map<std::string, int> nummer;
+    int neste = 0;
+    auto ledig = [rader](const char *tema) {
+        for (int r = 0; r < rader; r++)
+            if (strncmp(Mstemtab.tema[r], tema, MT_FIELD_LEN) == 0)
+                return false;
+        return true;
+    };
+    for (int r = 0; r < rader; r++) {
+        if (!ErObjekttypeRad(r)) {
+            koder[size_t(r)] = std::string(Mstemtab.tema[r], strnlen(Mstemtab.tema[r], MT_FIELD_LEN)) +
+                               Mstemtab.datatype[r];
+            continue;
+        }
+        auto [plass, ny] = nummer.try_emplace(ObjekttypeNokkel(Mstemtab.objtype[r]), 0);
+        char tema[16] = "";
+        if (ny) {
+            do
+                snprintf(tema, sizeof tema, "%04d", ++neste);
+            while (neste < MAKS_OBJEKTTYPER && !ledig(tema));
+            plass->second = neste < MAKS_OBJEKTTYPER ? neste : 0;
+        }
+        if (plass->second == 0) {
+            // Four digits hold no more: the row is named and left.
+            if (ny)
+                toolSubsystem_printf("For mange objekttyper; %s f\xE5r ingen feature.\n", Mstemtab.objtype[r]);
+            continue;
+        }
+        snprintf(tema, sizeof tema, "%04d", plass->second);
+        koder[size_t(r)] = std::string(tema) + Mstemtab.datatype[r];
+    }
+    return koder;
 }
 
 void UgFeatureSetning(int mslink)
@@ -173,19 +244,23 @@ void OpprettFeaturesFraTemaer(int forsteFeature, int forsteKategori, CompletionB
             LesTemaBeskrivelser(poster, temaFil, rader);
         }
     }
+    std::vector<std::string> koder = FeatureKoder(rader);
     for (int r = 0; r < rader; r++) {
-        const char *tema = Mstemtab.tema[r], *bokstav = Mstemtab.datatype[r];
-        // Of a run of rows with the same code and letter only the last counts.
-        if (r + 1 < rader && strcmp(tema, Mstemtab.tema[r + 1]) == 0 && strcmp(bokstav, Mstemtab.datatype[r + 1]) == 0)
+        const char *bokstav = Mstemtab.datatype[r];
+        // Of a run of rows with the same code only the last counts.
+        if (koder[size_t(r)].empty() || (r + 1 < rader && koder[size_t(r)] == koder[size_t(r) + 1]))
             continue;
+        bool objekttype = ErObjekttypeRad(r);
         int kategori = 0;
         for (int j = 0; j < Fkbtab.count && j < FKB_MAX_GROUPS; j++)
             if (strcmp(Fkbtab.group[j], Mstemtab.fkbGroup[r]) == 0) {
                 kategori = forsteKategori + j;
                 break;
             }
-        std::string kode = std::string(tema) + bokstav, navn = kode;
-        if (poster != nullptr && kode == poster[r].nokkel && poster[r].beskrivelse[0] != '\0')
+        std::string kode = koder[size_t(r)], navn = kode;
+        if (objekttype)
+            navn += std::string("_") + Mstemtab.objtype[r];
+        else if (poster != nullptr && kode == poster[r].nokkel && poster[r].beskrivelse[0] != '\0')
             navn += std::string("_") + poster[r].beskrivelse;
         char b = bokstav[0];
         int mslink = forsteFeature + r;
@@ -199,7 +274,8 @@ void OpprettFeaturesFraTemaer(int forsteFeature, int forsteKategori, CompletionB
         Send(FeatureSetning(mslink, kode.c_str(), navn.c_str(), kategori, b == 'F' ? 97 : 0,
                             Nivaa(Mstemtab.level[r]), Mstemtab.style[r], Mstemtab.weight[r], Mstemtab.colour[r],
                             b == 'T' ? 17 : (b == 'P' ? 2 : 0), Mstemtab.textHeight[r], Mstemtab.textWidth[r],
-                            Mstemtab.font[r], bibliotek, celle, Mstemtab.cellScaleX[r]));
+                            Mstemtab.font[r], bibliotek, celle, Mstemtab.cellScaleX[r],
+                            objekttype ? Mstemtab.objtype[r] : nullptr));
         UgFeatureSetning(mslink);
         OppdaterLinje(linje, "ZERA-tema -> Feature", r + 1, rader);
         if (b == 'P')

@@ -489,6 +489,56 @@ void FinnMaksKartnavn(void)
 
 // --- schema -------------------------------------------------------------------------------
 
+namespace {
+
+bool Mangler(const char *sporring, int &feil)
+{
+    char svar[MDLDB_VALUE_SIZE];
+    if (mdlDB_sqlQuery(svar, sporring) != 0) {
+        feil = DB_FEIL;
+        return false;
+    }
+    return std::strcmp(svar, "0") == 0;
+}
+
+// The table of the kept lines catalogued (as entity 5, or after the largest
+// number when 5 is taken), joined from genattr.andre_egenskaperid by its
+// text, and named "*" in ZERA_GG, so the export writes the lines
+// themselves and the import adds a text it has not stored before.
+int LagAndreEgenskaper(void)
+{
+    int feil = 0;
+    if (Mangler("select count(*) from ugtable_cat where lower(tablename) = 'andre_egenskaper'", feil)) {
+        std::string nummer = "5";
+        if (!Mangler("select count(*) from ugtable_cat where entitynum = 5", feil)) {
+            char svar[MDLDB_VALUE_SIZE];
+            int64_t neste = 0;
+            if (feil || mdlDB_sqlQuery(svar, "select max(entitynum) + 1 from ugtable_cat") != 0 ||
+                !GGHeltall(svar, neste))
+                return DB_FEIL;
+            nummer = std::to_string(neste);
+        }
+        if (feil ||
+            mdlDB_processSQL(("insert into ugtable_cat (tablename, entitynum) values ('andre_egenskaper', " + nummer +
+                              ")")
+                                 .c_str()) != 0)
+            return DB_FEIL;
+    }
+    if (Mangler("select count(*) from ugjoin_cat where lower(table0) = 'genattr' and "
+                "lower(index0) = 'andre_egenskaperid'",
+                feil) &&
+        mdlDB_processSQL("insert into ugjoin_cat (table0, index0, table1, index1, value1) "
+                         "values ('genattr', 'andre_egenskaperid', 'andre_egenskaper', 'mslink', 'tekst')") != 0)
+        return DB_FEIL;
+    if (Mangler("select count(*) from zera_gg where lower(kolonne) = 'andre_egenskaperid'", feil) &&
+        mdlDB_processSQL("insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste) "
+                         "values ('andre_egenskaperid', '*', 0, 1)") != 0)
+        return DB_FEIL;
+    return feil;
+}
+
+} // namespace
+
 int LagZeraTabeller(void)
 {
     // Unquoted lower-case names, so the module's statements find them on
@@ -514,6 +564,9 @@ int LagZeraTabeller(void)
         "kvalitet3 integer, kvalitet4 integer, kvalitet5 integer, kvalitet6 integer, dato varchar(8), "
         "enhet double precision, hob double precision, medium varchar(3), komm integer, href varchar(3), "
         "status varchar(1), dim1 double precision, dim2 double precision, andre_egenskaperid integer)",
+        // The lines of an object that no column takes, as one text per
+        // set of lines, behind genattr.andre_egenskaperid.
+        "andre_egenskaper (mslink integer primary key, tekst varchar(255))",
     };
     for (const char *t : tabeller)
         if (mdlDB_processSQL((std::string("CREATE TABLE IF NOT EXISTS ") + t).c_str()) != 0)
@@ -561,5 +614,5 @@ int LagZeraTabeller(void)
         if (mdlDB_processSQL(sql.c_str()) != 0)
             return DB_FEIL;
     }
-    return 0;
+    return LagAndreEgenskaper();
 }

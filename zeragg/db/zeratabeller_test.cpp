@@ -230,13 +230,19 @@ TEST_P(NyeZeraTabeller, EnteredAfterTheCatalogueOnceOnly)
 {
     // The fixture made them after the host's catalogue; again changes nothing.
     ASSERT_EQ(LagZeraTabeller(), 0);
-    EXPECT_EQ(query("select count(*) from ugtable_cat"), "4");
+    EXPECT_EQ(query("select count(*) from ugtable_cat"), "5");
+    // The kept lines' table is joined from genattr and named "*" once.
+    EXPECT_EQ(query("select count(*) from ugjoin_cat where table0 = 'genattr' and index0 = 'andre_egenskaperid' "
+                    "and table1 = 'andre_egenskaper' and index1 = 'mslink' and value1 = 'tekst'"),
+              "1");
+    EXPECT_EQ(query("select zera_navn from zera_gg where kolonne = 'andre_egenskaperid'"), "*");
+    EXPECT_EQ(query("select count(*) from zera_gg where kolonne = 'andre_egenskaperid'"), "1");
     ASSERT_EQ(mdlMapProject_open(db_.name().c_str()), 0);
     const GeoControlBlock *b = mdlhost_gisControlBlock();
     ASSERT_NE(b, nullptr);
-    ASSERT_EQ(b->entityCount, 4);
-    const char *tabeller[] = {"FEATURE", "MAPS", "HODE", "GENATTR"};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(b->entityCount, 5);
+    const char *tabeller[] = {"FEATURE", "MAPS", "HODE", "GENATTR", "ANDRE_EGENSKAPER"};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_STREQ(b->entityTables[i], tabeller[i]);
         EXPECT_EQ(b->entityNumbers[i], i + 1) << tabeller[i];
     }
@@ -308,10 +314,14 @@ TEST_P(NyeZeraTabeller, ATableOrNumberTheCatalogueHasIsLeft)
     run({"delete from ugtable_cat where entitynum > 2",
          "insert into ugtable_cat (tablename, entitynum) values ('vegdata', 3)",
          "insert into ugtable_cat (tablename, entitynum) values ('GENATTR', 9)"});
+    run({"delete from ugtable_cat where lower(tablename) = 'andre_egenskaper'",
+         "insert into ugtable_cat (tablename, entitynum) values ('veglenke', 5)"});
     ASSERT_EQ(LagZeraTabeller(), 0);
-    EXPECT_EQ(query("select count(*) from ugtable_cat"), "4");
+    EXPECT_EQ(query("select count(*) from ugtable_cat"), "6");
     EXPECT_EQ(query("select count(*) from ugtable_cat where tablename = 'hode'"), "0");
     EXPECT_EQ(query("select entitynum from ugtable_cat where lower(tablename) = 'genattr'"), "9");
+    // Number 5 taken: the kept lines' table comes after the largest.
+    EXPECT_EQ(query("select entitynum from ugtable_cat where tablename = 'andre_egenskaper'"), "10");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NyeZeraTabeller, ::testing::ValuesIn(dbtesting::kBackends));

@@ -256,7 +256,8 @@ TEST_F(GGBatchTest, WithoutASeedOnlyMapsOnDiskAreTakenAndTheOthersAreNamed)
 // folder stands at one's path, a file that is no design at the other's),
 // then a map folder that is a file: each map is named in the report and
 // the text window and is not registered, and the other maps and files are
-// imported.
+// imported; a file none of whose maps could take an object is a failed
+// item, not counted and not registered.
 TEST_F(GGBatchTest, AMapFileThatCannotBeMadeIsNamedAndNotRegistered)
 {
     fs::create_directories(path("kart/a.veg"));
@@ -269,13 +270,16 @@ TEST_F(GGBatchTest, AMapFileThatCannotBeMadeIsNamedAndNotRegistered)
         EXPECT_NE(rapport.find(feil), std::string::npos) << rapport;
         EXPECT_NE(tekst.find(feil), std::string::npos) << tekst;
     }
-    EXPECT_NE(rapport.find("2 ZERA-filer er importert"), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("1 ZERA-filer er importert"), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("Feil! Ingen elementer fra " + path("zer/a.zer") + " er lagret"), std::string::npos)
+        << rapport;
     EXPECT_EQ(tall("select count(*) from maps where mapname like 'a.%'"), 0) << rapport;
     EXPECT_EQ(tall("select count(*) from maps"), 1);
     EXPECT_EQ(tall("select count(*) from ugmap"), 1);
     EXPECT_EQ(rader("b.veg"), 2);
     EXPECT_EQ(tall("select count(*) from objekt"), 2);
-    EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+    EXPECT_EQ(tall("select count(*) from zera_import"), 1);
+    EXPECT_EQ(tall("select count(*) from zera_import where filnavn like '%b.zer'"), 1);
 
     // Map files into a folder whose path is a file.
     writeFile("kartfil", "ikke en mappe\n");
@@ -292,7 +296,8 @@ TEST_F(GGBatchTest, AMapFileThatCannotBeMadeIsNamedAndNotRegistered)
     EXPECT_EQ(tall("select count(*) from maps"), 1);
     EXPECT_EQ(tall("select count(*) from ugmap"), 1);
     EXPECT_EQ(tall("select count(*) from objekt"), 2);
-    EXPECT_EQ(tall("select count(*) from zera_import"), 3);
+    EXPECT_NE(rapport.find("0 ZERA-filer er importert"), std::string::npos) << rapport;
+    EXPECT_EQ(tall("select count(*) from zera_import"), 1);
 }
 
 TEST_F(GGBatchTest, AFailedStatementIsNamedAndTheNextFileIsImported)
