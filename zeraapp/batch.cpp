@@ -483,7 +483,8 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
     // or killed import leaves the earlier design as it was.
     bool ny = strcmp(fil->dgn, tcbP->dgnfilenm) != 0;
     if (ny && mdlhost_newDesignFileWhole(fil->dgn, d->seedFil) != 0) {
-        if (mdlErrno == DGNERR_IO)
+        // The design is the seed's copy: a file that is no design is the seed.
+        if (mdlErrno == DGNERR_IO || mdlErrno == DGNERR_BADFILE)
             fprintf(rapport, "\nFeil! Seedfil: %s kan ikke kopieres\n      til fil: %s\n", d->seedFil, fil->dgn);
         else
             fprintf(rapport, "\nFeil! Kan ikke \345pne filen: %s\n", fil->dgn);

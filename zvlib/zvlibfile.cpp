@@ -300,8 +300,11 @@ ZvlibFile *zvlibFile_openExtended(const char *path, const char *mode, const char
         return nullptr;
     }
     // A control file that is a FIFO or a device would hold the reader for
-    // ever: only regular files are read.
+    // ever: it is refused here.  A folder opens as before, and its first
+    // read shows the read error.
     FILE *fp = strcmp(mode, "r") == 0 ? mdlhost_fopenRegular(path) : dlmSystem_mdlFopen(path, mode);
+    if (fp == nullptr && errno == EISDIR)
+        fp = dlmSystem_mdlFopen(path, mode);
     if (fp == nullptr) {
         int e = errno; // the caller may name the cause
         showBox(ZVLIB_FILE_MSG_OPEN, path);

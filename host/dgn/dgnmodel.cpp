@@ -179,9 +179,10 @@ int mdlhost_newDesignFileWhole(const char *path, const char *seedFile)
     char seed[MDLHOST_MAXLOCALPATH];
     if (mdlhost_mapPath(seed, sizeof seed, seedFile)[0] == '\0')
         return mdlErrno = DGNERR_IO;
-    if (const char *why = seedProblem(seed)) {
+    bool regular = false;
+    if (const char *why = seedProblem(seed, &regular)) {
         toolSubsystem_printf("Seed file %s cannot be used: %s\n", seedFile, why);
-        return mdlErrno = DGNERR_IO;
+        return mdlErrno = regular ? DGNERR_BADFILE : DGNERR_IO;
     }
     mdlhost::removeStaleTemporaries(mapped);
     std::string work = mdlhost::temporaryBeside(mapped);

@@ -1149,8 +1149,9 @@ int reloadState(DgnFile &file)
     return loadLevels(file);
 }
 
-const char *seedProblem(const std::string &mapped)
+const char *seedProblem(const std::string &mapped, bool *regular)
 {
+    *regular = false;
     std::error_code ec;
     std::filesystem::file_status status = std::filesystem::status(mapped, ec);
     if (ec && ec != std::errc::no_such_file_or_directory)
@@ -1159,6 +1160,7 @@ const char *seedProblem(const std::string &mapped)
         return "it is a directory";
     if (status.type() != std::filesystem::file_type::regular)
         return std::filesystem::exists(status) ? "it is not a design file" : "it does not exist";
+    *regular = true;
     return headerProblem(mapped);
 }
 

@@ -302,10 +302,11 @@ MDLHOST_API void mdlhost_closeDesignFile(void);
    itself stays as it was until mdlhost_closeDesignFileKeeping(1) puts the
    work file in its place; closing it otherwise, opening another file or a
    killed process never does (the next call removes the work files of dead
-   processes).  A seed that is not a regular design file (a FIFO, a device,
-   a file of another kind or cut short) is refused with DGNERR_IO before
-   anything is copied, with a line on the text window naming it.  0, or an
-   error (the previous file stays active, nothing is left beside path). */
+   processes).  A seed that is not a regular file (a FIFO, a device, a
+   folder) is refused with DGNERR_IO, one that is no design file or is cut
+   short with DGNERR_BADFILE, before anything is copied and with a line on
+   the text window naming it.  0, or an error (the previous file stays
+   active, nothing is left beside path). */
 MDLHOST_API int mdlhost_newDesignFileWhole(const char *path, const char *seedFile);
 /* Closes the active design file.  When mdlhost_newDesignFileWhole made it,
    keep non-zero renames its work file over its name, zero removes it.  0,
