@@ -37,7 +37,8 @@ enum {
     FEIL_ZERAFIL = 8,      // ZERA file (header) cannot be created
     FEIL_SKRIVING = 9,     // element file write error
     FEIL_DISK_FULL = 10,   // the ZERA file did not fit on the disk
-    FEIL_ZERASKRIVING = 15 // the ZERA file could not be written whole
+    FEIL_ZERASKRIVING = 15, // the ZERA file could not be written whole
+    MELD_INGEN_ELEMENTER = 16 // no element written: no ZERA file made
 };
 enum { SP_ANTALL_PUNKTER = 2, SP_BESKRIVELSE = 3, SP_VERDI = 4 };
 
@@ -59,6 +60,8 @@ int16_t gjentatt[ZERA_MAX_POINTS];
 bool radSattNaa = false;
 // One write error of the element file is reported per run.
 bool skrivefeilMeldt = false;
+// The caller wants no ZERA file of this run (it wrote no element).
+bool forkastet = false;
 
 bool fra_versjon(double versjon, double grense) { return versjon >= grense - VERSJON_TOLERANSE; }
 
@@ -1097,6 +1100,7 @@ int init_dgn2zera(const char *themeFile, const char *elementFile, SheadStruct *h
     bmwinit();
     bmwRunKind = BMW_RUN_EXPORT;
     skrivefeilMeldt = false;
+    forkastet = false;
     radSattNaa = false;
     if (Filep_tmpzer != nullptr) {
         // Left open by a run that never reached exit_dgn2zera: its half
@@ -1175,6 +1179,8 @@ int perf_dgn2zera(MdlFunctionP pointHeightCb, MdlFunctionP heightCb)
 
 void stopp_dgn2zera(void) { meld_skrivefeil(); }
 
+void forkast_dgn2zera(void) { forkastet = true; }
+
 int exit_dgn2zera(const char *reportFile, const char *zeraFile, const char *elementFile, const char *themeFile,
                   const char *headerFile, const char *xmlFile, MdlFunctionP cTxt)
 {
@@ -1212,6 +1218,10 @@ int exit_dgn2zera(const char *reportFile, const char *zeraFile, const char *elem
     int rc = 0;
     if (!elementfilOk) {
         rc = 3;
+    } else if (forkastet) {
+        // Not a write error: the run had nothing to give.
+        bmw_meld(RUTNAM_RUN, MELD_INGEN_ELEMENTER, BMW_ERROR, 0);
+        rc = 4;
     } else {
         int e = 0;
         switch (lag_zerafil(zeraFile, &Shead, 0, elementFile, &e)) {
@@ -1233,5 +1243,6 @@ int exit_dgn2zera(const char *reportFile, const char *zeraFile, const char *elem
     if (exit_zera2dgn(reportFile, zeraFile, themeFile, xmlFile, 0, cTxt) != 0 && rc == 0)
         rc = 2;
     skrivefeilMeldt = false;
+    forkastet = false;
     return rc;
 }

@@ -372,7 +372,8 @@ int mt_init(const char *themeFile, int selectGroups)
     if (Mstemtab.rowCount > 0)
         return 0;
     Mstemtab.rowCount = 0;
-    FILE *fp = themeFile != nullptr ? dlmSystem_mdlFopen(themeFile, "r") : nullptr;
+    // A FIFO or a device would hold the load for ever: only files are read.
+    FILE *fp = themeFile != nullptr ? mdlhost_fopenRegular(themeFile) : nullptr;
     if (fp == nullptr) {
         bmwclr();
         bmw_meld("MSTEMTAB", MT_CANNOT_OPEN, BMW_FATAL, 0);
@@ -568,7 +569,7 @@ int mt_creat(const char *zeraFiles, const char *templateFile, int newFile)
 int st_create(const char *symbolFile)
 {
     Symboltab.count = 0;
-    FILE *fp = symbolFile != nullptr ? dlmSystem_mdlFopen(symbolFile, "r") : nullptr;
+    FILE *fp = symbolFile != nullptr ? mdlhost_fopenRegular(symbolFile) : nullptr;
     if (fp == nullptr)
         return -1;
     std::vector<char> line(ST_LINE_LEN);

@@ -30,6 +30,9 @@ namespace {
 
 enum { kNumberedTypes = ZERA_TYPE_COUNT };
 
+// The matcher's reason "MSTEMTAB" 27: not on a multiple of the height step.
+constexpr int16_t MT_GRUNN_MULTHOYDE = 27;
+
 struct Rapport {
     FILE *fp;
     MdlFunctionP cTxt;
@@ -129,24 +132,43 @@ void skriv_meldinger(Rapport &r)
     }
 }
 
-void skriv_ukjente(Rapport &r, bool scan, int unknownImported)
+// Left out by the multiple-heights rule: such an element has its row.
+bool av_hoyderegelen(const BmwUnknownTable &u, int32_t i)
 {
-    if (Bmw.unknownCount <= 0 || (unknownImported != 0 && geoGraphics == 0))
-        return;
-    char t[BMW_CTXT_LEN], reason[BMW_CTXT_LEN], scratch[BMW_CTXT_LEN];
-    fprintf(r.fp, "\n");
-    if (!scan)
-        fprintf(r.fp, "%s\n", r.tekst(37, t));
-    fprintf(r.fp, "%s\n", r.tekst(scan ? 47 : bmwRunKind == BMW_RUN_EXPORT ? 45 : 36, t));
+    return u.number[i] == MT_GRUNN_MULTHOYDE && strncmp(u.rutnam[i], "MSTEMTAB", BMW_RUTNAM_LEN) == 0;
+}
 
+// The entries of the unknown-theme table that are (hoyde) or are not left
+// out by the multiple-heights rule, under heading; nothing without any.
+void skriv_ukjente_del(Rapport &r, bool scan, bool hoyde, int heading)
+{
+    char t[BMW_CTXT_LEN], reason[BMW_CTXT_LEN], scratch[BMW_CTXT_LEN];
     const BmwUnknownTable &u = Bmw.tem;
     int32_t used = Bmw.unknownCount > BMW_MAX_UNKNOWN ? BMW_MAX_UNKNOWN : Bmw.unknownCount;
+    bool any = false;
+    for (int32_t i = 0; i < used && !any; i++)
+        any = av_hoyderegelen(u, i) == hoyde;
+    if (!any)
+        return;
+    fprintf(r.fp, "\n");
+    if (!scan && !hoyde)
+        fprintf(r.fp, "%s\n", r.tekst(37, t));
+    fprintf(r.fp, "%s\n", r.tekst(heading, t));
+
     std::vector<int32_t> numbers, positions;
     for (int32_t i = 0; i < used; i++) {
+        if (av_hoyderegelen(u, i) != hoyde)
+            continue;
         int32_t number = temanummer(u.theme[i]);
         if (number != 0) {
             numbers.push_back(number);
             positions.push_back(i);
+            continue;
+        }
+        // A scan finds what it lists: no reason goes with it.
+        if (scan) {
+            fprintf(r.fp, "%-25s %-5s %-10s %5ld\n", u.objtype[i], u.theme[i], r.typenavn(u.elementType[i], scratch),
+                    (long)u.count[i]);
             continue;
         }
         bmw_ctxt(r.cTxt, u.rutnam[i], u.number[i], reason);
@@ -167,6 +189,17 @@ void skriv_ukjente(Rapport &r, bool scan, int unknownImported)
             fprintf(r.fp, "%-5s %-10s %5ld %s\n", u.theme[i], name, (long)u.count[i], reason);
         }
     }
+}
+
+void skriv_ukjente(Rapport &r, bool scan, int unknownImported)
+{
+    if (Bmw.unknownCount <= 0 || (unknownImported != 0 && geoGraphics == 0))
+        return;
+    skriv_ukjente_del(r, scan, false, scan ? 47 : bmwRunKind == BMW_RUN_EXPORT ? 45 : 36);
+    // Elements that have their row but lie off the height interval are no
+    // unknown themes: they get a list of their own.
+    if (!scan)
+        skriv_ukjente_del(r, scan, true, 52);
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST_F(RapportTest, UnknownThemesShownByModeAndRunKind)
         {"scan", BMW_RUN_SCAN, 0, 0,
          "RBMW-46\nRBMW-48\n" + scanCounters +
              "\nRBMW-47\n"
-             "Kum                       ABC   RBMW-11        1 RMSTEMTAB-19\n"
+             "Kum                       ABC   RBMW-11        1\n"
              "1010  RBMW-11        1\n1200  RBMW-11        1\n1200  RBMW-13        2\n"},
     };
     for (const auto &c : cases) {

@@ -273,6 +273,8 @@ void meld_iso885910(Kjoring &k)
             Bmw.elementType = Elm.type;
             Bmw.n = Elm.pointCount > 0 ? Elm.N[0] : 0.0;
             Bmw.e = Elm.pointCount > 0 ? Elm.E[0] : 0.0;
+            // Listed as an error, so counted with the errors of its type too.
+            zera_tell(Bmw.errors, Elm.type);
             bmw_sett("ZERA2DGN", 35, BMW_ERROR);
             bmwput();
         }

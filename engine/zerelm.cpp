@@ -38,6 +38,7 @@ enum {
     FEIL_HODE = 16,
     FEIL_PIKSEL = 21,
     FEIL_RADIUS_UMULIG = 23,
+    FEIL_REST_KUTTET = 24,
     FEIL_BILDE = 22,
 };
 
@@ -381,7 +382,7 @@ const char *finn_koord(const ScharStruct *keys, const Settnokler &sn, const char
 // Elm.text from a "..GID" key at p (none: unchanged).
 void gid_fra(const char *p);
 int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const Nokkel &hoyde,
-                 int16_t *set, const Nokkelindeks *indeks);
+                 int16_t *set, const Nokkelindeks *indeks, bool meldKutt = false);
 
 const Nokkel OBJTYPE = nokkel("..OBJTYPE"), ENHET = nokkel("..ENHET"), KVALITET = nokkel("..KVALITET"),
              DATO = nokkel("..DATO"), HOB = nokkel("..HOB"), HREF = nokkel("..HREF"), MEDIUM = nokkel("..MEDIUM"),
@@ -600,7 +601,7 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
                                     ? finn_tekst(group, "..", nullptr)
                                     : (g.indeks.antall > 0 ? group + g.indeks.lop[0].start : nullptr);
     const char *koord = grense != slutt ? grense : finn_koord(keys, sn, group, slutt);
-    les_rest(group, forstePrikker, slutt, koord, sn.hoyde, &head->charset, &g.indeks);
+    les_rest(group, forstePrikker, slutt, koord, sn.hoyde, &head->charset, &g.indeks, true);
 
     // Symbology that the export writes into comment lines.
     if (valgfrie && verdi_heltall(g.finn(DST_COLOR, slutt), 2, INT32_MIN, INT32_MAX, &l))
@@ -858,8 +859,26 @@ void les_kvalitet(const char *nokkel)
 
 // Builds Elm.rest (see zerget_rest) from the line at p, the group's first
 // "..", on; koord is the group's first coordinate key, or null.
+// The attribute lines did not fit in rest: the element is registered, with
+// the first line left out in the object-type column (as far as it holds).
+void meld_kuttet_rest(const char *linje, size_t n)
+{
+    meld_start();
+    char tekst[BMW_CUR_OBJTYPE_LEN];
+    snprintf(tekst, sizeof tekst, "%.*s", (int)n, linje);
+    kopier(Bmw.objtype, sizeof Bmw.objtype, tekst);
+    kopier(Bmw.theme, sizeof Bmw.theme, Elm.theme[0]);
+    Bmw.line = Elm.serial;
+    Bmw.elementType = Elm.type;
+    Bmw.n = Elm.pointCount > 0 ? Elm.N[0] : 0.0;
+    Bmw.e = Elm.pointCount > 0 ? Elm.E[0] : 0.0;
+    zera_tell(Bmw.errors, Elm.type);
+    bmw_sett(RUTINE, FEIL_REST_KUTTET, BMW_ERROR);
+    bmwput();
+}
+
 int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const Nokkel &hoyde,
-                 int16_t *set, const Nokkelindeks *indeks)
+                 int16_t *set, const Nokkelindeks *indeks, bool meldKutt)
 {
     Elm.rest[0] = '\0';
     Elm.restLen = 0;
@@ -883,8 +902,13 @@ int16_t les_rest(const char *group, const char *p, const char *slutt, const char
                 les_kvalitet(k);
             size_t n = (size_t)(e - p);
             size_t behov = n + (len > 0 ? 1 : 0);
-            if (len + behov > ZERA_REST_LEN - 1)
+            if (len + behov > ZERA_REST_LEN - 1) {
+                // Nothing is cut in silence: the log names the element and
+                // where its attributes end.
+                if (meldKutt)
+                    meld_kuttet_rest(p, n);
                 break;
+            }
             if (len > 0)
                 Elm.rest[len++] = '\n';
             memcpy(Elm.rest + len, p, n);

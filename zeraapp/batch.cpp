@@ -483,7 +483,8 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
     // or killed import leaves the earlier design as it was.
     bool ny = strcmp(fil->dgn, tcbP->dgnfilenm) != 0;
     if (ny && mdlhost_newDesignFileWhole(fil->dgn, d->seedFil) != 0) {
-        if (mdlErrno == DGNERR_IO)
+        // The design is the seed's copy: a file that is no design is the seed.
+        if (mdlErrno == DGNERR_IO || mdlErrno == DGNERR_BADFILE)
             fprintf(rapport, "\nFeil! Seedfil: %s kan ikke kopieres\n      til fil: %s\n", d->seedFil, fil->dgn);
         else
             fprintf(rapport, "\nFeil! Kan ikke \345pne filen: %s\n", fil->dgn);
@@ -572,10 +573,17 @@ bool eksporter(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
         return utenLogg(rapport, d);
     zvlib::copyText(d->hode.kartid, fil->kartId);
     d->eksportHode = d->hode;
-    char temp[ZVZERA_TEKST_LEN];
-    FinnTempKatalog(temp);
-    std::string tempFil = std::string(temp) + "dgn2zera.tmp";
-    if (init_dgn2zera(d->temaFil, tempFil.c_str(), &d->hode, reinterpret_cast<MdlFunctionP>(c_txt)) != 0) {
+    char tempFil[ZVZERA_TEKST_LEN];
+    if (LagTempElementfil(tempFil, sizeof tempFil) != 0) {
+        int e = errno;
+        char temp[ZVZERA_TEKST_LEN];
+        FinnTempKatalog(temp);
+        fprintf(rapport, "\nFeil! Elementfilen kan ikke lages i den midlertidige katalogen %s: %s\n", temp,
+                strerror(e));
+        return utenLogg(rapport, d);
+    }
+    if (init_dgn2zera(d->temaFil, tempFil, &d->hode, reinterpret_cast<MdlFunctionP>(c_txt)) != 0) {
+        SlettTempElementfil(tempFil);
         fprintf(rapport, "\n%s\n", zeraMotorensMelding().c_str());
         return utenLogg(rapport, d);
     }
@@ -591,9 +599,13 @@ bool eksporter(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
         skrevet += Bmw.written[t];
         utelatt += Bmw.notImported[t];
     }
-    int slutt = exit_dgn2zera(d->loggFil, fil->zera, tempFil.c_str(), d->temaFil, d->hodeFil, d->xmlFil,
+    // A file with a header and .SLUTT only is no conversion: none is made,
+    // and an earlier file of that name stays as it was.
+    if (skrevet == 0)
+        forkast_dgn2zera();
+    int slutt = exit_dgn2zera(d->loggFil, fil->zera, tempFil, d->temaFil, d->hodeFil, d->xmlFil,
                               reinterpret_cast<MdlFunctionP>(c_txt));
-    remove(tempFil.c_str());
+    SlettTempElementfil(tempFil);
     // No box waits in batch: a ZERA file that cannot be made or completed
     // is named in the report with the engine's cause (a full disk among
     // them); the earlier file is left as it was.
@@ -602,7 +614,6 @@ bool eksporter(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
         return false;
     }
     fprintf(rapport, "\n%ld ZERA-elementer er skrevet, %ld er utelatt.\n", skrevet, utelatt);
-    // A file with a header and .SLUTT only is no conversion.
     if (skrevet == 0) {
         fprintf(rapport, "Feil! Ingen elementer er skrevet til %s.\n", fil->zera);
         return false;
@@ -774,8 +785,11 @@ int LesBatchFil(const char *jobbFil, int notByUser, BatchJobb *jobb, FILE *rappo
     }
     memset(jobb, 0, sizeof *jobb);
     ZvlibFii fii;
-    if (zvlibFii_open(&fii, jobbFil, "r") != 0)
+    if (zvlibFii_open(&fii, jobbFil, "r") != 0) {
+        // A FIFO or a device is refused before it can hold the job.
+        fprintf(rapport, "\nFeil! Jobbfilen %s kan ikke leses: %s\n", jobbFil, strerror(errno));
         return ZVZERA_FEIL;
+    }
     zvlibFile_setRecordStart(fii.file, begynnerMedNokkel, nullptr);
     zeraBrukerGrensesnittData *d = brukerDataP;
     if (d)
@@ -817,11 +831,9 @@ void KjoerBatch(BatchJobb *jobb, FILE *rapport)
     // A killed run leaves what was flushed in the report's temporary.
     fflush(rapport);
     bool import = jobb->type == BATCH_TYPE_IMPORT;
-    // An empty table for the loader: it writes each row it keeps whole and
-    // every reader stops at rowCount, so the rows (3 MB) need no clearing.
-    Mstemtab.rowCount = 0;
-    memset(&Fkbtab, 0, sizeof Fkbtab);
-    if (d == nullptr || mt_init(d->temaFil, 0) != 0) {
+    // The same load as the dialogs': its cause, with the line, goes on the
+    // line before the last.
+    if (d == nullptr || LesTemafilMedRapport(d->temaFil, rapport) != 0) {
         fprintf(rapport, "\nFeil ved lesing av temafilen: %s\n", d ? d->temaFil : "");
     } else {
         mdlSystem_enterGraphicsExtended(1);

@@ -237,9 +237,11 @@ uint32_t FinnNivaa(void)
     std::string navn(Elm.theme[0], strnlen(Elm.theme[0], sizeof Elm.theme[0]));
     // An element known by its object type alone goes on its row's level, so
     // that object types stay apart in the design and the export can match
-    // them by level; theme 0 is no theme.
-    bool utenTema = navn.empty() || strtol(navn.c_str(), nullptr, 10) == 0;
-    if (manglerTema && utenTema && Elm.level[0] != '\0')
+    // them by level; theme 0 is no theme.  The theme filled in above stays
+    // in Elm: every later part of the element (an area's boundary chain and
+    // point symbol, a line's further pieces) must land on the same level.
+    bool utenTema = navn.find_first_not_of('0') == std::string::npos;
+    if (utenTema && Elm.level[0] != '\0')
         navn.assign(Elm.level, strnlen(Elm.level, sizeof Elm.level));
     else if (d.nivaaMedTypebokstav)
         navn += FinnZeraElementType(Elm.type);
@@ -363,6 +365,22 @@ void LeggTilZeraIdLinkage(MSElement *element)
     skrivEtikett(zeraData().etikettfil, zeraIdOrd1(), zeraIdOrd2());
 }
 
+// An element no row took keeps its theme codes on the element, so that
+// the export writes them back from the level "UnDefined".
+void leggTilUkjenteTema(MSElement *element)
+{
+#if ZVZERA_GG_BYGG
+    (void)element; // the GIS build keeps them in the project's rows
+#else
+    if (!ukjentTema)
+        return;
+    std::vector<std::string> koder;
+    for (int k = 0; k < Elm.themeCount && k < ZERA_MAX_THEMES; ++k)
+        koder.emplace_back(Elm.theme[k], strnlen(Elm.theme[k], sizeof Elm.theme[k]));
+    LeggTilTemakoder(element, koder);
+#endif
+}
+
 // After a failed add: the run stops on a file error, with a box when a
 // user is watching.
 int etterFeiletAdd(int feil)
@@ -407,6 +425,7 @@ int LeggTilElementBeskrivelse(MSElementDescr **beskrivelse)
     if (!zeraKlippMotGjerde(beskrivelse))
         return 0;
     LeggTilZeraIdLinkage(&(*beskrivelse)->el);
+    leggTilUkjenteTema(&(*beskrivelse)->el);
     if (harVentendeGitte) {
         // An element too large for it is still written, as today.
         LeggTilGitte(&(*beskrivelse)->el, ventendeGitte);
@@ -513,6 +532,7 @@ int SkrivPunktSymbol(uint16_t ord1, uint16_t ord2, uint32_t gruppe, int delt)
             leggTilZeraIdLinkage(&el);
             skrivEtikett(d.etikettfil, ord1, ord2);
         }
+        leggTilUkjenteTema(&el);
         if (harVentendeGitte) {
             LeggTilGitte(&el, ventendeGitte);
             harVentendeGitte = false;
@@ -536,6 +556,7 @@ int SkrivPunktSymbol(uint16_t ord1, uint16_t ord2, uint32_t gruppe, int delt)
             leggTilZeraIdLinkage(&celleDscr->el);
             skrivEtikett(d.etikettfil, ord1, ord2);
         }
+        leggTilUkjenteTema(&celleDscr->el);
         if (harVentendeGitte) {
             LeggTilGitte(&celleDscr->el, ventendeGitte);
             harVentendeGitte = false;
@@ -900,6 +921,9 @@ void meldHoyderI2d()
     Bmw.type = BMW_ERROR;
     zvlib::copyText(Bmw.acc_txt_rutnam, "ZERA2DGN");
     Bmw.acc_txt_number = 34;
+    // Listed as an error, so counted with the errors of its type too.
+    if (int t = typeIndeks(); t >= 0)
+        Bmw.errors[t]++;
     bmwput_elm();
 }
 

@@ -1333,10 +1333,10 @@ int EksporterElement(uint32_t filePos, DgnModelRefP model, int fraGjerde)
     bool grense = false;
     if (type == CELL_HEADER_ELM)
         grense = LesCelleEgenskaper(filePos, model, nivaanavn, sizeof nivaanavn);
-    // Below level 4 an area's point symbol goes with its area, which the
-    // log names below.
-    if (zeraNivaa() < 4 && gg > 0 && !grense && (type == CELL_HEADER_ELM || type == SHARED_CELL_ELM) &&
-        gruppeHarFlate(gg, model))
+    // An area's point symbol goes with its area: it is the area's point at
+    // level 4, and below it the log names the area.  It is no element read
+    // and left out of its own.
+    if (gg > 0 && !grense && (type == CELL_HEADER_ELM || type == SHARED_CELL_ELM) && gruppeHarFlate(gg, model))
         return 0;
     if (type == CELL_HEADER_ELM && (grense || ErFlateCelle(nivaanavn))) {
         // An area cell is the area pass's: written here too it would be a
@@ -1462,6 +1462,14 @@ int SkrivZeraElement(MSElement *el, DgnModelRefP model, uint32_t filePos, int ty
 #else
     if (el != nullptr)
         LesZeraTagger(el);
+    // An element the import found no row for keeps its theme codes on it.
+    std::vector<std::string> koder;
+    if (el != nullptr && Elm.theme[0][0] == '\0' && LesTemakoder(el, koder)) {
+        Elm.themeCount = 0;
+        for (const std::string &k : koder)
+            if (Elm.themeCount < ZERA_MAX_THEMES)
+                zvlib::copyText(Elm.theme[Elm.themeCount++], k.c_str());
+    }
     if (brukerDataP != nullptr && brukerDataP->temaFra == 0) {
         if (Elm.theme[0][0] == '\0')
             TemaFraNivaanavn(Elm.level);

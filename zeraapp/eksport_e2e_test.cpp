@@ -86,7 +86,9 @@ TEST_F(EksportE2eTest, E2LevelFourAreasWithAnIsland)
     leggDscr(c);
 
     sammenlign(eksporter(), "e2.zer");
-    EXPECT_EQ(ukjente(), std::vector<std::string>{"29 1011"});
+    // The point symbol in the area's group is part of the area: nothing is
+    // left out.
+    EXPECT_EQ(ukjente(), std::vector<std::string>{});
 }
 
 TEST_F(EksportE2eTest, E3ADrawnDesignInTheDosSet)

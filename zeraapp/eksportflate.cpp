@@ -284,9 +284,13 @@ void EksporterFlateCelle(uint32_t filePos, MSElement *element, uint32_t graphicG
     MSElementDescr *d = nullptr;
     if (mdlElmdscr_read(&d, filePos, aktiv(), 0, nullptr) == 0 || d == nullptr)
         return;
+    // The area is known by its cell's own level, where the import puts it;
+    // a cell whose header has no level name is known by its first part's.
     char navn[51] = "";
-    if (d->h.firstElem != nullptr) {
-        uint32_t l = 0;
+    uint32_t l = 0;
+    mdlElement_getProperties(&l, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &d->el);
+    LesNivaanavn(navn, sizeof navn, aktiv(), l);
+    if (navn[0] == '\0' && d->h.firstElem != nullptr) {
         mdlElement_getProperties(&l, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  &d->h.firstElem->el);
         LesNivaanavn(navn, sizeof navn, aktiv(), l);

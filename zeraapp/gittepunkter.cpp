@@ -88,3 +88,56 @@ bool LesGitte(const MSElement *el, Gitte &g)
     }
     return true;
 }
+
+int LeggTilTemakoder(MSElement *el, const std::vector<std::string> &koder)
+{
+    std::vector<uint16_t> ord{TEMA_VERSJON, 0};
+    for (const std::string &k : koder) {
+        if (k.empty())
+            continue;
+        if (k.size() > size_t(TEMA_MAKS_TEGN) || ord[1] >= TEMA_MAKS_KODER)
+            return -1;
+        ord[1]++;
+        ord.push_back(static_cast<uint16_t>(k.size()));
+        for (size_t i = 0; i < k.size(); i += 2)
+            ord.push_back(static_cast<uint16_t>(static_cast<unsigned char>(k[i]) |
+                                                (i + 1 < k.size() ? static_cast<unsigned char>(k[i + 1]) << 8 : 0)));
+    }
+    if (el == nullptr || ord[1] == 0)
+        return -1;
+    while ((ord.size() + 2) % 4 != 0)
+        ord.push_back(0);
+    LinkageHeader hdr{LINKAGE_USER, TEMA_LINKAGE_ID};
+    if (mdlLinkage_setWords(&hdr, int(ord.size()) + 2) != 0)
+        return -1;
+    return mdlLinkage_appendToElement(el, &hdr, ord.data());
+}
+
+bool LesTemakoder(const MSElement *el, std::vector<std::string> &koder)
+{
+    koder.clear();
+    const uint16_t *l = nullptr;
+    int ord = 0;
+    if (el == nullptr || mdlLinkage_findByID(&l, &ord, el, TEMA_LINKAGE_ID, 0) != 0 || l == nullptr)
+        return false;
+    const int data = ord - 2;
+    const uint16_t *d = l + 2;
+    if (data < 2 || d[0] != TEMA_VERSJON || d[1] > TEMA_MAKS_KODER)
+        return false;
+    int i = 2;
+    for (int k = 0; k < d[1]; k++) {
+        if (i >= data)
+            return false;
+        const int n = d[i++];
+        if (n < 1 || n > TEMA_MAKS_TEGN || i + (n + 1) / 2 > data)
+            return false;
+        std::string kode;
+        for (int c = 0; c < n; c++)
+            kode += static_cast<char>(c % 2 == 0 ? d[i + c / 2] & 0xFF : d[i + c / 2] >> 8);
+        if (kode.find('\0') != std::string::npos)
+            return false;
+        i += (n + 1) / 2;
+        koder.push_back(kode);
+    }
+    return true;
+}

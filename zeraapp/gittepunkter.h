@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dgn/mdldgn.h"
@@ -33,3 +34,22 @@ int LeggTilGitte(MSElement *el, const Gitte &g);
 // The linkage of el in g; false when there is none, or it is damaged
 // (wrong version, counts beyond its length).
 bool LesGitte(const MSElement *el, Gitte &g);
+
+// The theme linkage: the theme codes of an element that no row of the
+// theme table took (an unknown theme, on the level "UnDefined"), kept by
+// the import so that the export writes them back.  A user linkage of its
+// own primary id: version, count, then per code its length and its
+// characters, two to a word (the first in the low byte); padded to a
+// multiple of four words.
+constexpr uint16_t TEMA_LINKAGE_ID = 0x5A54;
+constexpr uint16_t TEMA_VERSJON = 1;
+// Codes one linkage keeps at most, and characters of one code.
+constexpr int TEMA_MAKS_KODER = 10;
+constexpr int TEMA_MAKS_TEGN = 49;
+
+// Appends the codes (empty ones left out) to el; non-zero, el unchanged,
+// when there is none, one is too long, or the element would grow too large.
+int LeggTilTemakoder(MSElement *el, const std::vector<std::string> &koder);
+// The codes of el's theme linkage; false when there is none, or it is
+// damaged (wrong version, counts beyond its length).
+bool LesTemakoder(const MSElement *el, std::vector<std::string> &koder);

@@ -7,9 +7,13 @@
 // the export run - header files and logs - commands.
 #include "kommandoer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "brukerdata.h"
@@ -137,6 +141,18 @@ int LesZeraHode(const char *zeraFil, SheadStruct *hode, int32_t *storrelse, FILE
 
 int LesTemafil(const char *temaFil)
 {
+    if (!erBatch())
+        return LesTemafilMedRapport(temaFil, nullptr);
+    // No box waits in batch: the report says it.
+    FILE *rapport = rapportFil ? rapportFil : toolSubsystem_getStderr();
+    int rc = LesTemafilMedRapport(temaFil, rapport);
+    if (rc != 0)
+        fputc('\n', rapport);
+    return rc;
+}
+
+int LesTemafilMedRapport(const char *temaFil, FILE *rapport)
+{
     // An empty table for the loader: it writes each row it keeps whole and
     // every reader stops at rowCount, so the rows (3 MB) need no clearing.
     Mstemtab.rowCount = 0;
@@ -150,12 +166,11 @@ int LesTemafil(const char *temaFil)
     if (temaFil == nullptr || mt_init(temaFil, 0) != 0) {
         std::string melding = zeraMotorensMelding();
         int linje = Bmw.msgCount > 0 ? Bmw.msg.line[0] : 0;
-        if (erBatch()) {
-            // No box waits in batch: the report says it.
+        if (rapport != nullptr) {
             char tekst[1024];
             mdlOutput_rscsPrintf(tekst, sizeof tekst, nullptr, MELDINGER, 8, temaFil ? temaFil : "", melding.c_str(),
                                  linje);
-            fprintf(rapportFil ? rapportFil : toolSubsystem_getStderr(), "\n%s\n", tekst);
+            fprintf(rapport, "\n%s", tekst);
         } else {
             zvlibError_rscMsgBoxPrintf(BOKS_FEIL, MELDINGER, 8, temaFil ? temaFil : "", melding.c_str(), linje);
         }
@@ -283,6 +298,51 @@ void FinnTempKatalog(char *katalog)
     if (mdlSystem_getenv("MS_TMP", katalog, TEKST) == 0 && katalog[0] != '\0')
         return;
     zvlib::copyText(katalog, TEKST, "C:\\temp\\");
+}
+
+int LagTempElementfil(char *fil, size_t size)
+{
+    if (fil == nullptr || size == 0) {
+        errno = EINVAL;
+        return ZVZERA_FEIL;
+    }
+    fil[0] = '\0';
+    char katalog[TEKST];
+    FinnTempKatalog(katalog);
+    // A name of its own, made here and never through a link or a file
+    // already there: the folder may be shared with other users and runs.
+    static std::mt19937_64 tilfeldig{std::random_device{}() ^ (uint64_t(getpid()) << 32)};
+    static const char TEGN[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int forsok = 0; forsok < 100; forsok++) {
+        char navn[32];
+        char *p = navn + snprintf(navn, sizeof navn, "dgn2zera-");
+        for (int i = 0; i < 10; i++)
+            *p++ = TEGN[tilfeldig() % (sizeof TEGN - 1)];
+        snprintf(p, sizeof navn - size_t(p - navn), ".tmp");
+        std::string hel = std::string(katalog) + navn;
+        char lokal[MDLHOST_MAXLOCALPATH];
+        if (hel.size() >= size || mdlhost_mapPath(lokal, sizeof lokal, hel.c_str())[0] == '\0') {
+            errno = ENAMETOOLONG;
+            return ZVZERA_FEIL;
+        }
+        int fd = open(lokal, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return ZVZERA_FEIL;
+        close(fd);
+        zvlib::copyText(fil, size, hel.c_str());
+        return 0;
+    }
+    errno = EEXIST;
+    return ZVZERA_FEIL;
+}
+
+void SlettTempElementfil(const char *fil)
+{
+    char lokal[MDLHOST_MAXLOCALPATH];
+    if (fil != nullptr && fil[0] != '\0' && mdlhost_mapPath(lokal, sizeof lokal, fil)[0] != '\0')
+        unlink(lokal);
 }
 
 int LeggTilZeraFil(const char *tempFil, const char *zeraFil)
@@ -643,10 +703,17 @@ int EksporterTilZera(char *)
     d.antallFiler = 0;
     mdlSystem_compressDgnFile();
     mdlState_startPrimitive(2, 4);
-    char temp[TEKST];
-    FinnTempKatalog(temp);
-    std::string tempFil = std::string(temp) + "dgn2zera.tmp";
-    if (init_dgn2zera(d.temaFil, tempFil.c_str(), &d.hode, reinterpret_cast<MdlFunctionP>(c_txt)) != 0) {
+    char tempFil[TEKST];
+    if (LagTempElementfil(tempFil, sizeof tempFil) != 0) {
+        int e = errno;
+        char temp[TEKST];
+        FinnTempKatalog(temp);
+        zvlibError_msgBoxPrintf(BOKS_FEIL, "Feil! Elementfilen kan ikke lages i den midlertidige katalogen %s: %s",
+                                temp, strerror(e));
+        return 0;
+    }
+    if (init_dgn2zera(d.temaFil, tempFil, &d.hode, reinterpret_cast<MdlFunctionP>(c_txt)) != 0) {
+        SlettTempElementfil(tempFil);
         zvlibError_msgBoxPrintf(BOKS_FEIL, "%s", zeraMotorensMelding().c_str());
         return 0;
     }
@@ -681,14 +748,17 @@ int EksporterTilZera(char *)
     long skrevet = 0;
     for (int t = 0; t < ZERA_TYPE_COUNT; t++)
         skrevet += Bmw.written[t];
+    // A file with a header and .SLUTT only is no export: none is made, and
+    // an earlier file of that name stays as it was.
+    if (skrevet == 0)
+        forkast_dgn2zera();
     // The engine writes the ZERA file whole, the elements after the header;
     // its log names a failure.
-    exit_dgn2zera(d.loggFil, d.zeraFil, tempFil.c_str(), d.temaFil, d.hodeFil, d.xmlFil,
+    exit_dgn2zera(d.loggFil, d.zeraFil, tempFil, d.temaFil, d.hodeFil, d.xmlFil,
                   reinterpret_cast<MdlFunctionP>(c_txt));
-    remove(tempFil.c_str());
+    SlettTempElementfil(tempFil);
     mdlDialog_completionBarClose(fremdriftsLinje);
     fremdriftsLinje = nullptr;
-    // A file with a header and .SLUTT only is no export: the log says why.
     if (skrevet == 0)
         zvlibError_msgBoxPrintf(BOKS_FEIL, "Feil! Ingen elementer er skrevet til %s.", d.zeraFil);
     VisLoggfil(nullptr);

@@ -42,8 +42,13 @@ ZVZERA_API void MotorensMelding(int siste, char *ut);
    batch to rapport ("\n%s\n") when given.  0 or ZVZERA_FEIL. */
 ZVZERA_API int LesZeraHode(const char *zeraFil, SheadStruct *hode, int32_t *storrelse, FILE *rapport);
 /* Loads the theme table afresh (the FKB list with it).  0 or ZVZERA_FEIL
-   after a box naming the file. */
+   after a box naming the file, its line and the cause (in batch, the same
+   in the report). */
 ZVZERA_API int LesTemafil(const char *temaFil);
+/* The same load, the one every road takes: on failure the cause (the file,
+   the engine's message and its line) goes to rapport as "\n%s", without a
+   line end, for the caller's last line; with rapport null, to a box. */
+ZVZERA_API int LesTemafilMedRapport(const char *temaFil, FILE *rapport);
 /* Makes member i of zeraFilListe the run's ZERA file: its header, the
    header's area in the dialog texts, and the run's log and XML names.  0 or
    ZVZERA_FEIL. */
@@ -56,6 +61,13 @@ ZVZERA_API void LukkSidefiler(void);
 /* The temporary folder: ZVZERA_TEMP, else MS_TMP, else "C:\\temp\\", into
    a buffer of 256 bytes. */
 ZVZERA_API void FinnTempKatalog(char *katalog);
+/* Makes a new empty element file for one export in the temporary folder,
+   under a name no other run shares, created exclusively (never through a
+   link or over a file already there), and puts its name into fil (size
+   bytes).  0, or ZVZERA_FEIL with errno when the folder takes none. */
+ZVZERA_API int LagTempElementfil(char *fil, size_t size);
+/* Removes the element file LagTempElementfil made; "" is ignored. */
+ZVZERA_API void SlettTempElementfil(const char *fil);
 /* Appends the temporary element file to the ZERA file, then deletes it.
    0, or ZVZERA_FEIL after a box naming the file that did not open (the
    temporary file is kept then). */

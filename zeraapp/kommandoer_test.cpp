@@ -2,10 +2,13 @@
 // failures, the standard header, the file list and its log names, target
 // designs made from the seed, side files, and the append of the element
 // file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -203,6 +206,35 @@ TEST_F(KommandoTest, TheTemporaryFolder)
     mdlSystem_defineCfgVar("MS_TMP", nullptr);
     FinnTempKatalog(k);
     EXPECT_STREQ(k, "C:\\temp\\");
+}
+
+// Two exports in one temporary folder never share an element file, and
+// none is made through a link or over a file already there.
+TEST_F(KommandoTest, EachExportHasAnElementFileOfItsOwn)
+{
+    fs::create_directories(path("tmp"));
+    mdlSystem_defineCfgVar("ZVZERA_TEMP", (path("tmp") + "/").c_str());
+    std::set<std::string> navn;
+    for (int i = 0; i < 20; i++) {
+        char fil[ZVZERA_TEKST_LEN];
+        ASSERT_EQ(LagTempElementfil(fil, sizeof fil), 0);
+        EXPECT_EQ(std::string(fil).rfind(path("tmp") + "/", 0), 0u) << fil;
+        struct stat st;
+        ASSERT_EQ(lstat(fil, &st), 0) << fil;
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u) << "private to its user";
+        navn.insert(fil);
+    }
+    EXPECT_EQ(navn.size(), 20u);
+    for (const std::string &n : navn)
+        SlettTempElementfil(n.c_str());
+    EXPECT_TRUE(fs::is_empty(path("tmp")));
+    // A folder that takes none says so.
+    mdlSystem_defineCfgVar("ZVZERA_TEMP", (path("mangler") + "/").c_str());
+    char fil[ZVZERA_TEKST_LEN];
+    EXPECT_EQ(LagTempElementfil(fil, sizeof fil), ZVZERA_FEIL);
+    EXPECT_STREQ(fil, "");
+    mdlSystem_defineCfgVar("ZVZERA_TEMP", nullptr);
 }
 
 // ---- the runs, as a user starts them ----------------------------------------------------
@@ -455,6 +487,7 @@ TEST_F(KjoringTest, AnExportThatWritesNothingUnderTheLevelCheckFails)
     EXPECT_NE(std::string(boks->lines[0]).find("Ingen elementer er skrevet til " + ut), std::string::npos)
         << boks->lines[0];
     EXPECT_EQ(les(ut).find(".LINJE"), std::string::npos);
+    EXPECT_FALSE(fs::exists(ut)) << "no file of a header and .SLUTT alone";
 
     std::string dgn = tcbP->dgnfilenm;
     fs::path d(dgn);

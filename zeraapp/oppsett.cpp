@@ -453,6 +453,13 @@ int LagTemamal(const char *mal, const char *const *filer, int antall, FILE *rapp
         navn += (i > 0 ? SKILLE : "") + std::string(fil);
     }
     d->skannModus = 0;
+    // A template of no theme (a header alone) would be refused by the
+    // import that takes it: none is written, an earlier one stays.
+    if (feil == antall) {
+        exit_zera2dgn(d->loggFil, d->zeraFil, mal, d->xmlFil, 0, reinterpret_cast<MdlFunctionP>(c_txt));
+        melding(std::string("Temamalen er ikke skrevet, ingen ZERA-fil er skannet: ") + mal);
+        return -1;
+    }
     if (mt_creat(navn.c_str(), mal, 1) != 0) {
         melding(zeraMotorensMelding() + "\ni filen: " + mal);
         return -1;

@@ -49,8 +49,8 @@ ZVZERA_API int SettInnstillingKommando(char *);
    mal and the scan's log (the record's loggFil).  A file that cannot be
    scanned, and a template or log that cannot be written, are named in
    rapport (null: the text window).  The number of files scanned into the
-   template (which is written also when none could be); -1 when the
-   template cannot be written. */
+   template; -1 when none could be (no template is written then, an
+   earlier one stays; the log is) or the template cannot be written. */
 ZVZERA_API int LagTemamal(const char *mal, const char *const *filer, int antall, FILE *rapport);
 ZVZERA_API int LukkTilFlater(char *);
 ZVZERA_API int GjoerOmTilLinjer(char *);

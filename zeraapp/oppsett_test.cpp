@@ -261,12 +261,16 @@ TEST_F(OppsettTest, ScanTemplateTakesManyLongPaths)
         mdlStringList_insertMember(&m, zeraFilListe, -1, 1);
         mdlStringList_setMember(zeraFilListe, m, p.c_str(), nullptr);
     }
+    // The last one is there: a scan of none writes no template.
+    const char *siste = nullptr;
+    mdlStringList_getMember(&siste, nullptr, zeraFilListe, 999);
+    std::ofstream(siste, std::ios::binary)
+        << ".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
+           "..ZERA-VERSJON 4.0\n..ZERA-NIV\xC5 3\n.PUNKT 1:\n..PTEMA 7401\n..N\xD8\n1000 1000\n.SLUTT\n";
     std::string mal = path("lang.tem");
     mdlhost_scriptFileDialog(mal.c_str());
     LagTemafilFraZeraFiler(nullptr);
     std::string t = lesFil(mal);
-    const char *siste = nullptr;
-    mdlStringList_getMember(&siste, nullptr, zeraFilListe, 999);
     EXPECT_NE(t.find(std::string("! ZERA-fil: ") + siste + "\n!\n"), std::string::npos);
 }
 

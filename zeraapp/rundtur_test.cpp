@@ -83,12 +83,12 @@ TEST_F(RundturTest, AnAreaWithAnIslandComesBackWithItsReferences)
     EXPECT_NE(ut.find("..REF :1 (:2)", flate), std::string::npos) << ut;
     EXPECT_NE(ut.find("660000500 50000100", flate), std::string::npos) << ut;
     EXPECT_NE(hodeTekst_.find("..ZERA-NIV\xC5 4\n"), std::string::npos) << hodeTekst_;
-    // Known difference: the area's point symbol is a shared cell of the
-    // area's group, which the export does not write on its own.
-    bool symbol = false;
+    // The area's point symbol is a shared cell of the area's group: part of
+    // the area, neither written on its own nor read and left out.
     for (int i = 0; i < Bmw.unknownCount; ++i)
-        symbol = symbol || Bmw.tem.number[i] == 29;
-    EXPECT_TRUE(symbol) << "MSTEMTAB 29 for the area's point symbol";
+        EXPECT_NE(Bmw.tem.number[i], 29) << "MSTEMTAB 29 for the area's point symbol";
+    EXPECT_EQ(Bmw.read[ZERA_PUNKT - 1], 0);
+    EXPECT_EQ(Bmw.notImported[ZERA_PUNKT - 1], 0);
 }
 
 // Every kind of group at once, with attributes through tags.

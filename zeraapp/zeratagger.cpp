@@ -7,6 +7,7 @@
 #include "zeratagger.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -664,8 +665,13 @@ int LesZeraTagsetInputFil(int batch, FILE *rapport)
         return ZVLIB_FAILURE;
     }
     ZvlibFii fii;
-    if (zvlibFii_open(&fii, fil, "r") != 0)
+    if (zvlibFii_open(&fii, fil, "r") != 0) {
+        // A FIFO or a device is refused before it can hold the start.
+        if (batch)
+            fprintf(rapport != nullptr ? rapport : toolSubsystem_getStderr(),
+                    "\nFeil! Tagsettfilen %s kan ikke leses: %s\n", fil, strerror(errno));
         return ZVLIB_FAILURE;
+    }
     std::vector<TagsetPost> poster;
     Nummerering nummerering;
     bool lest = true;

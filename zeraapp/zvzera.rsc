@@ -58,6 +58,7 @@ MessageList 11
     49 "FLATE (ikke lagret)"
     50 "LandXML-fil:"
     51 "SUM"
+    52 "Utelatt fordi h\370yden ikke er et multiplum av h\370ydeintervallet (objekttype, tema, type, antall, \345rsak):"
 }
 
 # MAXMIN: the extent of the points against the header's area.
@@ -117,6 +118,7 @@ MessageList 17
     21 "SG_ELM 21: Mangler pikselst\370rrelse (..PIXEL-ST\330RR)"
     22 "SG_ELM 22: Mangler bildefil (...BILDE-FIL)"
     23 "SG_ELM 23: Radien er negativ for en sirkel, for stor eller ikke et tall"
+    24 "SG_ELM 24: Egenskapene er lengre enn 2000 tegn: fra linjen i objekttypekolonnen er resten utelatt"
 }
 
 # SG_HEAD: the file header.
@@ -218,7 +220,7 @@ MessageList 25
 MessageList 26
 {
     1  "ZERA2DGN 1: ZERA-filen kan ikke \345pnes eller opprettes"
-    3  "ZERA2DGN 3: Temafilen kan ikke leses (i en skanning: tema funnet i ZERA-filen)"
+    3  "ZERA2DGN 3: Temafilen kan ikke leses"
     4  "ZERA2DGN 4: En gruppe i ZERA-filen kan ikke leses"
     5  "ZERA2DGN 5: Hodet er ikke godtatt, eller tegnsettet er ukjent"
     6  "ZERA2DGN 6: Temamalen kan ikke skrives"
@@ -231,6 +233,7 @@ MessageList 26
     13 "ZERA2DGN 13: LandXML-filen kan ikke skrives"
     14 "ZERA2DGN 14: ZERA-filen ble kortere mens den ble lest"
     15 "ZERA2DGN 15: ZERA-filen kan ikke skrives; en tidligere fil er ur\370rt"
+    16 "ZERA2DGN 16: Ingen elementer er skrevet; ZERA-filen er ikke laget, og en tidligere fil er ur\370rt"
     21 "ZERA2DGN 21: Elementet kunne ikke legges inn i tegningen"
     22 "ZERA2DGN 22: Kurven ble ikke godtatt"
     23 "ZERA2DGN 23: Punktet ble ikke godtatt som linje"

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -192,7 +193,8 @@ bool openInclude(ZvlibFile *cur, const std::string &navn, bool stille)
         }
     }
 
-    FILE *fp = dlmSystem_mdlFopen(sti, "r");
+    // A FIFO or a device would hold the reader for ever: only files are read.
+    FILE *fp = mdlhost_fopenRegular(sti);
     if (fp == nullptr)
         return avvis(sti);
     if (!isRegularFile(fp)) {
@@ -297,9 +299,16 @@ ZvlibFile *zvlibFile_openExtended(const char *path, const char *mode, const char
         showBox(ZVLIB_FILE_MSG_OPEN, path != nullptr ? path : "");
         return nullptr;
     }
-    FILE *fp = dlmSystem_mdlFopen(path, mode);
+    // A control file that is a FIFO or a device would hold the reader for
+    // ever: it is refused here.  A folder opens as before, and its first
+    // read shows the read error.
+    FILE *fp = strcmp(mode, "r") == 0 ? mdlhost_fopenRegular(path) : dlmSystem_mdlFopen(path, mode);
+    if (fp == nullptr && errno == EISDIR)
+        fp = dlmSystem_mdlFopen(path, mode);
     if (fp == nullptr) {
+        int e = errno; // the caller may name the cause
         showBox(ZVLIB_FILE_MSG_OPEN, path);
+        errno = e;
         return nullptr;
     }
     if (bufferSize < 2)

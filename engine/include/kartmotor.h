@@ -545,12 +545,17 @@ KARTMOTOR_API int perf_dgn2zera(MdlFunctionP pointHeightCb, MdlFunctionP heightC
    caller's to remove.  0; 1 the ZERA file could not be created or written
    (registered: 8 not created, 10 the disk is full, 15 another write error;
    the earlier file untouched); 3 the element file is incomplete or cannot
-   be read (registered, no ZERA file written); 2 only the report could not
-   be written. */
+   be read (registered, no ZERA file written); 4 the run was discarded
+   (forkast_dgn2zera); 2 only the report could not be written. */
 /* Marks the running export as failed: what it wrote may be wrong
    (its own index was lost).  Registered as a write error of the element
    file; exit_dgn2zera then writes no ZERA file and returns 3. */
 KARTMOTOR_API void stopp_dgn2zera(void);
+/* Marks the running export as one whose ZERA file is not wanted (it wrote
+   no element): exit_dgn2zera then writes the report, with ZERA2DGN 16
+   registered as an error (not a write error, not fatal), but no ZERA file,
+   leaves an earlier file of that name as it was, and returns 4. */
+KARTMOTOR_API void forkast_dgn2zera(void);
 KARTMOTOR_API int exit_dgn2zera(const char *reportFile, const char *zeraFile, const char *elementFile,
                                 const char *themeFile, const char *headerFile, const char *xmlFile, MdlFunctionP cTxt);
 /* Writes the header group of header to fileName, then .SLUTT (withEnd) or

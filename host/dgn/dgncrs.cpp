@@ -3,6 +3,7 @@
 //   - PROJ lookup: name and WKT of a code (PROJ opened on first use)
 //   - settings: set and get the file's code
 #include <cstring>
+#include <map>
 #include <string>
 
 #include <proj.h>
@@ -27,9 +28,41 @@ struct CrsText {
     X(proj_create_from_database) X(proj_get_name) X(proj_as_wkt) X(proj_destroy)
 MDLHOST_LAZY_LIBRARY(ProjApi, projApi, HOST_PROJ_LIBRARY, HOST_PROJ_FUNCTIONS)
 
+// Codes read from PROJ's database, with what it gave (an empty name for a
+// code it does not know): reading one costs a tenth of a second, which a
+// batch of many designs in one frame would pay for each.
+std::map<int, CrsText> &readCodes()
+{
+    static std::map<int, CrsText> codes;
+    return codes;
+}
+int crsReads = 0;
+
+bool readFromProj(int code, CrsText &out);
+
 // Name and WKT (OGC 1, as GeoPackage 1.x asks) of EPSG code; false when PROJ
 // does not know it as a CRS, or cannot be loaded.
 bool lookUp(int code, CrsText &out)
+{
+    auto &codes = readCodes();
+    auto it = codes.find(code);
+    if (it == codes.end()) {
+        CrsText read;
+        if (!readFromProj(code, read)) {
+            // PROJ that cannot be loaded now may be later: not kept.
+            if (!projApi().ok)
+                return false;
+            read = CrsText{};
+        }
+        it = codes.emplace(code, read).first;
+    }
+    if (it->second.name.empty())
+        return false;
+    out = it->second;
+    return true;
+}
+
+bool readFromProj(int code, CrsText &out)
 {
     const ProjApi &pj = projApi();
     if (!pj.ok)
@@ -37,6 +70,7 @@ bool lookUp(int code, CrsText &out)
     PJ_CONTEXT *ctx = pj.proj_context_create();
     if (ctx == nullptr)
         return false;
+    crsReads++;
     pj.proj_log_level(ctx, PJ_LOG_NONE);
     std::string text = std::to_string(code);
     PJ *crs = pj.proj_create_from_database(ctx, "EPSG", text.c_str(), PJ_CATEGORY_CRS, 0, nullptr);
@@ -90,6 +124,8 @@ FeatureFrame featureFrame(const Model &m)
 } // namespace mdlhost::dgn
 
 // --- settings -------------------------------------------------------------------------
+
+int mdlhost_dgnCrsReads(void) { return crsReads; }
 
 int mdlhost_dgnGetEpsg(DgnModelRefP model)
 {

@@ -174,6 +174,16 @@ int mdlhost_newDesignFileWhole(const char *path, const char *seedFile)
     if (path == nullptr || path[0] == '\0' || seedFile == nullptr ||
         mdlhost_mapPath(mapped, sizeof mapped, path)[0] == '\0')
         return mdlErrno = DGNERR_BADARG;
+    // A seed that is no design file is refused before anything is copied:
+    // a device such as /dev/zero would never end.
+    char seed[MDLHOST_MAXLOCALPATH];
+    if (mdlhost_mapPath(seed, sizeof seed, seedFile)[0] == '\0')
+        return mdlErrno = DGNERR_IO;
+    bool regular = false;
+    if (const char *why = seedProblem(seed, &regular)) {
+        toolSubsystem_printf("Seed file %s cannot be used: %s\n", seedFile, why);
+        return mdlErrno = regular ? DGNERR_BADFILE : DGNERR_IO;
+    }
     mdlhost::removeStaleTemporaries(mapped);
     std::string work = mdlhost::temporaryBeside(mapped);
     if (mdlFile_copy(work.c_str(), seedFile) != 0) {

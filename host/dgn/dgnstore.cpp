@@ -1149,6 +1149,21 @@ int reloadState(DgnFile &file)
     return loadLevels(file);
 }
 
+const char *seedProblem(const std::string &mapped, bool *regular)
+{
+    *regular = false;
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(mapped, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return "it cannot be read";
+    if (status.type() == std::filesystem::file_type::directory)
+        return "it is a directory";
+    if (status.type() != std::filesystem::file_type::regular)
+        return std::filesystem::exists(status) ? "it is not a design file" : "it does not exist";
+    *regular = true;
+    return headerProblem(mapped);
+}
+
 std::shared_ptr<DgnFile> openFile(const std::string &path, const std::string &displayName)
 {
     char mapped[MDLHOST_MAXLOCALPATH];

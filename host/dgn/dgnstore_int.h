@@ -119,6 +119,10 @@ Model *needModel(DgnModelRefP handle);
 // Opens (or shares) the file at path; null with mdlErrno set when it is not
 // a design file this host can read.  Messages name displayName.
 std::shared_ptr<DgnFile> openFile(const std::string &path, const std::string &displayName);
+// Why the local file mapped cannot be a seed (not a regular file, not a
+// design file, cut short), read without blocking on a FIFO or a device;
+// null when it can.  *regular tells whether it is a regular file.
+const char *seedProblem(const std::string &mapped, bool *regular);
 // Gives a new handle for model row id of file.
 DgnModelRefP newHandle(const std::shared_ptr<DgnFile> &file, int64_t id, bool writable, bool reference);
 void closeHandle(DgnModelRefP handle);

@@ -190,9 +190,18 @@ int mdlFile_copy(const char *dst, const char *src)
         return -1;
     if (stat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
         return 0;
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is copied: a FIFO would hold the copy for ever
+    // and a device (/dev/zero) fill the disk.  The type is checked on what
+    // was opened, without blocking on it.
+    int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (in < 0)
         return -1;
+    if (fstat(in, &a) != 0 || !S_ISREG(a.st_mode) || fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK) != 0) {
+        int e = S_ISDIR(a.st_mode) ? EISDIR : (S_ISREG(a.st_mode) ? errno : ENODEV);
+        close(in);
+        errno = e;
+        return -1;
+    }
     std::string tmp = to + ".tmpXXXXXX";
     int out = mkostemp(tmp.data(), O_CLOEXEC);
     if (out < 0) {

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -165,6 +168,20 @@ TEST(FileCopy, CopiesIntoPlaceAndNeverHalfWrites)
     for (const auto &e : fs::directory_iterator(dir))
         files += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 4); // a, b, c, d: no temporary file left
+    // Only a regular file is copied: a FIFO no one writes, a device that
+    // never ends and a folder are refused at once, the target untouched.
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const struct {
+        std::string source;
+        int err;
+    } refused[] = {{dir + "/fifo", ENODEV}, {"/dev/zero", ENODEV}, {dir, EISDIR}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.source);
+        errno = 0;
+        EXPECT_EQ(mdlFile_copy((dir + "/d.tif").c_str(), r.source.c_str()), -1);
+        EXPECT_EQ(errno, r.err);
+        EXPECT_EQ(read("d.tif"), "keep");
+    }
     fs::remove_all(dir);
 }
 

@@ -285,6 +285,10 @@ MDLHOST_API int mdlhost_dgnCreateFile(const char *path, int is3d, double uorPerM
    with elements, gives DGNERR_BADARG.  0 or an error. */
 MDLHOST_API int mdlhost_dgnSetEpsg(DgnModelRefP model, int epsg);
 MDLHOST_API int mdlhost_dgnGetEpsg(DgnModelRefP model);
+/* How many times this process read a code's definition from PROJ's
+   database: each code is read once, the first time a file is set to it,
+   and kept for the process's later files. */
+MDLHOST_API int mdlhost_dgnCrsReads(void);
 /* Makes path the active design file (through the new-design-file hooks) and
    its default model the active model.  0, or an error (the previous file
    stays active).  A file the host did not write, a truncated or damaged one,
@@ -298,8 +302,11 @@ MDLHOST_API void mdlhost_closeDesignFile(void);
    itself stays as it was until mdlhost_closeDesignFileKeeping(1) puts the
    work file in its place; closing it otherwise, opening another file or a
    killed process never does (the next call removes the work files of dead
-   processes).  0, or an error (the previous file stays active, nothing is
-   left beside path). */
+   processes).  A seed that is not a regular file (a FIFO, a device, a
+   folder) is refused with DGNERR_IO, one that is no design file or is cut
+   short with DGNERR_BADFILE, before anything is copied and with a line on
+   the text window naming it.  0, or an error (the previous file stays
+   active, nothing is left beside path). */
 MDLHOST_API int mdlhost_newDesignFileWhole(const char *path, const char *seedFile);
 /* Closes the active design file.  When mdlhost_newDesignFileWhole made it,
    keep non-zero renames its work file over its name, zero removes it.  0,

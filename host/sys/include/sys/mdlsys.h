@@ -161,8 +161,10 @@ MDLHOST_API int mdlFile_buildName(char *out, const char *device, const char *dir
 
 /* Copies the file src to dst (names as for dlmSystem_mdlFopen): written to a
    temporary file beside dst and renamed into place, so a failed copy leaves
-   dst as it was.  A dst that is src itself is left alone.  0, or -1 with
-   errno set (a missing source, a write that failed). */
+   dst as it was.  A dst that is src itself is left alone.  Only a regular
+   file is copied: a FIFO or device source is refused without blocking
+   (errno ENODEV; EISDIR for a directory).  0, or -1 with errno set (a
+   missing source, a write that failed). */
 MDLHOST_API int mdlFile_copy(const char *dst, const char *src);
 /* Makes fileName (names as for dlmSystem_mdlFopen) anew: a copy of
    seedFile as mdlFile_copy makes it, or, with seedFile null or "", an empty
