@@ -62,6 +62,13 @@ std::vector<std::string> ventendeFeatures;
 // object goes to them.
 std::set<std::string> tapteKart;
 
+// What the ZERA file being imported put into map files, to be taken away
+// again when its rows do not land: the map files it made from the seed,
+// and the elements it wrote (position, entry of kartFiler, -1 for the
+// active model).  A rerun then finds no copy of them.
+std::set<std::string> filensNyeKartfiler;
+std::vector<std::pair<uint32_t, int>> filensElementer;
+
 std::u16string Bred(const std::string &s)
 {
     std::u16string w;
@@ -81,7 +88,7 @@ std::string Tre(double d)
 int Send(const std::string &sql)
 {
     if (mdlDB_processSQL(sql.c_str()) != 0) {
-        toolSubsystem_printf("Error in command: %s\n", sql.c_str());
+        MeldKommandoFeil(sql.c_str());
         return DB_FEIL;
     }
     return 0;
@@ -132,7 +139,59 @@ void NullstillGGImportMaal(void)
     ventendeKart.clear();
     ventendeFeatures.clear();
     tapteKart.clear();
+    filensNyeKartfiler.clear();
+    filensElementer.clear();
     std::memset(&nyeFeatures, 0, sizeof nyeFeatures);
+}
+
+void GGFilensElement(uint32_t pos, int kartFil) { filensElementer.emplace_back(pos, kartFil); }
+
+void GGFilensKartFullfort(int landet)
+{
+    ZeraGGData *g = zeraGGData;
+    if (!landet && g) {
+        std::set<int> fjernet;
+        for (int n = 0; n < g->antallKartFiler && n < MAKS_KARTFILER; ++n) {
+            ggKartFil &k = g->kartFiler[n];
+            if (!filensNyeKartfiler.count(k.navn))
+                continue;
+            // Made by this file: the file goes, with its attachment.
+            if (k.arbeidsfil)
+                mdlWorkDgn_closeFile(k.arbeidsfil);
+            if (DgnModelRefP ref = FinnRefFil(k.navn))
+                mdlRefFile_detach(ref);
+            char lokal[MDLHOST_MAXFILELENGTH];
+            if (mdlhost_mapPath(lokal, sizeof lokal, k.navn)[0] && std::remove(lokal) != 0 && errno != ENOENT)
+                toolSubsystem_printf("Kartfilen %s kan ikke fjernes: %s\n", k.navn, std::strerror(errno));
+            k.modelRef = k.arbeidsfil = 0;
+            k.indeksSjekket = k.funnet = 0;
+            k.kartIndeks = -1;
+            fjernet.insert(n);
+        }
+        // Elements it added to maps that were there before are deleted.
+        std::map<int, DgnModelRefP> aapnet;
+        for (const auto &[pos, n] : filensElementer) {
+            DgnModelRefP m = 0;
+            if (n < 0) {
+                m = mdlModelRef_getActive();
+            } else if (n < g->antallKartFiler && !fjernet.count(n)) {
+                m = g->kartFiler[n].arbeidsfil;
+                if (!m && !aapnet.count(n)) {
+                    DgnModelRefP ny = 0;
+                    aapnet[n] = mdlWorkDgn_openFile(&ny, g->kartFiler[n].navn, 0) == 0 ? ny : 0;
+                }
+                if (!m)
+                    m = aapnet[n];
+            }
+            if (m)
+                mdlhost_dgnDeleteInModel(m, pos);
+        }
+        for (auto &[n, m] : aapnet)
+            if (m)
+                mdlWorkDgn_closeFile(m);
+    }
+    filensNyeKartfiler.clear();
+    filensElementer.clear();
 }
 
 void FrigiGGImportMaal(void)
@@ -726,6 +785,8 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
         char funnet[MDLHOST_MAXFILELENGTH];
         if (mdlFile_find(funnet, sti, nullptr, nullptr) != 0) {
             int status = mdlFile_copy(sti, brukerDataP->seedFil);
+            if (status == 0)
+                filensNyeKartfiler.insert(sti);
             if (status != 0) {
                 toolSubsystem_printf("Feil i mdlFile_copy. status=%d  feilnr=%d\n", status, errno);
                 // A map without its file would be registered for nothing.

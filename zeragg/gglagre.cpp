@@ -164,6 +164,7 @@ int SkrivGGElementTilFil(MSElementDescr *beskrivelse)
         return 0;
     }
     GGElementSkrevet(pos, aktiv ? -1 : zeraGGData->gjeldendeKartFil);
+    GGFilensElement(pos, aktiv ? -1 : zeraGGData->gjeldendeKartFil);
     if (d.visUnderveis)
         mdlElmdscr_display(beskrivelse, modell, 0);
     // Areas and traces find lines and arcs through the index; points are
