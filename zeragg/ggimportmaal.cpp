@@ -702,6 +702,32 @@ void RegistrerKart(const char *sti, int kategori)
         mdlStringList_setMember(ggRegistrerteKart, ny, sti, info);
 }
 
+// Whether a design file holds an element.
+bool HarElementer(const char *sti)
+{
+    DgnModelRefP m = 0;
+    if (mdlWorkDgn_openFile(&m, sti, 1) != 0 || !m)
+        return false;
+    bool har = false;
+    for (uint32_t pos = 1, slutt = mdlModelRef_getEof(m); pos < slutt && !har; ++pos) {
+        MSElementDescr *d = nullptr;
+        har = mdlWorkDgn_read(&d, pos, m) != 0 && d;
+        mdlElmdscr_freeAll(&d);
+    }
+    mdlWorkDgn_closeFile(m);
+    return har;
+}
+
+bool ErRegistrertIImporten(const char *sti)
+{
+    for (long i = 0; ggRegistrerteKart && i < mdlStringList_size(ggRegistrerteKart); ++i) {
+        const char *t = nullptr;
+        if (mdlStringList_getMember(&t, nullptr, ggRegistrerteKart, i) == 0 && t && std::strcmp(t, sti) == 0)
+            return true;
+    }
+    return false;
+}
+
 int Utelatt(const char *melding, const char *sti)
 {
     toolSubsystem_printf(melding, sti);
@@ -783,7 +809,17 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
             kart.modelRef = mdlMap_modelRefFromMapIndex(indeks);
     } else {
         char funnet[MDLHOST_MAXFILELENGTH];
-        if (mdlFile_find(funnet, sti, nullptr, nullptr) != 0) {
+        bool finnes = mdlFile_find(funnet, sti, nullptr, nullptr) == 0;
+        // A map file that no maps row names but that holds elements was
+        // left by a run killed after its map files landed and before its
+        // rows did: its elements link to no row, and taking it as it is
+        // would store them twice.  It is made anew from the seed.
+        if (finnes && brukerDataP->seedFil[0] && !tapteKart.count(sti) && !ErRegistrertIImporten(sti) &&
+            !FinnRefFil(sti) && HarElementer(sti) && mdlFile_copy(sti, brukerDataP->seedFil) == 0) {
+            toolSubsystem_printf("Kartfilen %s har ingen rad i maps; den er laget p\345 nytt av seedfilen.\n", sti);
+            filensNyeKartfiler.insert(sti);
+        }
+        if (!finnes) {
             int status = mdlFile_copy(sti, brukerDataP->seedFil);
             if (status == 0)
                 filensNyeKartfiler.insert(sti);

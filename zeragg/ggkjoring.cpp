@@ -130,6 +130,7 @@ void FullforFil()
         GGRaderForkast();
         GGFjernLenkerTilFeiledeRader();
         GGFilensKartFullfort(0);
+        mdlhost_dgnCommitCommand();
         tabellerUtdatert = tabellerUtdatert || mdlhost_dbStatementCount() != kommandoerVedStart;
         filLandet = false;
         ventende = VentendePost{};
@@ -142,9 +143,19 @@ void FullforFil()
             Send("update ZERA_import set hodeid=" + std::to_string(ventende.hodeId) +
                  " where lower(filnavn) = " + SqlTekst(ventende.filnavn.c_str()) + ";");
     }
+    // The map files land first, then the rows with the register row: a run
+    // killed between the two leaves map files that no maps row names, and
+    // the rerun makes those anew from the seed (AapneRiktigGeoGraphicsFil).
+    // The other way round a killed run would leave a file registered whose
+    // elements never landed.
+    int kartFeil = iGang && mdlhost_dbGivenUp()[0] == '\0' ? mdlhost_dgnCommitCommand() : 0;
+    if (kartFeil != 0) {
+        GGRaderForkast();
+        toolSubsystem_printf("Kartfilene til ZERA-filen kan ikke lagres (feil %d).\n", kartFeil);
+    }
     // A database given up during the file took none of its rows, even
     // when no transaction of ours was open to fail its commit.
-    bool fullfort = GGRaderFullfor() == 0;
+    bool fullfort = kartFeil == 0 && GGRaderFullfor() == 0;
     bool landet = fullfort && mdlhost_dbGivenUp()[0] == '\0';
     if (!landet && iGang) {
         std::string aarsak = mdlhost_dbGivenUp();
@@ -159,6 +170,8 @@ void FullforFil()
         }
         // The cause's first line: a server's text goes on with hints.
         aarsak = aarsak.substr(0, aarsak.find('\n'));
+        if (kartFeil != 0)
+            aarsak = "kartfilene kan ikke lagres";
         if (Batch())
             Rapport("\nFeil! Radene til ZERA-filen ble ikke lagret i prosjektet (" + aarsak +
                     "); filen er ikke importert.\n");
@@ -167,6 +180,11 @@ void FullforFil()
         tabellerUtdatert = true;
     GGFjernLenkerTilFeiledeRader();
     GGFilensKartFullfort(landet || !iGang ? 1 : 0);
+    // What a file that did not land left in the map files is taken away
+    // for good, also when the run is killed right after; the index shapes
+    // of a file that landed go with it.
+    if (iGang)
+        mdlhost_dgnCommitCommand();
     filLandet = landet || !iGang;
     ventende = VentendePost{};
 }

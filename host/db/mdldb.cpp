@@ -672,6 +672,26 @@ int mdlhost_dbActiveEntity(char *table, long *mslink)
 
 // --- transactions -----------------------------------------------------------------------
 
+int mdlhost_dbTryAgain(void)
+{
+    State &s = state();
+    if (!s.backend)
+        return fail("no database is open"), -1;
+    if (s.givenUp.empty())
+        return 0;
+    // A transaction given up fails until its caller ends it.
+    if (s.inTransaction)
+        return fail(s.givenUp), -1;
+    flushQueue();
+    std::string why;
+    if (!s.backend->revive(why))
+        return fail(s.givenUp), -1;
+    toolSubsystem_printf("Database %s takes statements again\n", shownName(s.name).c_str());
+    s.givenUp.clear();
+    s.error.clear();
+    return 0;
+}
+
 int mdlhost_dbBegin(void)
 {
     State &s = state();
@@ -679,14 +699,8 @@ int mdlhost_dbBegin(void)
         return fail("a transaction is open already"), -1;
     // A database given up is tried once more at each unit of work: a
     // server restarted or a lock let go takes the work again.
-    if (s.backend && !s.givenUp.empty()) {
-        flushQueue();
-        std::string why;
-        if (!s.backend->revive(why))
-            return fail(s.givenUp), -1;
-        toolSubsystem_printf("Database %s takes statements again\n", shownName(s.name).c_str());
-        s.givenUp.clear();
-    }
+    if (mdlhost_dbTryAgain() != 0)
+        return -1;
     if (!runOne("BEGIN", {}, nullptr))
         return -1;
     s.inTransaction = true;

@@ -731,6 +731,7 @@ TEST_P(PgTest, AGivenUpDatabaseIsTriedAgainAtTheNextUnitOfWork)
     ASSERT_TRUE(db_.endSessions("shut"));
     EXPECT_NE(mdlDB_processSQL("insert into t1 (mslink) values (1)"), 0);
     EXPECT_STRNE(mdlhost_dbGivenUp(), "");
+    EXPECT_NE(mdlhost_dbTryAgain(), 0) << "the server is still away";
     EXPECT_NE(mdlhost_dbBegin(), 0) << "the server is still away";
     EXPECT_NE(error().find("connecting again failed"), std::string::npos) << error();
     ASSERT_TRUE(db_.endSessions("open"));

@@ -4,7 +4,9 @@
 // leaves nothing behind in the map files, later files meet the database
 // tried again, a rerun stores every element once, and a project that
 // cannot be opened is said in the report.
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -237,6 +239,81 @@ TEST_P(GGBatchDatabase, AFileWhoseRowsDidNotLandIsNotImportedAndTheRerunStoresIt
     EXPECT_EQ(rader("a.byg"), 1);
     EXPECT_EQ(elementer("a.byg"), 1);
     EXPECT_EQ(elementer("b.veg"), 2);
+}
+
+// A job killed at any moment leaves each file whole or not there: a file
+// in the register has every element of its map files with its row, and a
+// map the project knows holds exactly the elements that have rows.  The
+// rerun imports the rest, each element once.  A few rounds, each killed a
+// little later than the one before.
+TEST_P(GGBatchDatabase, AJobKilledAnywhereLeavesEachFileWholeOrNotThereAndTheRerunMendsIt)
+{
+    if (!lagProsjekt())
+        return;
+    struct Fil {
+        const char *navn;
+        int veg, byg;
+    } filer[] = {{"a", 60, 1}, {"b", 2, 0}, {"c", 80, 0}};
+    for (int runde = 0; runde < 2; ++runde) {
+        std::string liste;
+        for (const Fil &f : filer) {
+            std::string a;
+            for (int i = 0; i < f.byg; ++i)
+                a += kurve(1 + i, "3001", i);
+            for (int i = 0; i < f.veg; ++i)
+                a += kurve(10 + i, "7001", 10 + i);
+            std::string navn = "k" + std::to_string(runde) + f.navn;
+            writeFile("zer/" + navn + ".zer", zera(a));
+            liste += "Filnavn: * " + navn + ".zer\n";
+        }
+        writeFile("k.job", "Type: IMPORT\nTemafil: " + path("tema.tem") + "\nSeedfil: " + path("seed.dgn") +
+                               "\nZERA-dir: " + path("zer") + "/\nDGN-dir: " + path("dgn") + "/\n" + liste);
+        std::string kommando = "exec env -u MDLHOST_ECHO '" MDLHOST_PROGRAM "' -q -c '" + path("host.cfg") +
+                               "' -k 'mdl load zvzera MS_INITAPPS -i" + path("k.job") + " -i" + path("k.rep") +
+                               "' >/dev/null 2>&1";
+        pid_t barn = fork();
+        ASSERT_GE(barn, 0);
+        if (barn == 0) {
+            execl("/bin/sh", "sh", "-c", kommando.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(900000 + 1000000 * runde));
+        kill(barn, SIGKILL);
+        waitpid(barn, nullptr, 0);
+        // Whole or not there, wherever the kill fell.
+        for (const Fil &f : filer) {
+            std::string navn = "k" + std::to_string(runde) + f.navn;
+            bool registrert = tall("select count(*) from zera_import where filnavn like '%" + navn + ".zer'") > 0;
+            for (auto [ending, antall] : {std::pair{".veg", f.veg}, std::pair{".byg", f.byg}}) {
+                if (antall == 0)
+                    continue;
+                std::string kart = navn + ending;
+                bool kjent = tall("select count(*) from maps where mapname = '" + kart + "'") > 0;
+                long r = rader(kart.c_str()), e = elementer(kart.c_str());
+                if (registrert) {
+                    EXPECT_EQ(r, antall) << kart << " round " << runde;
+                    EXPECT_EQ(e, antall) << kart << " round " << runde;
+                } else {
+                    EXPECT_FALSE(kjent) << kart << " round " << runde;
+                    EXPECT_EQ(r, 0) << kart << " round " << runde;
+                }
+            }
+        }
+        // The rerun: every file once.
+        ASSERT_EQ(kjoer({"mdl load zvzera MS_INITAPPS -i" + path("k.job") + " -i" + path("k2.rep")}), 0)
+            << lesAlt(path("err.txt"));
+        for (const Fil &f : filer) {
+            std::string navn = "k" + std::to_string(runde) + f.navn;
+            EXPECT_EQ(tall("select count(*) from zera_import where filnavn like '%" + navn + ".zer'"), 1) << navn;
+            for (auto [ending, antall] : {std::pair{".veg", f.veg}, std::pair{".byg", f.byg}}) {
+                if (antall == 0)
+                    continue;
+                std::string kart = navn + ending;
+                EXPECT_EQ(rader(kart.c_str()), antall) << kart << " round " << runde << "\n" << lesAlt(path("k2.rep"));
+                EXPECT_EQ(elementer(kart.c_str()), antall) << kart << " round " << runde;
+            }
+        }
+    }
 }
 
 // A project that cannot be opened (a SQLite file in a folder that is not

@@ -86,6 +86,12 @@ MDLHOST_API int mdlhost_dbReadOnly(void);
 /* Why the active database was given up (its name, password hidden, and
    the cause), "" while it takes statements. */
 MDLHOST_API const char *mdlhost_dbGivenUp(void);
+/* Tries a database that was given up once more (a server connected to
+   again, a file that takes a writer); mdlhost_dbBegin does it for every
+   unit of work, a command that reads before it writes may do it first.  0
+   when the database takes statements (also when it was never given up),
+   non-zero with the cause when it is still away or a transaction is open. */
+MDLHOST_API int mdlhost_dbTryAgain(void);
 /* The text of the last failure ("" after a success). */
 MDLHOST_API int mdlDB_getErrorText(char *out, int outSize);
 
