@@ -455,13 +455,15 @@ void skrivDatabasefeil(FILE *rapport, size_t start)
 
 // The item's file finished in the project: its register row dropped when
 // its design is not kept, the work files closed, and the database's
-// failures since tekstStart in the report.
-void avsluttGGFil(FILE *rapport, size_t tekstStart, bool forkast)
+// failures since tekstStart in the report.  False when its rows did not
+// land (the report says why): the item failed.
+bool avsluttGGFil(FILE *rapport, size_t tekstStart, bool forkast)
 {
     if (forkast)
         ForkastZeraImportPost();
     AvsluttGGImport(0);
     skrivDatabasefeil(rapport, tekstStart);
+    return GGFilLandet() != 0;
 }
 #endif
 
@@ -552,7 +554,8 @@ bool importer(const BatchFil *fil, FILE *rapport, zeraBrukerGrensesnittData *d)
         return false;
     }
 #if ZVZERA_GG_BYGG
-    avsluttGGFil(rapport, tekstStart, false);
+    if (!avsluttGGFil(rapport, tekstStart, false))
+        return false;
 #endif
     fprintf(rapport, "\n");
     return true;

@@ -226,6 +226,8 @@ void StartZera(int argc, char *argv[])
     allocateZeraTemaObjStruct();
 #if ZVZERA_GG_BYGG
     if (GGKobleTil() != 0) {
+        // The report says why the job did not run: it is put in place.
+        settTilbakeRapport();
         avsluttZera();
         return;
     }

@@ -119,7 +119,19 @@ int GGRaderFullfor(void)
         }
     }
     GGKatalogFullfor(resultat == 0);
+    DbFeilOppsummer();
     return resultat;
+}
+
+void GGRaderForkast(void)
+{
+    if (egenTransaksjon) {
+        egenTransaksjon = false;
+        SettUtsatteInnsettinger(0);
+        mdlhost_dbRollback();
+    }
+    GGKatalogFullfor(0);
+    DbFeilOppsummer();
 }
 
 // ---- lines and columns ------------------------------------------------------------------

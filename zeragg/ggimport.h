@@ -157,10 +157,24 @@ extern "C" void SettHodeIdIImportPost(void);
 // text window says so, and the maps and features the file made are
 // forgotten, to be made again).
 int GGRaderFullfor(void);
+// The file is not imported after all: its rows are rolled back and the
+// maps and features it made forgotten.
+void GGRaderForkast(void);
 // After the commit (lagret 1): the index shapes of the maps registered
 // since the last one.  After a lost commit (0): those maps and features are
 // forgotten.  Called by GGRaderFullfor.
 void GGKatalogFullfor(int lagret);
+// An element the file being imported wrote (kartFil: entry of kartFiler,
+// -1 for the active model).
+void GGFilensElement(uint32_t pos, int kartFil);
+// The file's end: with landet 0 (its rows did not land) the map files it
+// made from the seed are removed with their attachments and the elements
+// it wrote into other maps deleted, so that a rerun finds no copy.  Then
+// the file's list starts again.
+void GGFilensKartFullfort(int landet);
+// Non-zero when the rows and register row of the last file finished
+// (AvsluttGGImport) landed in the project.
+int GGFilLandet(void);
 // An element written with its rows' links (kartFil: entry of kartFiler, -1
 // for the active model), noted while the rows may still be queued.
 void GGElementSkrevet(uint32_t pos, int kartFil);

@@ -63,6 +63,13 @@ std::vector<std::string> ventendeFeatures;
 // object goes to them.
 std::set<std::string> tapteKart;
 
+// What the ZERA file being imported put into map files, to be taken away
+// again when its rows do not land: the map files it made from the seed,
+// and the elements it wrote (position, entry of kartFiler, -1 for the
+// active model).  A rerun then finds no copy of them.
+std::set<std::string> filensNyeKartfiler;
+std::vector<std::pair<uint32_t, int>> filensElementer;
+
 std::u16string Bred(const std::string &s)
 {
     std::u16string w;
@@ -82,7 +89,7 @@ std::string Tre(double d)
 int Send(const std::string &sql)
 {
     if (mdlDB_processSQL(sql.c_str()) != 0) {
-        toolSubsystem_printf("Error in command: %s\n", sql.c_str());
+        MeldKommandoFeil(sql.c_str());
         return DB_FEIL;
     }
     return 0;
@@ -133,7 +140,59 @@ void NullstillGGImportMaal(void)
     ventendeKart.clear();
     ventendeFeatures.clear();
     tapteKart.clear();
+    filensNyeKartfiler.clear();
+    filensElementer.clear();
     std::memset(&nyeFeatures, 0, sizeof nyeFeatures);
+}
+
+void GGFilensElement(uint32_t pos, int kartFil) { filensElementer.emplace_back(pos, kartFil); }
+
+void GGFilensKartFullfort(int landet)
+{
+    ZeraGGData *g = zeraGGData;
+    if (!landet && g) {
+        std::set<int> fjernet;
+        for (int n = 0; n < g->antallKartFiler && n < MAKS_KARTFILER; ++n) {
+            ggKartFil &k = g->kartFiler[n];
+            if (!filensNyeKartfiler.count(k.navn))
+                continue;
+            // Made by this file: the file goes, with its attachment.
+            if (k.arbeidsfil)
+                mdlWorkDgn_closeFile(k.arbeidsfil);
+            if (DgnModelRefP ref = FinnRefFil(k.navn))
+                mdlRefFile_detach(ref);
+            char lokal[MDLHOST_MAXFILELENGTH];
+            if (mdlhost_mapPath(lokal, sizeof lokal, k.navn)[0] && std::remove(lokal) != 0 && errno != ENOENT)
+                toolSubsystem_printf("Kartfilen %s kan ikke fjernes: %s\n", k.navn, std::strerror(errno));
+            k.modelRef = k.arbeidsfil = 0;
+            k.indeksSjekket = k.funnet = 0;
+            k.kartIndeks = -1;
+            fjernet.insert(n);
+        }
+        // Elements it added to maps that were there before are deleted.
+        std::map<int, DgnModelRefP> aapnet;
+        for (const auto &[pos, n] : filensElementer) {
+            DgnModelRefP m = 0;
+            if (n < 0) {
+                m = mdlModelRef_getActive();
+            } else if (n < g->antallKartFiler && !fjernet.count(n)) {
+                m = g->kartFiler[n].arbeidsfil;
+                if (!m && !aapnet.count(n)) {
+                    DgnModelRefP ny = 0;
+                    aapnet[n] = mdlWorkDgn_openFile(&ny, g->kartFiler[n].navn, 0) == 0 ? ny : 0;
+                }
+                if (!m)
+                    m = aapnet[n];
+            }
+            if (m)
+                mdlhost_dgnDeleteInModel(m, pos);
+        }
+        for (auto &[n, m] : aapnet)
+            if (m)
+                mdlWorkDgn_closeFile(m);
+    }
+    filensNyeKartfiler.clear();
+    filensElementer.clear();
 }
 
 void FrigiGGImportMaal(void)
@@ -644,6 +703,32 @@ void RegistrerKart(const char *sti, int kategori)
         mdlStringList_setMember(ggRegistrerteKart, ny, sti, info);
 }
 
+// Whether a design file holds an element.
+bool HarElementer(const char *sti)
+{
+    DgnModelRefP m = 0;
+    if (mdlWorkDgn_openFile(&m, sti, 1) != 0 || !m)
+        return false;
+    bool har = false;
+    for (uint32_t pos = 1, slutt = mdlModelRef_getEof(m); pos < slutt && !har; ++pos) {
+        MSElementDescr *d = nullptr;
+        har = mdlWorkDgn_read(&d, pos, m) != 0 && d;
+        mdlElmdscr_freeAll(&d);
+    }
+    mdlWorkDgn_closeFile(m);
+    return har;
+}
+
+bool ErRegistrertIImporten(const char *sti)
+{
+    for (long i = 0; ggRegistrerteKart && i < mdlStringList_size(ggRegistrerteKart); ++i) {
+        const char *t = nullptr;
+        if (mdlStringList_getMember(&t, nullptr, ggRegistrerteKart, i) == 0 && t && std::strcmp(t, sti) == 0)
+            return true;
+    }
+    return false;
+}
+
 int Utelatt(const char *melding, const char *sti)
 {
     toolSubsystem_printf(melding, sti);
@@ -732,8 +817,20 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
             kart.modelRef = mdlMap_modelRefFromMapIndex(indeks);
     } else {
         char funnet[MDLHOST_MAXFILELENGTH];
-        if (mdlFile_find(funnet, sti, nullptr, nullptr) != 0) {
+        bool finnes = mdlFile_find(funnet, sti, nullptr, nullptr) == 0;
+        // A map file that no maps row names but that holds elements was
+        // left by a run killed after its map files landed and before its
+        // rows did: its elements link to no row, and taking it as it is
+        // would store them twice.  It is made anew from the seed.
+        if (finnes && brukerDataP->seedFil[0] && !tapteKart.count(sti) && !ErRegistrertIImporten(sti) &&
+            !FinnRefFil(sti) && HarElementer(sti) && mdlFile_copy(sti, brukerDataP->seedFil) == 0) {
+            toolSubsystem_printf("Kartfilen %s har ingen rad i maps; den er laget p\345 nytt av seedfilen.\n", sti);
+            filensNyeKartfiler.insert(sti);
+        }
+        if (!finnes) {
             int status = mdlFile_copy(sti, brukerDataP->seedFil);
+            if (status == 0)
+                filensNyeKartfiler.insert(sti);
             if (status != 0) {
                 toolSubsystem_printf("Feil i mdlFile_copy. status=%d  feilnr=%d\n", status, errno);
                 // A map without its file would be registered for nothing.

@@ -45,6 +45,18 @@ struct VentendePost {
     int hodeId = 0;
 };
 VentendePost ventende;
+// Whether the rows of the file finished last landed, and whether a file's
+// rows were lost since the tables were read: the cache then holds rows the
+// database rolled back, and is read again before the next file.
+bool filLandet = true;
+bool tabellerUtdatert = false;
+// A file between its register row and its end, and whether it was given up
+// (its header or its run failed).
+bool filIGang = false;
+bool filForkastet = false;
+// Statements sent when the file's unit of work began: a file that sent
+// none leaves the tables as they were, whatever became of it.
+long kommandoerVedStart = 0;
 
 bool Batch() { return batchModus != 0; }
 
@@ -59,7 +71,7 @@ std::u16string Bred(const std::string &s)
 int Send(const std::string &sql)
 {
     if (mdlDB_processSQL(sql.c_str()) != 0) {
-        toolSubsystem_printf("Feil i kommando: %s\n", sql.c_str());
+        MeldDbFeil("Feil i kommando: " + sql + "\n");
         return DB_FEIL;
     }
     return 0;
@@ -111,6 +123,19 @@ void AngreMinneRad()
 // commit takes the row out of memory again, as it is not stored.
 void FullforFil()
 {
+    bool iGang = filIGang, forkast = filForkastet;
+    filIGang = filForkastet = false;
+    if (forkast) {
+        // Not imported after all: nothing of it stays.
+        GGRaderForkast();
+        GGFjernLenkerTilFeiledeRader();
+        GGFilensKartFullfort(0);
+        mdlhost_dgnCommitCommand();
+        tabellerUtdatert = tabellerUtdatert || mdlhost_dbStatementCount() != kommandoerVedStart;
+        filLandet = false;
+        ventende = VentendePost{};
+        return;
+    }
     if (ventende.aktiv && mdlhost_dbIsOpen()) {
         GGRaderBegynn();
         Send(ventende.sql);
@@ -118,11 +143,49 @@ void FullforFil()
             Send("update ZERA_import set hodeid=" + std::to_string(ventende.hodeId) +
                  " where lower(filnavn) = " + SqlTekst(ventende.filnavn.c_str()) + ";");
     }
-    if (GGRaderFullfor() != 0 && ventende.aktiv) {
-        toolSubsystem_printf("ZERA-filen %s er ikke registrert som importert.\n", ventende.filnavn.c_str());
-        AngreMinneRad();
+    // The map files land first, then the rows with the register row: a run
+    // killed between the two leaves map files that no maps row names, and
+    // the rerun makes those anew from the seed (AapneRiktigGeoGraphicsFil).
+    // The other way round a killed run would leave a file registered whose
+    // elements never landed.
+    int kartFeil = iGang && mdlhost_dbGivenUp()[0] == '\0' ? mdlhost_dgnCommitCommand() : 0;
+    if (kartFeil != 0) {
+        GGRaderForkast();
+        toolSubsystem_printf("Kartfilene til ZERA-filen kan ikke lagres (feil %d).\n", kartFeil);
     }
+    // A database given up during the file took none of its rows, even
+    // when no transaction of ours was open to fail its commit.
+    bool fullfort = kartFeil == 0 && GGRaderFullfor() == 0;
+    bool landet = fullfort && mdlhost_dbGivenUp()[0] == '\0';
+    if (!landet && iGang) {
+        std::string aarsak = mdlhost_dbGivenUp();
+        if (aarsak.empty()) {
+            char feil[512] = "";
+            mdlDB_getErrorText(feil, sizeof feil);
+            aarsak = feil;
+        }
+        if (ventende.aktiv) {
+            toolSubsystem_printf("ZERA-filen %s er ikke registrert som importert.\n", ventende.filnavn.c_str());
+            AngreMinneRad();
+        }
+        // The cause's first line: a server's text goes on with hints.
+        aarsak = aarsak.substr(0, aarsak.find('\n'));
+        if (kartFeil != 0)
+            aarsak = "kartfilene kan ikke lagres";
+        if (Batch())
+            Rapport("\nFeil! Radene til ZERA-filen ble ikke lagret i prosjektet (" + aarsak +
+                    "); filen er ikke importert.\n");
+    }
+    if (!landet)
+        tabellerUtdatert = true;
     GGFjernLenkerTilFeiledeRader();
+    GGFilensKartFullfort(landet || !iGang ? 1 : 0);
+    // What a file that did not land left in the map files is taken away
+    // for good, also when the run is killed right after; the index shapes
+    // of a file that landed go with it.
+    if (iGang)
+        mdlhost_dgnCommitCommand();
+    filLandet = landet || !iGang;
     ventende = VentendePost{};
 }
 
@@ -189,6 +252,32 @@ int LagreZeraImportPost(void)
     g->hodeId = 0;
     g->refFilerLastet = 0;
     ventende = VentendePost{};
+    // The file's unit of work starts here: a database given up is tried
+    // once more, and while it stays away the file is refused at once.
+    GGRaderBegynn();
+    if (const char *borte = mdlhost_dbGivenUp(); borte[0]) {
+        std::string tekst = std::string("Databasen tar ikke imot rader (") + borte + "); ZERA-filen " + d->zeraFil +
+                            " er ikke importert.";
+        if (Batch())
+            Rapport("\nFeil! " + tekst + "\n");
+        else
+            toolSubsystem_printf("%s\n", tekst.c_str());
+        return UTELAT;
+    }
+    // The tables still hold rows a lost commit took back: read again, with
+    // the categories chosen for this file kept.
+    if (tabellerUtdatert) {
+        GeoProject *prosjekt = geoProject_getActive();
+        std::vector<int32_t> valgt;
+        for (int i = 0; g->kategoriValgt && i < geoProject_getCategoryCount(prosjekt); ++i)
+            valgt.push_back(g->kategoriValgt[i]);
+        LesGGDatabase();
+        for (size_t i = 0; g->kategoriValgt && i < valgt.size() &&
+                           static_cast<int>(i) < geoProject_getCategoryCount(prosjekt);
+             ++i)
+            g->kategoriValgt[i] = valgt[i];
+        tabellerUtdatert = mdlhost_dbGivenUp()[0] != '\0';
+    }
     GeoProject *p = geoProject_getActive();
     int antallKategorier = geoProject_getCategoryCount(p);
     bool alle = true;
@@ -270,11 +359,17 @@ int LagreZeraImportPost(void)
     ventende.aktiv = true;
     ventende.sql = sql;
     ventende.filnavn = ny.filnavn;
+    filIGang = true;
+    filForkastet = false;
+    kommandoerVedStart = mdlhost_dbStatementCount();
     return 0;
 }
 
+int GGFilLandet(void) { return filLandet ? 1 : 0; }
+
 void ForkastZeraImportPost(void)
 {
+    filForkastet = filIGang;
     AngreMinneRad();
     ventende = VentendePost{};
 }

@@ -194,6 +194,7 @@ int SkrivGGElementTilFil(MSElementDescr *beskrivelse)
     }
     GGElementSkrevet(pos, aktiv ? -1 : zeraGGData->gjeldendeKartFil);
     ggElementerLagret++;
+    GGFilensElement(pos, aktiv ? -1 : zeraGGData->gjeldendeKartFil);
     if (d.visUnderveis)
         mdlElmdscr_display(beskrivelse, modell, 0);
     // Areas and traces find lines and arcs through the index; points are

@@ -3,6 +3,7 @@
 // build adds to the application's command table.
 #include "ggramme.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "brukerdata.h"
@@ -45,8 +46,25 @@ int GGKobleTil(void)
 {
     if (brukerDataP != nullptr)
         SettGGInnstillinger(&brukerDataP->punktModus, brukerDataP->seedFil);
-    if (KobleTilGeoGraphics() != 0)
+    if (KobleTilGeoGraphics() != 0) {
+        // The alert says only that the project is away: the cause and the
+        // project go to the text window, and a batch job's report says
+        // that none of its items ran.
+        const char *aarsak = mdlhost_gisOpenError();
+        if (aarsak[0])
+            toolSubsystem_printf("GIS-prosjektet kan ikke \345pnes: %s\n", aarsak);
+        if (batchModus) {
+            FILE *ut = rapportFil ? rapportFil : toolSubsystem_getStderr();
+            std::fprintf(ut, "\nFeil! GIS-prosjektet kan ikke \345pnes: %s\n      Jobben er ikke kj\370rt.\n",
+                         aarsak[0] ? aarsak : "ukjent grunn");
+            std::fflush(ut);
+            // Without a report file the outcome reached only the terminal:
+            // the exit status says it as well.
+            if (!rapportTilFil)
+                mdlSystem_exit(1, 0);
+        }
         return DB_FEIL;
+    }
     if (stot == nullptr || zeraGGData == nullptr)
         return 0;
     // Only rows with an object type: an empty one would end the engine's

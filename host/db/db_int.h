@@ -101,6 +101,10 @@ class Backend {
         error = "the connection cannot be made again";
         return false;
     }
+    // After the database was given up, at the next unit of work: true when
+    // it may take statements again (a server that answers, a file that was
+    // locked or full).
+    virtual bool revive(std::string &error) { return reconnect(error); }
 };
 
 std::unique_ptr<Backend> openSqlite(const std::string &path, std::string &error);

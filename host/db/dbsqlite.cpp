@@ -124,6 +124,22 @@ class Sqlite final : public Backend {
         error = lost_;
         return false;
     }
+    // The file is tried again: a lock let go, a disk with room or a file
+    // made writable again take the next statements.  The failure that
+    // returns, if any, gives the file up again.
+    bool revive(std::string &error) override
+    {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Whether the file takes a writer now (waiting as a statement does).
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            error = utf8ToLatin1(sqlite3_errmsg(db_));
+            return false;
+        }
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        lost_.clear();
+        return true;
+    }
     int readOnly() override { return sqlite3_db_readonly(db_, "main") == 1 ? 1 : 0; }
 
     bool run(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
@@ -313,6 +329,10 @@ class Sqlite final : public Backend {
         default:
             break;
         }
+        // Given up inside a transaction: it is rolled back at once, so that
+        // the locks it holds do not keep other programs waiting.
+        if (!lost_.empty() && !sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return text;
     }
     std::string lost_;

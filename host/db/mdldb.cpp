@@ -35,6 +35,10 @@ struct State {
     std::string givenUp;
     long statements = 0;
     bool inTransaction = false;
+    // Why the caller's open transaction was lost with its connection (""
+    // while it stands): every statement fails with it until the caller ends
+    // the transaction, so that nothing of the unit of work lands on its own.
+    std::string transactionLost;
     // Rows changed by the last statement of processSQL or execParams; -1
     // when it failed or none ran since the database was opened.
     long changedRows = -1;
@@ -160,8 +164,8 @@ static bool connectedAgain(std::string &error, bool mayRetry)
         return false;
     }
     if (s.inTransaction) {
-        s.inTransaction = false;
         error += " (connected again; the open transaction was lost)";
+        s.transactionLost = error;
         return false;
     }
     if (!mayRetry) {
@@ -180,6 +184,20 @@ static std::string shownName(std::string name)
         name.replace(from, (to == std::string::npos ? name.size() : to) - from, "***");
     }
     return name;
+}
+
+// The database stops taking statements: said once, and every statement
+// fails at once with the cause until the next unit of work tries it again
+// (mdlhost_dbBegin).  A transaction still open on a SQLite file is rolled
+// back, so that the file is free for the next try.
+static void giveUp(const std::string &error)
+{
+    State &s = state();
+    s.givenUp = shownName(s.name) + ": " + error;
+    toolSubsystem_printf("Database %s; no further statement is sent until the next unit of work tries again\n",
+                         s.givenUp.c_str());
+    if (s.inTransaction && s.transactionLost.empty())
+        s.transactionLost = s.givenUp;
 }
 
 // Sends what is queued and tells the callers of the statements that
@@ -206,12 +224,10 @@ static int flushQueue()
         // ends here as a failed statement's would (see runOne).
         std::string error = failed.empty() ? std::string("the connection was lost") : failed.front().second;
         connectedAgain(error, false);
-        s.inTransaction = false;
-        if (s.backend->connectionLost() && s.givenUp.empty()) {
-            s.givenUp = shownName(s.name) + ": " + error;
-            toolSubsystem_printf("Database %s; no further statement is sent until it is opened again\n",
-                                 s.givenUp.c_str());
-        }
+        if (s.inTransaction && s.transactionLost.empty())
+            s.transactionLost = error;
+        if (s.backend->connectionLost() && s.givenUp.empty())
+            giveUp(error);
         for (auto &f : failed)
             f.second = error;
     }
@@ -233,6 +249,8 @@ static bool runOne(std::string_view sql, const std::vector<std::optional<std::st
         flushQueue();
     if (!s.givenUp.empty())
         return fail(s.givenUp);
+    if (!s.transactionLost.empty())
+        return fail(s.transactionLost);
     std::string error;
     bool ok = sendOne(sql, params, result, error, shown);
     if (!ok && connectedAgain(error, mayRetry)) {
@@ -241,9 +259,7 @@ static bool runOne(std::string_view sql, const std::vector<std::optional<std::st
     }
     if (!ok && s.backend->connectionLost()) {
         // Said once: the caller's next thousand rows fail at once with it.
-        s.givenUp = shownName(s.name) + ": " + error;
-        toolSubsystem_printf("Database %s; no further statement is sent until it is opened again\n",
-                             s.givenUp.c_str());
+        giveUp(error);
         return fail(s.givenUp);
     }
     if (!ok)
@@ -269,6 +285,7 @@ void mdlhost_dbClose(void)
     s.backend.reset();
     s.name.clear();
     s.givenUp.clear();
+    s.transactionLost.clear();
     s.inTransaction = false;
     s.activeDefined = false;
     s.statements = 0;
@@ -436,8 +453,11 @@ int mdlhost_dbFlushQueue(void) { return flushQueue(); }
 int mdlhost_dbQueues(void)
 {
     State &s = state();
-    return s.backend && s.inTransaction && s.backend->queues() && s.givenUp.empty() ? 1 : 0;
+    return s.backend && s.inTransaction && s.backend->queues() && s.givenUp.empty() && s.transactionLost.empty() ? 1
+                                                                                                            : 0;
 }
+
+const char *mdlhost_dbGivenUp(void) { return state().givenUp.c_str(); }
 
 int mdlhost_dbLogging(void)
 {
@@ -652,14 +672,39 @@ int mdlhost_dbActiveEntity(char *table, long *mslink)
 
 // --- transactions -----------------------------------------------------------------------
 
+int mdlhost_dbTryAgain(void)
+{
+    State &s = state();
+    if (!s.backend)
+        return fail("no database is open"), -1;
+    if (s.givenUp.empty())
+        return 0;
+    // A transaction given up fails until its caller ends it.
+    if (s.inTransaction)
+        return fail(s.givenUp), -1;
+    flushQueue();
+    std::string why;
+    if (!s.backend->revive(why))
+        return fail(s.givenUp), -1;
+    toolSubsystem_printf("Database %s takes statements again\n", shownName(s.name).c_str());
+    s.givenUp.clear();
+    s.error.clear();
+    return 0;
+}
+
 int mdlhost_dbBegin(void)
 {
     State &s = state();
     if (s.inTransaction)
         return fail("a transaction is open already"), -1;
+    // A database given up is tried once more at each unit of work: a
+    // server restarted or a lock let go takes the work again.
+    if (mdlhost_dbTryAgain() != 0)
+        return -1;
     if (!runOne("BEGIN", {}, nullptr))
         return -1;
     s.inTransaction = true;
+    s.transactionLost.clear();
     return 0;
 }
 
@@ -669,6 +714,16 @@ static int endTransaction(const char *how)
     if (!s.inTransaction)
         return fail("no transaction is open"), -1;
     s.inTransaction = false;
+    if (!s.transactionLost.empty()) {
+        // Nothing of the unit landed: a rollback has nothing to do, a commit
+        // fails with the cause.
+        flushQueue();
+        std::string why = s.transactionLost;
+        s.transactionLost.clear();
+        if (std::string_view(how) == "ROLLBACK")
+            return 0;
+        return fail(why), -1;
+    }
     if (runOne(how, {}, nullptr, false))
         return 0;
     // SQLite keeps the transaction open when a deferred constraint refuses

@@ -615,7 +615,11 @@ TEST_P(PgTest, ADroppedConnectionInsideATransactionEndsItVisibly)
     // again on its own, and the commit cannot pretend the unit landed.
     EXPECT_NE(mdlDB_processSQL("insert into t1 (mslink) values (2)"), 0);
     EXPECT_NE(error().find("transaction was lost"), std::string::npos) << error();
+    // Nor does any later statement of the unit land on its own.
+    EXPECT_NE(mdlDB_processSQL("insert into t1 (mslink) values (4)"), 0);
+    EXPECT_NE(error().find("transaction was lost"), std::string::npos) << error();
     EXPECT_NE(mdlhost_dbCommit(), 0);
+    EXPECT_NE(error().find("transaction was lost"), std::string::npos) << "the commit says why: " << error();
     EXPECT_EQ(query("select count(*) from t1"), "0");
     ASSERT_EQ(mdlhost_dbBegin(), 0) << "the next unit of work runs";
     ASSERT_EQ(mdlDB_processSQL("insert into t1 (mslink) values (3)"), 0);
@@ -719,6 +723,27 @@ TEST_P(PgTest, ADatabaseThatCannotBeReachedAgainIsGivenUpOnce)
     EXPECT_EQ(mdlhost_dbReadOnly(), 1);
 }
 
+// A database given up is tried again at the next unit of work: while the
+// server stays away the unit fails at once with the cause, and once it is
+// back the unit runs and lands.
+TEST_P(PgTest, AGivenUpDatabaseIsTriedAgainAtTheNextUnitOfWork)
+{
+    ASSERT_TRUE(db_.endSessions("shut"));
+    EXPECT_NE(mdlDB_processSQL("insert into t1 (mslink) values (1)"), 0);
+    EXPECT_STRNE(mdlhost_dbGivenUp(), "");
+    EXPECT_NE(mdlhost_dbTryAgain(), 0) << "the server is still away";
+    EXPECT_NE(mdlhost_dbBegin(), 0) << "the server is still away";
+    EXPECT_NE(error().find("connecting again failed"), std::string::npos) << error();
+    ASSERT_TRUE(db_.endSessions("open"));
+    mdlhost_clearTextWindow();
+    ASSERT_EQ(mdlhost_dbBegin(), 0) << error();
+    EXPECT_STREQ(mdlhost_dbGivenUp(), "");
+    ASSERT_EQ(mdlDB_processSQL("insert into t1 (mslink) values (2)"), 0) << error();
+    ASSERT_EQ(mdlhost_dbCommit(), 0) << error();
+    EXPECT_EQ(query("select count(*) from t1"), "1");
+    EXPECT_NE(std::string(mdlhost_textWindow()).find("takes statements again"), std::string::npos);
+}
+
 // A read-only session is told before a command writes.
 TEST_P(PgTest, AReadOnlySessionIsToldBeforeWriting)
 {
@@ -749,6 +774,58 @@ TEST_P(PgTest, ASqlAsciiDatabaseKeepsTheBytesItHeld)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PgTest, ::testing::Values("postgresql"));
+
+// --- SQLite only -----------------------------------------------------------------------
+
+class SqliteTest : public DbTest {};
+
+// A file another process keeps locked past the wait: the unit of work
+// fails with the cause and lands nothing, later statements fail at once,
+// and once the lock is let go the next unit of work runs.
+TEST_P(SqliteTest, AFileLockedPastTheWaitIsGivenUpAndTriedAgainAtTheNextUnitOfWork)
+{
+    int tilBarn[2], tilForelder[2];
+    ASSERT_EQ(pipe(tilBarn), 0);
+    ASSERT_EQ(pipe(tilForelder), 0);
+    std::string name = db_.name();
+    mdlhost_dbClose();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Holds the file's write lock until told to let go.
+        char c = 0;
+        alarm(60);
+        if (mdlhost_dbOpen(name.c_str()) != 0 || mdlhost_dbBegin() != 0 ||
+            mdlDB_processSQL("insert into t1 (mslink) values (100)") != 0 || write(tilForelder[1], "x", 1) != 1 ||
+            read(tilBarn[0], &c, 1) != 1)
+            _exit(2);
+        _exit(mdlhost_dbRollback() == 0 ? 0 : 3);
+    }
+    char c = 0;
+    ASSERT_EQ(read(tilForelder[0], &c, 1), 1);
+    ASSERT_EQ(mdlhost_dbOpen(name.c_str()), 0);
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    EXPECT_NE(mdlDB_processSQL("insert into t1 (mslink) values (1)"), 0);
+    std::string cause = error();
+    EXPECT_NE(cause.find("past the wait"), std::string::npos) << cause;
+    long sent = mdlhost_dbStatementCount();
+    EXPECT_NE(mdlDB_processSQL("insert into t1 (mslink) values (2)"), 0);
+    EXPECT_EQ(mdlhost_dbStatementCount(), sent) << "nothing sent after giving up";
+    EXPECT_NE(mdlhost_dbCommit(), 0);
+    EXPECT_NE(error().find("past the wait"), std::string::npos) << error();
+    ASSERT_EQ(write(tilBarn[1], "x", 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(mdlhost_dbBegin(), 0) << error();
+    ASSERT_EQ(mdlDB_processSQL("insert into t1 (mslink) values (3)"), 0) << error();
+    ASSERT_EQ(mdlhost_dbCommit(), 0) << error();
+    EXPECT_EQ(query("select mslink from t1"), "3") << "the first unit left nothing";
+    for (int fd : {tilBarn[0], tilBarn[1], tilForelder[0], tilForelder[1]})
+        close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SqliteTest, ::testing::Values("sqlite"));
 
 TEST(DbLink, BuildEncodeDecode)
 {

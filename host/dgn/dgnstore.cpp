@@ -562,6 +562,34 @@ void mdlhost_dgnBeginCommand(void)
     }
 }
 
+int mdlhost_dgnCommitCommand(void)
+{
+    if (command.depth == 0)
+        return 0;
+    if (command.failed)
+        return command.error != 0 ? command.error : DGNERR_IO;
+    int error = 0;
+    std::vector<std::shared_ptr<DgnFile>> files;
+    files.swap(command.files);
+    for (const std::shared_ptr<DgnFile> &f : files) {
+        if (!f->inTransaction)
+            continue;
+        int e = endTransaction(*f, true);
+        if (error == 0)
+            error = e;
+    }
+    // A part that did not land fails the rest of the command as a failed
+    // write would; what landed keeps its undo records.
+    if (error != 0) {
+        command.failed = true;
+        command.error = error;
+    } else {
+        undoCommandBegin();
+    }
+    mdlErrno = error;
+    return error;
+}
+
 int mdlhost_dgnEndCommand(int commit)
 {
     if (command.depth == 0)

@@ -851,6 +851,23 @@ TEST(StoreRecords, PackedBytesStayAsTheyWere)
     EXPECT_EQ(hash, 0x7102e676a68c2121ull);
 }
 
+// A long command commits its parts one by one: what it wrote so far lands
+// while it goes on, and what it writes after that still rolls back alone.
+TEST_F(StoreTest, ACommandCommitsItsPartsOneByOne)
+{
+    const std::string count = "SELECT count(*) FROM dgn_elements";
+    int64_t before = countRows(dgnPath(), count);
+    mdlhost_dgnBeginCommand();
+    ASSERT_NE(addLine(0), 0u);
+    EXPECT_EQ(countRows(dgnPath(), count), before) << "not landed yet";
+    EXPECT_EQ(mdlhost_dgnCommitCommand(), 0);
+    EXPECT_EQ(countRows(dgnPath(), count), before + 1) << "landed while the command goes on";
+    ASSERT_NE(addLine(1), 0u);
+    mdlhost_dgnEndCommand(0);
+    EXPECT_EQ(countRows(dgnPath(), count), before + 1) << "the part after the commit is rolled back";
+    EXPECT_EQ(mdlhost_dgnCommitCommand(), 0) << "outside a command there is nothing to commit";
+}
+
 // A new file keeps the layout older hosts read until it first holds a
 // packed record; a file of an earlier layout still reads as it was and
 // takes packed records beside its own.

@@ -124,6 +124,9 @@ struct SystemFunctions {
 
 struct Session {
     std::unique_ptr<GeoProject> project;
+    // Why the last open failed: the project as named (password hidden) and
+    // the cause; "" after an open that worked.
+    std::string openError;
     std::vector<SystemFunctions> functions; // in the order the owners first set one
     std::vector<int> users;                 // owners of mdlMap_initializeApplication
 };
@@ -485,19 +488,51 @@ std::string latin1Of(const char16_t *w)
     return w ? utf8ToLatin1(utf16ToUtf8(w, std::char_traits<char16_t>::length(w))) : std::string();
 }
 
+// A project's name as messages show it: the value of a password= and the
+// password of a URI's user part are hidden.
+std::string shownProject(std::string name)
+{
+    for (size_t at = name.find("password="); at != std::string::npos; at = name.find("password=", at + 1)) {
+        size_t from = at + 9, to = name.find_first_of(" &", from);
+        name.replace(from, (to == std::string::npos ? name.size() : to) - from, "***");
+    }
+    if (size_t scheme = name.find("://"); scheme != std::string::npos) {
+        size_t at = name.find('@', scheme), colon = name.find(':', scheme + 3), slash = name.find('/', scheme + 3);
+        if (at != std::string::npos && colon != std::string::npos && colon < at && (slash == std::string::npos || at < slash))
+            name.replace(colon + 1, at - colon - 1, "***");
+    }
+    return name;
+}
+
+// The database's text of the failure just met.
+std::string databaseError()
+{
+    char text[512] = "";
+    mdlDB_getErrorText(text, sizeof text);
+    return text[0] ? text : "unknown cause";
+}
+
 int openProject(std::string name, const std::string &user, const std::string &value)
 {
     Session &g = session();
     if (g.project)
         mdlMapProject_close();
-    if (name.empty() && (!cfgLookup("MDLHOST_GISPROJECT", name) || name.empty()))
+    g.openError.clear();
+    if (name.empty() && (!cfgLookup("MDLHOST_GISPROJECT", name) || name.empty())) {
+        g.openError = "no project is named (MDLHOST_GISPROJECT is not set)";
         return -1;
-    if (mdlhost_dbOpen(connectionFor(name, user, value).c_str()) != 0)
+    }
+    if (mdlhost_dbOpen(connectionFor(name, user, value).c_str()) != 0) {
+        // A file's error names the file already.
+        std::string shown = shownProject(name), error = databaseError();
+        g.openError = error.compare(0, shown.size(), shown) == 0 ? error : shown + ": " + error;
         return -1;
+    }
     auto p = std::make_unique<GeoProject>();
     p->user = wideOf(user);
     p->value = wideOf(value);
     if (!load(*p, name)) {
+        g.openError = shownProject(name) + ": not a project (" + databaseError() + ")";
         mdlhost_dbSetEntities(0, nullptr, nullptr);
         mdlhost_dbClose();
         return -1;
@@ -534,6 +569,8 @@ int mdlhost_gisOpenProjectFor(const char16_t *project, const char16_t *user, con
 }
 
 GeoProject *geoProject_getActive(void) { return session().project.get(); }
+
+const char *mdlhost_gisOpenError(void) { return session().openError.c_str(); }
 
 int mdlMap_initializeApplication(void)
 {

@@ -14,6 +14,7 @@
 
 #include "base/mdlbase.h"
 #include "sys/mdlsys.h"
+#include "sys/sys_host.h"
 #include "sys_int.h"
 
 namespace mdlhost {
@@ -202,8 +203,11 @@ int mdlFile_copy(const char *dst, const char *src)
         errno = e;
         return -1;
     }
-    std::string tmp = to + ".tmpXXXXXX";
-    int out = mkostemp(tmp.data(), O_CLOEXEC);
+    // Named by the process, so that the copy a killed run left beside the
+    // target is removed by the next copy to it.
+    mdlhost::removeStaleTemporaries(to);
+    std::string tmp = mdlhost::temporaryBeside(to);
+    int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         int e = errno;
         close(in);

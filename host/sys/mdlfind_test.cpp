@@ -1,4 +1,6 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -164,6 +166,16 @@ TEST(FileCopy, CopiesIntoPlaceAndNeverHalfWrites)
     EXPECT_EQ(mdlFile_copy((dir + "/no/e.tif").c_str(), (dir + "/a.tif").c_str()), -1);
     EXPECT_EQ(mdlFile_copy(nullptr, (dir + "/a.tif").c_str()), -1);
     EXPECT_EQ(mdlFile_copy("", (dir + "/a.tif").c_str()), -1);
+    // The half copy a killed process left beside a target goes with the
+    // next copy to it.
+    pid_t dod = fork();
+    ASSERT_GE(dod, 0);
+    if (dod == 0)
+        _exit(0);
+    waitpid(dod, nullptr, 0);
+    write("c.tif.~" + std::to_string(dod) + "-1", "half");
+    EXPECT_EQ(mdlFile_copy((dir + "/c.tif").c_str(), (dir + "/a.tif").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir + "/c.tif.~" + std::to_string(dod) + "-1"));
     int files = 0;
     for (const auto &e : fs::directory_iterator(dir))
         files += e.is_regular_file() ? 1 : 0;

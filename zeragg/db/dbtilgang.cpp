@@ -598,6 +598,54 @@ static std::string VertsFeil()
     return feil;
 }
 
+// ---- failed statements ------------------------------------------------------------------
+
+namespace {
+// The causes of the statements that failed since the last summary, with
+// their counts.  A database that stopped (or a row refused the same way
+// thousands of times) would otherwise fill the text window with a line per
+// row; the first statement of each cause is named, the rest counted.
+struct FeilAarsak {
+    std::string aarsak;
+    long antall;
+};
+std::vector<FeilAarsak> feilAarsaker;
+constexpr size_t MAKS_AARSAKER = 64; // causes told apart per summary; more count as the last
+} // namespace
+
+void MeldDbFeil(const std::string &linje, const char *aarsak, const char *hva)
+{
+    std::string a = aarsak && *aarsak ? aarsak : VertsFeil();
+    // The first line: the database's details (a key's value) vary per row.
+    a = a.substr(0, a.find('\n'));
+    if (hva && *hva)
+        a = std::string(hva) + ": " + a;
+    for (FeilAarsak &f : feilAarsaker)
+        if (f.aarsak == a) {
+            ++f.antall;
+            return;
+        }
+    if (feilAarsaker.size() >= MAKS_AARSAKER) {
+        ++feilAarsaker.back().antall;
+        return;
+    }
+    feilAarsaker.push_back({a, 1});
+    toolSubsystem_printf("%s", linje.c_str());
+}
+
+void MeldKommandoFeil(const char *sql, const char *aarsak)
+{
+    MeldDbFeil(std::string("Error in command: ") + (sql ? sql : "") + "\n", aarsak);
+}
+
+void DbFeilOppsummer(void)
+{
+    for (const FeilAarsak &f : feilAarsaker)
+        if (f.antall > 1)
+            toolSubsystem_printf("Error in command (%ld in all): %s\n", f.antall, f.aarsak.c_str());
+    feilAarsaker.clear();
+}
+
 // Fills one cache entry; false (and why) when the table cannot be read
 // whole, so that it is left out of the cache rather than taken as empty.
 static bool BufreHele(DbTabell *tabell, const char *navn, std::string &feil)
@@ -1006,9 +1054,9 @@ static void FjernRadFraBuffer(DbTabell *t, long mslink)
 
 // A queued insert the database refused: said as a refused insert is at
 // once, its row taken out of the cache, kept for the caller.
-static void InnsettingFeilet(long tag, const char *vist, const char *, void *)
+static void InnsettingFeilet(long tag, const char *vist, const char *feil, void *)
 {
-    toolSubsystem_printf("Error in command: %s\n", vist);
+    MeldKommandoFeil(vist, feil);
     size_t t = static_cast<unsigned long>(tag) >> 32;
     long mslink = static_cast<long>(tag & 0xFFFFFFFFL);
     if (t >= utsatteTabeller.size())
@@ -1034,7 +1082,7 @@ static long UtsattTag(const char *tabell, long mslink)
 static int SendSql(const std::string &sql)
 {
     if (mdlDB_processSQL(sql.c_str()) != 0) {
-        toolSubsystem_printf("Error in command: %s\n", sql.c_str());
+        MeldKommandoFeil(sql.c_str());
         return DB_FEIL;
     }
     return 0;
@@ -1130,7 +1178,8 @@ int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn
     if (bufret && bufret->storsteKjent) {
         storst = bufret->storsteMslink;
     } else if (mdlDB_largestMslink(tabell, &storst) != 0) {
-        toolSubsystem_printf("Kan ikke sette inn i %s: %s\n", tabell, VertsFeil().c_str());
+        std::string feil = VertsFeil();
+        MeldDbFeil(std::string("Kan ikke sette inn i ") + tabell + ": " + feil + "\n", feil.c_str(), tabell);
         return DB_FEIL;
     }
     if (storst >= INT32_MAX || storst < 0) {
@@ -1203,7 +1252,7 @@ int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn
                     ? 0
                     : DB_FEIL;
         if (sendt != 0)
-            toolSubsystem_printf("Error in command: %s\n", sql.c_str());
+            MeldKommandoFeil(sql.c_str());
     } else {
         sendt = mdlhost_dbExecParamsShown(inn.sql.c_str(), sql.empty() ? nullptr : sql.c_str(),
                                           static_cast<int>(verdier.size()), verdier.data()) == 0
@@ -1212,7 +1261,7 @@ int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn
         if (sendt != 0) {
             if (sql.empty())
                 InsertTekst(inn.hode, rad, antall, sql);
-            toolSubsystem_printf("Error in command: %s\n", sql.c_str());
+            MeldKommandoFeil(sql.c_str());
         }
     }
     if (sendt != 0) {

@@ -222,6 +222,16 @@ extern uint64_t zeraGGRaderVersjon;
 void SettUtsatteInnsettinger(int paa);
 // The rows (table, mslink) refused since the last call, in the order told.
 std::vector<std::pair<std::string, long>> TaFeiledeInnsettinger();
+// A statement that failed: "Error in command: <sql>" on the text window the
+// first time its cause (aarsak, or the database's text of the last failure
+// when null) is met since the last DbFeilOppsummer, else only counted.
+void MeldKommandoFeil(const char *sql, const char *aarsak = nullptr);
+// The same for a line of its own (ending in a line feed); with hva (a
+// table's name) the cause is told apart per hva.
+void MeldDbFeil(const std::string &linje, const char *aarsak = nullptr, const char *hva = nullptr);
+// One line per cause met more than once since the last call, with its
+// count ("Error in command (N in all): cause"); the counts start again.
+void DbFeilOppsummer(void);
 int OppdaterRad(const char *tabell, DbKolonne *rad, int antall);
 long FinnEllerSettInnRad(DbKolonne *rad, int antall, const char *tabell);
 int LagreRadOgLink(MSElement *element, const char *tabell, DbKolonne *rad, int antall, int gjenbruk);

@@ -180,6 +180,10 @@ void LesGGDatabase(void)
         FrigiGGDatabase();
         return;
     }
+    // A database given up earlier is tried again: a reload is a unit of
+    // work of its own (the export's, the editing tool's).
+    if (mdlhost_dbIsOpen())
+        mdlhost_dbTryAgain();
     // A missing ZERA table is an empty one, but a database that stops
     // answering is not an empty project: the tables loaded before stay.
     std::string feil;

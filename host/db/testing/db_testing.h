@@ -78,7 +78,7 @@ class TestDatabase {
     // of its own (pgcluster.sh terminate), as a server restart does to the
     // host's connection; false when it could not.  With how "shut" the
     // database also refuses every new connection, as a server that stays
-    // away.
+    // away; with how "open" it takes them again, as a server that is back.
     bool endSessions(const char *how = "terminate") const
     {
 #if defined(ZERA_SOURCE_DIR) && defined(ZERA_PG_CONNINFO)

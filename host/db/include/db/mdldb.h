@@ -78,10 +78,20 @@ MDLHOST_API int mdlhost_dbReadOnly(void);
    again), whose file another process keeps locked past the wait, or that
    refuses writes, full disk or a damaged file: the first statement that
    meets it fails with its cause, one line goes to the text window, and
-   every later statement fails at once with the same text, until the
-   database is opened again.  Statements wait at most MDLHOST_DB_TIMEOUT
-   seconds on a PostgreSQL server (300 when unset); a connection is given
-   up after 10 s, and one that dies on the way within about a minute. */
+   every later statement fails at once with the same text, until the next
+   unit of work (mdlhost_dbBegin) tries the database once more or it is
+   opened again.  Statements wait at most MDLHOST_DB_TIMEOUT seconds on a
+   PostgreSQL server (300 when unset); a connection is given up after 10 s,
+   and one that dies on the way within about a minute. */
+/* Why the active database was given up (its name, password hidden, and
+   the cause), "" while it takes statements. */
+MDLHOST_API const char *mdlhost_dbGivenUp(void);
+/* Tries a database that was given up once more (a server connected to
+   again, a file that takes a writer); mdlhost_dbBegin does it for every
+   unit of work, a command that reads before it writes may do it first.  0
+   when the database takes statements (also when it was never given up),
+   non-zero with the cause when it is still away or a transaction is open. */
+MDLHOST_API int mdlhost_dbTryAgain(void);
 /* The text of the last failure ("" after a success). */
 MDLHOST_API int mdlDB_getErrorText(char *out, int outSize);
 
@@ -219,12 +229,14 @@ MDLHOST_API int mdlhost_dbActiveEntity(char *table, long *mslink);
 /* --- transactions and log -------------------------------------------------
    A transaction of the caller's: statements inside still fail one by one
    without undoing the others; rollback undoes them all.  0 on success;
-   begin fails when one is open already.  When the server drops the
-   connection inside one, the server has rolled it back: the failing
-   statement is not sent again (the connection is made again for the next
-   ones), the transaction ends there and commit fails ("no transaction is
-   open"), so the caller learns that the unit of work did not land.  Commit
-   and rollback are never sent twice. */
+   begin fails when one is open already; on a database given up it first
+   tries the database once more, and fails with the cause when it is still
+   away.  When the server drops the connection inside one (or the database
+   is given up), the server has rolled it back: the failing statement and
+   every later one until the transaction ends fail with the cause (none
+   lands on its own outside the unit of work), and commit fails with that
+   cause, so the caller learns that the unit of work did not land; rollback
+   then succeeds.  Commit and rollback are never sent twice. */
 MDLHOST_API int mdlhost_dbBegin(void);
 MDLHOST_API int mdlhost_dbCommit(void);
 MDLHOST_API int mdlhost_dbRollback(void);

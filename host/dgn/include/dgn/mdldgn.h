@@ -327,6 +327,12 @@ MDLHOST_API int mdlSystem_computeDesignRange(DPoint3d *low, DPoint3d *high, DgnM
    The end gives 0, or the error of the failure that rolled it back. */
 MDLHOST_API void mdlhost_dgnBeginCommand(void);
 MDLHOST_API int mdlhost_dgnEndCommand(int commit);
+/* Inside a command: commits what it wrote so far to each file, so that a
+   long command's parts land one by one; later writes go on in the same
+   command.  0 (also outside a command), or the error: the command had
+   failed already, or a file could not take the commit (the command then
+   fails as after a failed write). */
+MDLHOST_API int mdlhost_dgnCommitCommand(void);
 /* Number of begins not yet ended (0 outside a command). */
 MDLHOST_API int mdlhost_dgnCommandDepth(void);
 

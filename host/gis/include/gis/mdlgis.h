@@ -55,6 +55,9 @@ MDLHOST_API int mdlMapProject_close(void);
    value open the same project again for the same user.  The applications
    call it in the platform's form, below. */
 MDLHOST_API int mdlhost_gisOpenProjectFor(const char16_t *project, const char16_t *user, const char16_t *value);
+/* Why the last project open failed: the project as named, with any
+   password hidden, and the cause; "" after an open that worked. */
+MDLHOST_API const char *mdlhost_gisOpenError(void);
 /* The open project, null when none. */
 MDLHOST_API GeoProject *geoProject_getActive(void);
 /* True when a project is open, or one named by MDLHOST_GISPROJECT opens;

@@ -1,0 +1,357 @@
+// Batch jobs of the GIS build, run by the host program as a child, against
+// a project database that fails them, on SQLite and on PostgreSQL: a file
+// whose rows do not land is a failed item with the database's cause and
+// leaves nothing behind in the map files, later files meet the database
+// tried again, a rerun stores every element once, and a project that
+// cannot be opened is said in the report.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "db/mdldb.h"
+#include "db_testing.h"
+#include "dgn/mdlcell.h"
+#include "dgn/mdldgn.h"
+#include "frame_testing.h"
+#include "gis/mdlgis.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lesAlt(const std::string &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string kurve(int serie, const char *tema, int n)
+{
+    return ".KURVE " + std::to_string(serie) + ":\n..LTEMA " + tema + "\n..N\xD8H\n" + std::to_string(660000000 + n) +
+           " 50000000 1000\n" + std::to_string(660001000 + n) + " 50001000 1000\n";
+}
+
+std::string zera(const std::string &objekter)
+{
+    return ".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
+           "..OMR\xC5" "DE\n...MIN-N\xD8 6600000 500000\n...MAX-N\xD8 6601000 501000\n..ZERA-NIV\xC5 3\n" +
+           objekter + ".SLUTT\n";
+}
+
+size_t antall(const std::string &tekst, const std::string &del)
+{
+    size_t n = 0;
+    for (size_t at = tekst.find(del); at != std::string::npos; at = tekst.find(del, at + 1))
+        ++n;
+    return n;
+}
+
+class GGBatchDatabase : public frametest::FrameTest, public ::testing::WithParamInterface<const char *> {
+  protected:
+    // Makes the project on the back end from the theme table, with a table
+    // for the features' rows; false when the back end is not there.
+    bool lagProsjekt()
+    {
+        for (const char *d : {"zer", "dgn", "kart", "indeks", "tmp", "prefs"})
+            fs::create_directories(path(d));
+        writeFile("tema.tem", "Veglenke;7001;VEG;L;7001;2;1;0;0;0;0;KRYSS;1;1;0\n"
+                              ";3001;BYGG;L;3001;3;1;0;0;0;0;KRYSS;1;1;0\n");
+        // a.zer as a delivery: many lines, so that a lost file would have
+        // flooded the text window a line per row.
+        std::string a = kurve(1, "3001", 0);
+        for (int i = 0; i < 120; ++i)
+            a += kurve(2 + i, "7001", 10 + i);
+        writeFile("zer/a.zer", zera(a));
+        writeFile("zer/b.zer", zera(kurve(1, "7001", 200) + kurve(2, "7001", 300)));
+        DPoint3d origo{0, 0, 0};
+        EXPECT_EQ(mdlhost_dgnCreateFile(path("seed.dgn").c_str(), 1, 1000.0, "m", &origo), 0);
+        if (std::string(GetParam()) == "postgresql") {
+            if (!db_.open("postgresql"))
+                return false;
+            mdlhost_dbClose();
+            prosjekt_ = db_.name();
+        } else {
+            prosjekt_ = path("prosjekt.db");
+        }
+        konfigurasjon();
+        if (kjoer({"gis create " + prosjekt_, "mdl load zvzera", "zvzera gg opprett kategorier", "zvzera avslutt"}) !=
+            0) {
+            ADD_FAILURE() << lesAlt(path("err.txt"));
+            return false;
+        }
+        sql({"create table objekt (mslink integer primary key, mapid integer, hodeid integer, attribid integer)",
+             "insert into ugtable_cat (tablename, entitynum) values ('objekt', 10)",
+             "update feature set tablename = 'objekt' where fcode not like 'UDEF%'"});
+        return true;
+    }
+    void konfigurasjon()
+    {
+        writeFile("host.cfg", "MS_MDL = " + appPath("gis") + "\nMDLHOST_GISPROJECT = " + prosjekt_ +
+                                  "\nMDLHOST_GISMAPDIR = " + path("kart") + "/\nMDLHOST_GISINDEXDIR = " +
+                                  path("indeks") + "/\nMS_GEOSEEDFILE = " + path("seed.dgn") +
+                                  "\nZVZERA_TEMAFIL = " + path("tema.tem") + "\nMS_USERPREF = " +
+                                  path("prefs/user.upf") + "\nMDLHOST_USERPREF = " + path("prefs/host.upf") +
+                                  "\nZV_DIR = " + dir_ + "/\nZVZERA_TEMP = " + path("tmp") + "/\n");
+    }
+    void TearDown() override
+    {
+        mdlMapProject_close();
+        mdlhost_dbClose();
+        FrameTest::TearDown();
+    }
+    void sql(std::initializer_list<std::string> setninger)
+    {
+        ASSERT_EQ(mdlhost_dbOpen(prosjekt_.c_str()), 0);
+        for (const std::string &s : setninger)
+            ASSERT_EQ(mdlDB_processSQL(s.c_str()), 0) << s;
+        mdlhost_dbClose();
+    }
+    long tall(const std::string &sporring)
+    {
+        char svar[MDLDB_VALUE_SIZE] = "";
+        EXPECT_EQ(mdlhost_dbOpen(prosjekt_.c_str()), 0);
+        EXPECT_EQ(mdlDB_sqlQuery(svar, sporring.c_str()), 0) << sporring;
+        mdlhost_dbClose();
+        return std::atol(svar);
+    }
+    long rader(const char *kart)
+    {
+        return tall(std::string("select count(*) from objekt o, maps m where o.mapid = m.mslink and m.mapname = '") +
+                    kart + "'");
+    }
+    // Elements of a map file; -1 when it is not there.
+    long elementer(const char *kart)
+    {
+        std::string fil = path(std::string("kart/") + kart);
+        if (!fs::exists(fil))
+            return -1;
+        DgnModelRefP m = 0;
+        if (mdlWorkDgn_openFile(&m, fil.c_str(), 1) != 0 || !m)
+            return -2;
+        long n = 0;
+        for (uint32_t pos = 1; pos < mdlModelRef_getEof(m); ++pos) {
+            MSElementDescr *d = nullptr;
+            if (mdlWorkDgn_read(&d, pos, m) != 0 && d)
+                ++n;
+            mdlElmdscr_freeAll(&d);
+        }
+        mdlWorkDgn_closeFile(m);
+        return n;
+    }
+    int kjoer(std::initializer_list<std::string> keyins)
+    {
+        std::string k = "env -u MDLHOST_ECHO '" MDLHOST_PROGRAM "' -c '" + path("host.cfg") + "'";
+        for (const std::string &s : keyins)
+            k += " -k '" + s + "'";
+        k += " >'" + path("out.txt") + "' 2>'" + path("err.txt") + "'";
+        int raw = std::system(k.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string jobb(const std::string &navn, bool medRapport = true)
+    {
+        writeFile(navn, "Type: IMPORT\nTemafil: " + path("tema.tem") + "\nSeedfil: " + path("seed.dgn") +
+                            "\nZERA-dir: " + path("zer") + "/\nDGN-dir: " + path("dgn") +
+                            "/\nFilnavn: * a.zer\nFilnavn: * b.zer\n");
+        return "mdl load zvzera MS_INITAPPS -i" + path(navn) + (medRapport ? " -i" + path(navn + ".rep") : "");
+    }
+    dbtesting::TestDatabase db_;
+    std::string prosjekt_;
+};
+
+// The project stops taking rows in the middle of a.zer: on PostgreSQL the
+// server ends the session (a restart), on SQLite another program keeps the
+// file locked past the wait for the whole job.  The file is a failed item
+// with the database's cause, nothing of it stays in map files or tables,
+// the text window names each cause once with a count, and the database is
+// tried again for b.zer (on PostgreSQL it is back, on SQLite it is not and
+// b.zer is refused).  A rerun imports what is missing, every element once.
+TEST_P(GGBatchDatabase, AFileWhoseRowsDidNotLandIsNotImportedAndTheRerunStoresItOnce)
+{
+    if (!lagProsjekt())
+        return;
+    bool pg = std::string(GetParam()) == "postgresql";
+    if (pg) {
+        // The session ends at the first row of a.zer (the sequence is not
+        // rolled back with it), as a server restarted under the import.
+        sql({"create sequence stopp", "create function stopp() returns trigger language plpgsql as $$ begin "
+                                      "if nextval('stopp') = 1 then perform pg_terminate_backend(pg_backend_pid()); "
+                                      "end if; return new; end $$",
+             "create trigger stopp before insert on objekt for each row execute function stopp()"});
+        ASSERT_EQ(kjoer({jobb("j.job")}), 0) << lesAlt(path("err.txt"));
+    } else {
+        // Another program holds the write lock while the job runs.
+        ASSERT_EQ(mdlhost_dbOpen(prosjekt_.c_str()), 0);
+        ASSERT_EQ(mdlhost_dbBegin(), 0);
+        ASSERT_EQ(mdlDB_processSQL("update zera_import set hodeid = 0"), 0);
+        EXPECT_EQ(kjoer({jobb("j.job")}), 0) << lesAlt(path("err.txt"));
+        EXPECT_EQ(mdlhost_dbRollback(), 0);
+        mdlhost_dbClose();
+    }
+    std::string rapport = lesAlt(path("j.job.rep")), tekst = lesAlt(path("out.txt"));
+    EXPECT_NE(rapport.find(pg ? "1 ZERA-filer er importert" : "0 ZERA-filer er importert"), std::string::npos)
+        << rapport;
+    EXPECT_NE(rapport.find("filen er ikke importert"), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find(pg ? "connection" : "past the wait"), std::string::npos)
+        << "the database's cause\n"
+        << rapport;
+    if (!pg)
+        EXPECT_NE(rapport.find("Databasen tar ikke imot rader"), std::string::npos) << "b.zer refused\n" << rapport;
+    // A line per cause, not per row; the counts say how many.
+    EXPECT_LT(antall(tekst, "Error in command: "), 5u) << tekst;
+    EXPECT_NE(tekst.find("in all)"), std::string::npos) << tekst;
+    // Nothing of a.zer: no maps, rows, register row or map files.
+    EXPECT_EQ(tall("select count(*) from maps where mapname like 'a.%'"), 0);
+    EXPECT_EQ(tall("select count(*) from zera_import where filnavn like '%a.zer'"), 0);
+    EXPECT_EQ(elementer("a.veg"), -1);
+    EXPECT_EQ(elementer("a.byg"), -1);
+    if (pg) {
+        EXPECT_EQ(tall("select count(*) from objekt"), 2) << "b.zer's rows only";
+        EXPECT_EQ(rader("b.veg"), 2);
+        EXPECT_EQ(elementer("b.veg"), 2);
+    } else {
+        EXPECT_EQ(tall("select count(*) from objekt"), 0);
+        EXPECT_EQ(elementer("b.veg"), -1);
+    }
+
+    // The database takes rows again: the rerun imports what is missing,
+    // and every element stands once, with its row.
+    ASSERT_EQ(kjoer({jobb("j2.job")}), 0) << lesAlt(path("err.txt"));
+    rapport = lesAlt(path("j2.job.rep"));
+    EXPECT_NE(rapport.find(pg ? "1 ZERA-filer er importert" : "2 ZERA-filer er importert"), std::string::npos)
+        << rapport;
+    EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+    EXPECT_EQ(tall("select count(*) from maps"), 3);
+    EXPECT_EQ(tall("select count(*) from objekt"), 123);
+    EXPECT_EQ(rader("a.veg"), 120);
+    EXPECT_EQ(elementer("a.veg"), 120);
+    EXPECT_EQ(rader("a.byg"), 1);
+    EXPECT_EQ(elementer("a.byg"), 1);
+    EXPECT_EQ(elementer("b.veg"), 2);
+}
+
+// A job killed at any moment leaves each file whole or not there: a file
+// in the register has every element of its map files with its row, and a
+// map the project knows holds exactly the elements that have rows.  The
+// rerun imports the rest, each element once.  A few rounds, each killed a
+// little later than the one before.
+TEST_P(GGBatchDatabase, AJobKilledAnywhereLeavesEachFileWholeOrNotThereAndTheRerunMendsIt)
+{
+    if (!lagProsjekt())
+        return;
+    struct Fil {
+        const char *navn;
+        int veg, byg;
+    } filer[] = {{"a", 60, 1}, {"b", 2, 0}, {"c", 80, 0}};
+    for (int runde = 0; runde < 2; ++runde) {
+        std::string liste;
+        for (const Fil &f : filer) {
+            std::string a;
+            for (int i = 0; i < f.byg; ++i)
+                a += kurve(1 + i, "3001", i);
+            for (int i = 0; i < f.veg; ++i)
+                a += kurve(10 + i, "7001", 10 + i);
+            std::string navn = "k" + std::to_string(runde) + f.navn;
+            writeFile("zer/" + navn + ".zer", zera(a));
+            liste += "Filnavn: * " + navn + ".zer\n";
+        }
+        writeFile("k.job", "Type: IMPORT\nTemafil: " + path("tema.tem") + "\nSeedfil: " + path("seed.dgn") +
+                               "\nZERA-dir: " + path("zer") + "/\nDGN-dir: " + path("dgn") + "/\n" + liste);
+        std::string kommando = "exec env -u MDLHOST_ECHO '" MDLHOST_PROGRAM "' -q -c '" + path("host.cfg") +
+                               "' -k 'mdl load zvzera MS_INITAPPS -i" + path("k.job") + " -i" + path("k.rep") +
+                               "' >/dev/null 2>&1";
+        pid_t barn = fork();
+        ASSERT_GE(barn, 0);
+        if (barn == 0) {
+            execl("/bin/sh", "sh", "-c", kommando.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(900000 + 1000000 * runde));
+        kill(barn, SIGKILL);
+        waitpid(barn, nullptr, 0);
+        // Whole or not there, wherever the kill fell.
+        for (const Fil &f : filer) {
+            std::string navn = "k" + std::to_string(runde) + f.navn;
+            bool registrert = tall("select count(*) from zera_import where filnavn like '%" + navn + ".zer'") > 0;
+            for (auto [ending, antall] : {std::pair{".veg", f.veg}, std::pair{".byg", f.byg}}) {
+                if (antall == 0)
+                    continue;
+                std::string kart = navn + ending;
+                bool kjent = tall("select count(*) from maps where mapname = '" + kart + "'") > 0;
+                long r = rader(kart.c_str()), e = elementer(kart.c_str());
+                if (registrert) {
+                    EXPECT_EQ(r, antall) << kart << " round " << runde;
+                    EXPECT_EQ(e, antall) << kart << " round " << runde;
+                } else {
+                    EXPECT_FALSE(kjent) << kart << " round " << runde;
+                    EXPECT_EQ(r, 0) << kart << " round " << runde;
+                }
+            }
+        }
+        // The rerun: every file once.
+        ASSERT_EQ(kjoer({"mdl load zvzera MS_INITAPPS -i" + path("k.job") + " -i" + path("k2.rep")}), 0)
+            << lesAlt(path("err.txt"));
+        for (const Fil &f : filer) {
+            std::string navn = "k" + std::to_string(runde) + f.navn;
+            EXPECT_EQ(tall("select count(*) from zera_import where filnavn like '%" + navn + ".zer'"), 1) << navn;
+            for (auto [ending, antall] : {std::pair{".veg", f.veg}, std::pair{".byg", f.byg}}) {
+                if (antall == 0)
+                    continue;
+                std::string kart = navn + ending;
+                EXPECT_EQ(rader(kart.c_str()), antall) << kart << " round " << runde << "\n" << lesAlt(path("k2.rep"));
+                EXPECT_EQ(elementer(kart.c_str()), antall) << kart << " round " << runde;
+            }
+        }
+    }
+}
+
+// A project that cannot be opened (a SQLite file in a folder that is not
+// there, a PostgreSQL database that refuses connections, named with a
+// password): the report names the project without its password and the
+// cause, and no item runs.  Without a report file the exit status says it.
+TEST_P(GGBatchDatabase, AProjectThatCannotBeOpenedIsSaidAndNoItemRuns)
+{
+    if (!lagProsjekt())
+        return;
+    if (std::string(GetParam()) == "postgresql") {
+        prosjekt_ += " password=hemmelig";
+        ASSERT_TRUE(db_.endSessions("shut"));
+    } else {
+        prosjekt_ = path("mangler/prosjekt.db");
+    }
+    konfigurasjon();
+    ASSERT_EQ(kjoer({jobb("j.job")}), 0) << lesAlt(path("err.txt"));
+    std::string rapport = lesAlt(path("j.job.rep")), tekst = lesAlt(path("out.txt"));
+    EXPECT_NE(rapport.find("GIS-prosjektet kan ikke \345pnes: "), std::string::npos)
+        << rapport << "\n" << tekst << "\n" << lesAlt(path("err.txt"));
+    std::string vist = prosjekt_.substr(0, prosjekt_.find(" password="));
+    EXPECT_NE(rapport.find(vist), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("Jobben er ikke kj\370rt"), std::string::npos) << rapport;
+    EXPECT_EQ(rapport.find("ZERA-Import :"), std::string::npos) << "no item ran\n" << rapport;
+    for (const std::string &t : {rapport, tekst, lesAlt(path("err.txt"))})
+        EXPECT_EQ(t.find("hemmelig"), std::string::npos) << t;
+    EXPECT_TRUE(fs::is_empty(path("kart")));
+
+    // Without a report file the terminal has it, and the exit status.
+    EXPECT_NE(kjoer({jobb("j2.job", false)}), 0);
+    std::string feil = lesAlt(path("err.txt")) + lesAlt(path("out.txt"));
+    EXPECT_NE(feil.find("GIS-prosjektet kan ikke"), std::string::npos) << feil;
+    EXPECT_TRUE(fs::is_empty(path("kart")));
+    if (std::string(GetParam()) == "postgresql")
+        EXPECT_TRUE(db_.endSessions("open"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GGBatchDatabase, ::testing::ValuesIn(dbtesting::kBackends));
+
+} // namespace
