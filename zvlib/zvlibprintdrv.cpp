@@ -298,10 +298,6 @@ void asciiWritePage()
 
 } // namespace
 
-// The entries that do nothing are also among the names the application's
-// two builds fill in; weak here, so that a deliverable holding both links.
-#define DO_NOTHING __attribute__((weak))
-
 // --- PostScript ----------------------------------------------------------------------
 
 int zvlibPs_fopen(const char *path)
@@ -455,9 +451,9 @@ void zvlibHpgl_fclose(void)
     closeFile(hpglFile);
 }
 
-DO_NOTHING void zvlibHpgl_drawArc(double, double, double, double, double, double) {}
-DO_NOTHING void zvlibHpgl_drawLine(double, double, double, double, double) {}
-DO_NOTHING void zvlibHpgl_fillCirc(double, double, double, double, double, double) {}
+void zvlibHpgl_drawArc(double, double, double, double, double, double) {}
+void zvlibHpgl_drawLine(double, double, double, double, double) {}
+void zvlibHpgl_fillCirc(double, double, double, double, double, double) {}
 
 // --- PCL -----------------------------------------------------------------------------
 
@@ -529,9 +525,9 @@ void zvlibPcl_fclose(void)
     closeFile(pclFile);
 }
 
-DO_NOTHING void zvlibPcl_drawArc(double, double, double, double, double, double) {}
-DO_NOTHING void zvlibPcl_drawLine(double, double, double, double, double) {}
-DO_NOTHING void zvlibPcl_fillCirc(double, double, double, double, double, double) {}
+void zvlibPcl_drawArc(double, double, double, double, double, double) {}
+void zvlibPcl_drawLine(double, double, double, double, double) {}
+void zvlibPcl_fillCirc(double, double, double, double, double, double) {}
 
 // --- ASCII ---------------------------------------------------------------------------
 
@@ -558,7 +554,7 @@ void zvlibAscii_drawText(const DPoint3d corners[4], const char *string, double, 
     asciiMinX = std::min(asciiMinX, corners[0].x);
 }
 
-DO_NOTHING void zvlibAscii_newPage(void) {}
+void zvlibAscii_newPage(void) {}
 
 void zvlibAscii_fclose(void)
 {
