@@ -58,7 +58,8 @@ zera_rooms(mdlhost_app BUILDS app/mdlapp.h gis/mdlgis.h svc/mdlsvc.h FAILS gis_i
 # zvlib stands on the host alone; the application sees the engine's face;
 # the GIS database layer sees zvlib, not the application.
 foreach(room kartmotor_objs zvlib_objs zeraapp_objs zeraggdb_objs zeraapp_gg_objs zeraedit_objs)
-  zera_rooms(${room} BUILDS mdlhost.h FAILS base/text_host.h base/base_host.h sys/sys_host.h dgn/dgnstore_int.h)
+  zera_rooms(${room} BUILDS mdlhost.h FAILS base/text_host.h base/base_host.h sys/sys_host.h rsc/rsc_host.h
+             dgn/dgn_host.h dgn/dgnstore_int.h)
 endforeach()
 zera_rooms(kartmotor_objs BUILDS kartmotor.h FAILS zvzera_services.h brukerdata.h zvlibutil.h)
 zera_rooms(zvlib_objs BUILDS zvlibutil.h FAILS kartmotor.h brukerdata.h)

@@ -12,7 +12,8 @@ function(zera_add_tests)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+    # The host's test main starts the host before the tests.
+    target_link_libraries(${name} PRIVATE ${T_LIBS} mdlhost_test_main)
     # The host's test fixtures (<floor>/testing/*.h) serve every
     # deliverable's tests.
     if(TARGET mdlhost_testing)

@@ -26,6 +26,7 @@
 
 #include "base/mdlbase.h"
 #include "base/text_host.h"
+#include "dgn/dgn_host.h"
 #include "dgnstore_int.h"
 #include "sys/mdlsys.h"
 #include "sys/sys_host.h"
@@ -40,16 +41,13 @@ namespace {
 int injectedError = 0;
 int injectedCount = 0;
 
+} // namespace
+
 // SQLite counts every allocation under a global mutex for statistics the
 // host never reads, and a write allocates several times a row.  Only
 // before SQLite starts; later (another library started it) it is refused
 // and changes nothing.
-[[maybe_unused]] const bool noAllocationCounts = [] {
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    return true;
-}();
-
-} // namespace
+void startDesignFiles() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
 
 int takeInjectedFailure()
 {
