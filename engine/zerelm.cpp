@@ -11,11 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "kartmotor_int.h"
+#include "plattform.h"
 
 namespace {
 
@@ -808,23 +806,6 @@ bool utelat_linje(LinjeLop &lop, const char *p, const char *e, const char *text,
     return kolon && finn_temanokkel(text, p, e, &token, &etter);
 }
 
-// The first LF in [p, slutt), or slutt: attribute lines are short, so
-// they are searched 16 bytes at a time without a call.
-inline const char *linjeslutt_i(const char *p, const char *slutt)
-{
-#if defined(__SSE2__)
-    for (; slutt - p >= 16; p += 16) {
-        unsigned m = (unsigned)_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('\n')));
-        if (m != 0)
-            return p + __builtin_ctz(m);
-    }
-#endif
-    while (p < slutt && *p != '\n')
-        p++;
-    return p;
-}
-
 // Whether a quality place whose number is 0 was written as a number ("0",
 // "+0"), not as "@" or another word that reads as 0.
 bool er_null(const char *s, size_t n)
@@ -871,7 +852,7 @@ int16_t les_rest(const char *group, const char *p, const char *slutt, const char
         // The coordinates start here: no line to look at.
         if (koord == p)
             break;
-        const char *eol = linjeslutt_i(p, slutt);
+        const char *eol = plattform::linjeslutt(p, slutt);
         const char *e = eol;
         if (e > p && e[-1] == '\r')
             e--;
