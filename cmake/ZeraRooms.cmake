@@ -58,7 +58,8 @@ zera_rooms(mdlhost_app BUILDS app/mdlapp.h gis/mdlgis.h svc/mdlsvc.h FAILS gis_i
 # zvlib stands on the host alone; the application sees the engine's face;
 # the GIS database layer sees zvlib, not the application.
 foreach(room kartmotor_objs zvlib_objs zeraapp_objs zeraggdb_objs zeraapp_gg_objs zeraedit_objs)
-  zera_rooms(${room} BUILDS mdlhost.h FAILS base/text_host.h base/base_host.h sys/sys_host.h dgn/dgnstore_int.h)
+  zera_rooms(${room} BUILDS mdlhost.h FAILS base/text_host.h base/base_host.h sys/sys_host.h rsc/rsc_host.h
+             dgn/dgn_host.h dgn/dgnstore_int.h)
 endforeach()
 zera_rooms(kartmotor_objs BUILDS kartmotor.h FAILS zvzera_services.h brukerdata.h zvlibutil.h)
 zera_rooms(zvlib_objs BUILDS zvlibutil.h FAILS kartmotor.h brukerdata.h)
@@ -80,6 +81,9 @@ zera_rooms(zeraggdb_objs FAILS zera.h)
 zera_rooms(tekst_test BUILDS kartmotor_int.h dgn_testing.h FAILS brukerdata.h zvzera_services.h dgn_int.h)
 zera_rooms(kartmotor_fuzzing BUILDS kartmotor_int.h fuzz_testing.h FAILS brukerdata.h zvzera_services.h dgn_int.h)
 zera_rooms(kartimport BUILDS kartmotor.h FAILS kartmotor_int.h zvzera_services.h brukerdata.h)
+zera_rooms(kartdump BUILDS kartmotor.h elementdump.h FAILS kartmotor_int.h zvzera_services.h brukerdata.h)
+# The host's tools see its face, as a deliverable does.
+zera_rooms(dgndump BUILDS mdlhost.h FAILS base/text_host.h dgn/dgndescr_host.h dgn/dgn_host.h kartmotor.h)
 zera_rooms(ggoppsett_test BUILDS ggoppsett.h db_testing.h FAILS kartmotor_int.h dgn_int.h db_int.h)
 zera_rooms(zvzeraggstart_test BUILDS frame_testing.h brukerdata.h FAILS ggoppsett.h zeraggdb.h kartmotor_int.h)
 zera_rooms(zvlibutil_test BUILDS zvlibutil.h dgn_testing.h FAILS kartmotor.h base/text_host.h dgn_records.h)
@@ -92,3 +96,51 @@ zera_rooms(dgnstore_test BUILDS dgn_records.h dgn/dgndescr_host.h FAILS kartmoto
 zera_rooms(host_fuzz_face BUILDS mdlhost.h fuzz_testing.h FAILS kartmotor_int.h kartmotor.h base/text_host.h)
 zera_rooms(host_fuzz_inner BUILDS dgn_records.h dgn/dgndescr_host.h svc/workbook_host.h
            FAILS kartmotor_int.h kartmotor.h dgn/dgnstore_int.h dgnstore_int.h svc_int.h dgn_int.h)
+
+# Weak names: a room's objects may leave a name undefined and weak (taken
+# when present, null otherwise) only for what no room above it (one that
+# links it) defines; else the weak name is a call up through the floor that
+# no include shows.
+# rooms/objects.txt lists, one a line, each room and the rooms it links;
+# rooms/objects/<room>.txt its object files, for nm in check-rooms.sh.
+set(ZERA_ROOM_OBJECTS ${CMAKE_BINARY_DIR}/rooms/objects.txt)
+file(WRITE ${ZERA_ROOM_OBJECTS} "")
+# The rooms that target links, directly or through others; libmdlhost is
+# the union of the host's floors, the top floor and all below it.
+function(zera_room_links target out)
+  set(seen ${${out}})
+  get_target_property(type ${target} TYPE)
+  set(links "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(links ${target} LINK_LIBRARIES)
+  endif()
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(l ${links} ${interface})
+    if(l STREQUAL "mdlhost")
+      set(l mdlhost_app)
+    endif()
+    if(NOT TARGET ${l} OR l IN_LIST seen)
+      continue()
+    endif()
+    get_target_property(imported ${l} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    list(APPEND seen ${l})
+    zera_room_links(${l} seen)
+  endforeach()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+foreach(room mdlhost_base mdlhost_sys mdlhost_svc mdlhost_rsc mdlhost_dgn mdlhost_dlg mdlhost_xml mdlhost_db
+             mdlhost_gis mdlhost_app kartmotor_objs zvlib_objs zeraapp_objs zeraggdb_objs zeraapp_gg_objs
+             zeraedit_objs)
+  if(NOT TARGET ${room})
+    continue()
+  endif()
+  set(below "")
+  zera_room_links(${room} below)
+  list(JOIN below " " below)
+  file(APPEND ${ZERA_ROOM_OBJECTS} "${room} ${below}\n")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/rooms/objects/${room}.txt
+       CONTENT "$<JOIN:$<TARGET_OBJECTS:${room}>,\n>\n")
+endforeach()

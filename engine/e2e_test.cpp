@@ -1066,7 +1066,8 @@ class E2eLandXmlTest : public E2eTest {
     }
 
     // xmllint against the LandXML 1.0 schema: "" when valid or when the
-    // check cannot run (the reason is then in *hoppet).
+    // check cannot run (the reason is then in *hoppet, and the test ends
+    // as skipped: the schema lies outside the project).
     static std::string valider(const std::string &xml, std::string *hoppet)
     {
         std::string xsd = std::string(ZERA_SHARED_DATA) + "/LandXML-1.0.xsd";
@@ -1105,12 +1106,11 @@ TEST_F(E2eLandXmlTest, EachImportWritesOnlyItsOwnNodes)
     EXPECT_FALSE(inneholder(b, "6600010.000000")) << b;
     EXPECT_FALSE(inneholder(b, "Contour")) << b;
     EXPECT_EQ(antall_av(b, "<DataPoints"), 1u) << b;
-    for (const std::string &fil : {xmlA, xmlB}) {
-        std::string hoppet;
+    std::string hoppet;
+    for (const std::string &fil : {xmlA, xmlB})
         EXPECT_EQ(valider(fil, &hoppet), "") << fil;
-        if (!hoppet.empty())
-            std::printf("LandXML schema check skipped: %s\n", hoppet.c_str());
-    }
+    if (!hoppet.empty())
+        GTEST_SKIP() << "LandXML schema check skipped: " << hoppet;
 }
 
 TEST_F(E2eLandXmlTest, CancelledSaveLeavesNoFileAndNothingForTheNextImport)
@@ -1126,6 +1126,8 @@ TEST_F(E2eLandXmlTest, CancelledSaveLeavesNoFileAndNothingForTheNextImport)
     EXPECT_EQ(antall_av(b, "<DataPoints"), 1u) << b;
     std::string hoppet;
     EXPECT_EQ(valider(xmlB, &hoppet), "");
+    if (!hoppet.empty())
+        GTEST_SKIP() << "LandXML schema check skipped: " << hoppet;
 }
 
 // A full disk at the end of an import fails the run and leaves the previous

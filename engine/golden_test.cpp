@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "elementdump.h"
 #include "engine_testing.h"
 
 namespace {
@@ -28,116 +29,11 @@ using zeratest::readFile;
 
 std::string dump;
 
-void tekst(const char *navn, const char *s, size_t max)
-{
-    dump += navn;
-    dump += " \"";
-    for (size_t i = 0; i < max && s[i] != '\0'; i++) {
-        unsigned char c = (unsigned char)s[i];
-        char b[8];
-        if (c == '\\' || c == '"' || c < 0x20 || c >= 0x7F) {
-            snprintf(b, sizeof b, "\\x%02X", c);
-            dump += b;
-        } else {
-            dump += (char)c;
-        }
-    }
-    dump += "\"\n";
-}
-
-void tall(const char *navn, double v)
-{
-    char b[64];
-    snprintf(b, sizeof b, "%s %.17g\n", navn, v);
-    dump += b;
-}
-
-void heltall(const char *navn, long v)
-{
-    char b[64];
-    snprintf(b, sizeof b, "%s %ld\n", navn, v);
-    dump += b;
-}
-
-void punkt(int i)
-{
-    char b[128];
-    snprintf(b, sizeof b, "  %d: %.17g %.17g %.17g kp %d\n", i, Elm.N[i], Elm.E[i], Elm.H[i], Elm.kp[i]);
-    dump += b;
-}
-
-// Everything of Elm the element writer may read.  Arrays only as far as
-// their counts go, the extent only with points: beyond that they hold what
-// an earlier element left.
+// The element writer: each element the import hands over, in the dump that
+// kartdump prints too.
 int skriver(void)
 {
-    heltall("element type", Elm.type);
-    heltall("mode", Elm.mode);
-    heltall("serial", Elm.serial);
-    heltall("themeCount", Elm.themeCount);
-    int temaer = Elm.themeCount < 1 ? 1 : (Elm.themeCount > ZERA_MAX_THEMES ? ZERA_MAX_THEMES : Elm.themeCount);
-    for (int i = 0; i < temaer; i++) {
-        tekst("theme", Elm.theme[i], ZERA_THEME_LEN);
-        tekst("themeCode", Elm.themeCode[i], ZERA_THEMECODE_LEN);
-        if (i < Elm.themeCount)
-            heltall("matchRow", Elm.matchRow[i]);
-    }
-    tekst("level", Elm.level, ZERA_NAME_LEN);
-    tall("enhet", Elm.enhet);
-    tekst("medium", Elm.medium, sizeof Elm.medium);
-    for (int i = 0; i < ZERA_KVALITET_COUNT; i++)
-        heltall("kvalitet", Elm.kvalitet[i]);
-    heltall("dato", Elm.dato);
-    tall("hoyde", Elm.hoyde);
-    tall("hob", Elm.hob);
-    heltall("komm", Elm.komm);
-    tekst("href", Elm.href, sizeof Elm.href);
-    tekst("status", Elm.status, sizeof Elm.status);
-    tekst("objtype", Elm.objtype, ZERA_NAME_LEN);
-    heltall("ut", Elm.ut);
-    heltall("edit", Elm.edit);
-    tall("flytt0", Elm.flytt[0]);
-    tall("flytt1", Elm.flytt[1]);
-    tall("angle", Elm.angle);
-    tall("dim0", Elm.dim[0]);
-    tall("dim1", Elm.dim[1]);
-    heltall("glatt", Elm.glatt);
-    heltall("pointCount", Elm.pointCount);
-    for (int i = 0; i < Elm.pointCount && i < ZERA_MAX_POINTS; i++)
-        punkt(i);
-    if ((Elm.type == ZERA_BUEP || Elm.type == ZERA_SIRKELP) && Elm.pointCount == 3)
-        punkt(3); // the centre
-    if (Elm.pointCount > 0)
-        for (int i = 0; i < 6; i++)
-            tall("extent", Elm.extent[i]);
-    tall("radius", Elm.radius);
-    heltall("storbue", Elm.storbue);
-    tall("klotrad1", Elm.klotrad1);
-    tall("klotrad2", Elm.klotrad2);
-    tall("klotpar", Elm.klotpar);
-    tekst("text", Elm.text, ZERA_TEXT_LEN);
-    heltall("sameHeight", Elm.sameHeight);
-    heltall("hasHoyde", Elm.hasHoyde);
-    tekst("rest", Elm.rest, ZERA_REST_LEN);
-    heltall("restLen", Elm.restLen);
-    heltall("style", Elm.style);
-    for (int i = 0; i < Elm.symbolCount && i < ZERA_MAX_SYMBOLS; i++)
-        tekst("symbol", Elm.symbol[i], ZERA_SYMBOL_LEN);
-    heltall("colour", Elm.colour);
-    heltall("weight", Elm.weight);
-    std::string celle;
-    for (int i = 0; i < ZERA_CELL_LEN && Elm.cell[i] != 0; i++)
-        celle += Elm.cell[i] < 0x80 ? (char)Elm.cell[i] : '?';
-    tekst("cell", celle.c_str(), celle.size());
-    tall("cellScaleX", Elm.cellScaleX);
-    tall("cellScaleY", Elm.cellScaleY);
-    heltall("font", Elm.font);
-    for (int i = 0; i < Elm.refCount && i < ZERA_MAX_REFS; i++) {
-        char b[64];
-        snprintf(b, sizeof b, "ref %d group %d\n", Elm.ref[i], Elm.refGroup[i]);
-        dump += b;
-    }
-    dump += "\n";
+    elementdump(dump);
     return 0;
 }
 

@@ -9,11 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "kartmotor_int.h"
+#include "plattform.h"
 
 size_t kopier_n(char *dst, size_t dstSize, const char *src, size_t n)
 {
@@ -332,42 +330,10 @@ inline void indeks_kjed(Nokkelindeks *x, int32_t i)
     x->siste[s] = i;
 }
 
-// The first '.' in [p, end), or end: the next line's dots are near, while
-// a coordinate block may hold none for long, which the C library's search
-// crosses faster.
-inline const char *finn_prikk(const char *p, const char *end)
-{
-#if defined(__SSE2__)
-    const __m128i prikk = _mm_set1_epi8('.');
-    for (int i = 0; i < 2 && end - p >= 16; i++, p += 16) {
-        unsigned m = (unsigned)_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), prikk));
-        if (m != 0)
-            return p + __builtin_ctz(m);
-    }
-#endif
-    const char *q = (const char *)memchr(p, '.', (size_t)(end - p));
-    return q != nullptr ? q : end;
-}
-
 // The first key boundary in [p, end), or end.
 inline const char *finn_grense(const char *p, const char *end)
 {
-#if defined(__SSE2__)
-    const __m128i blank = _mm_set1_epi8(' '), kolon = _mm_set1_epi8(':'), null = _mm_setzero_si128();
-    const __m128i ni = _mm_set1_epi8(9), tretten = _mm_set1_epi8(13);
-    for (; end - p >= 16; p += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        // tab, LF, VT, FF and CR are 9 to 13
-        __m128i kontroll = _mm_and_si128(_mm_cmpeq_epi8(_mm_subs_epu8(v, tretten), null),
-                                         _mm_cmpeq_epi8(_mm_subs_epu8(ni, v), null));
-        __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, kolon)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(v, null), kontroll));
-        unsigned bits = (unsigned)_mm_movemask_epi8(m);
-        if (bits != 0)
-            return p + __builtin_ctz(bits);
-    }
-#endif
+    p = plattform::forbi_uten_grense(p, end);
     while (p < end && !nokkelgrense(*p))
         p++;
     return p;
@@ -408,7 +374,7 @@ void nokkelindeks_bygg(Nokkelindeks *x, const char *text, const char *end)
         x->generasjon = 1;
     }
     for (const char *q = text; q < end;) {
-        q = finn_prikk(q, end);
+        q = plattform::finn_prikk(q, end);
         if (q == end)
             break;
         const char *r = q + 1;

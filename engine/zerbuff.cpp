@@ -35,16 +35,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/stat.h>
-#include <unistd.h>
-#define ZERA_KART 1
-#endif
-
 #include "kartmotor_int.h"
+#include "plattform.h"
 
 namespace {
 
@@ -59,30 +51,7 @@ static_assert(ZERA_READ_BLOCK / 2 > FORAN && ZERA_MAP_WINDOW / 2 > FORAN,
 
 const char *const DST_NOKLER[] = {"! ..DST-COLOR", "! ..DST-LINE", "! ..DST-SYMBOL"};
 
-// The first LF, CR or NUL (and '!' when asked) at or after p.  The block's
-// terminator ends the search; the block has room to read 16 bytes past it.
-template <bool UTROP> const char *finn_spesiell(const char *p)
-{
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i nul = _mm_setzero_si128();
-    const __m128i utrop = _mm_set1_epi8('!');
-    for (;; p += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, nul));
-        if (UTROP)
-            m = _mm_or_si128(m, _mm_cmpeq_epi8(v, utrop));
-        unsigned bits = (unsigned)_mm_movemask_epi8(m);
-        if (bits != 0)
-            return p + __builtin_ctz(bits);
-    }
-#else
-    while (*p != '\n' && *p != '\r' && *p != '\0' && (!UTROP || *p != '!'))
-        p++;
-    return p;
-#endif
-}
+using plattform::finn_spesiell;
 
 // A window of a regular file is read whole, from the first unread byte on,
 // into one of two window buffers in turn, so the bytes of the window before
@@ -101,7 +70,6 @@ char *vindu(int i)
 
 bool kartlegg(Gruppekilde &k, ptrdiff_t *flytt)
 {
-#if defined(ZERA_KART)
     static int neste = 0;
     const long start = k.pos + (long)k.at;
     const size_t lengde = ZERA_MAP_WINDOW;
@@ -110,15 +78,8 @@ bool kartlegg(Gruppekilde &k, ptrdiff_t *flytt)
     char *buf = vindu(neste);
     if (buf == nullptr)
         return false;
-    size_t lest = 0;
-    while (lest < lengde) {
-        ssize_t n = pread(fileno(k.fp), buf + lest, lengde - lest, start + (off_t)lest);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false; // cut short or unreadable: the block reader goes on and sees it
-        lest += (size_t)n;
-    }
+    if (!plattform::les_vindu(k.fp, buf, lengde, start))
+        return false; // cut short or unreadable: the block reader goes on and sees it
     neste = 1 - neste;
     gruppekilde_lukk(&k);
     k.kart = buf;
@@ -130,11 +91,6 @@ bool kartlegg(Gruppekilde &k, ptrdiff_t *flytt)
     k.len = lengde;
     k.data[k.len] = '\0';
     return true;
-#else
-    (void)k;
-    (void)flytt;
-    return false;
-#endif
 }
 
 // Moves the unread bytes to the front of the block and reads on behind
@@ -217,7 +173,6 @@ struct Utdata {
         tom();
         buf[len++] = '\n';
     }
-#if defined(__SSE2__)
     // The lines of the 64 bytes at p that end at the LFs of linjer, each
     // written without the CR before its LF.  The caller has made sure of
     // room for them and 16 bytes more: each line is copied 16 bytes at a
@@ -232,8 +187,7 @@ struct Utdata {
             size_t n = nl + 1 - fra; // the line with its LF
             const char *s = p + fra;
             for (size_t i = 0; i < n; i += 16)
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
+                plattform::kopier16(d + i, s + i);
             if (nl > fra && p[nl - 1] == '\r') {
                 d[n - 2] = '\n';
                 n--;
@@ -243,7 +197,6 @@ struct Utdata {
         }
         len = (size_t)(d - buf);
     }
-#endif
 };
 
 // The physical line in hand.
@@ -390,47 +343,9 @@ inline int biter(uint64_t x)
     return (int)((x * 0x0101010101010101ull) >> 56);
 }
 
-#if defined(__SSE2__)
-// The bytes of the 64 at p that matter to a run of lines, one bit each.
-struct Masker {
-    uint64_t lf, cr, prikk, annet; // annet: NUL, and '!' when asked
-};
-Masker masker64(const char *p, bool utrop)
-{
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), prikk = _mm_set1_epi8('.');
-    const __m128i nul = _mm_setzero_si128(), bang = _mm_set1_epi8(utrop ? '!' : '\0');
-    Masker m{0, 0, 0, 0};
-    for (int i = 0; i < 4; i++) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-        int s = 16 * i;
-        m.lf |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)) << s;
-        m.cr |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr)) << s;
-        m.prikk |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, prikk)) << s;
-        m.annet |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, nul), _mm_cmpeq_epi8(x, bang)))
-                   << s;
-    }
-    return m;
-}
-#endif
-
-#if defined(__SSE2__)
-// The LFs of the 64 bytes at p, one bit each, when none of them is a '.',
-// CR, NUL or (when asked) '!'; else all bits set.
-inline uint64_t lf_uten_spesielle(const char *p, bool utrop)
-{
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), prikk = _mm_set1_epi8('.');
-    const __m128i nul = _mm_setzero_si128(), bang = _mm_set1_epi8(utrop ? '!' : '\0');
-    __m128i spesiell = nul;
-    uint64_t linjer = 0;
-    for (int i = 0; i < 4; i++) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
-        linjer |= (uint64_t)(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)) << (16 * i);
-        spesiell = _mm_or_si128(spesiell, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, prikk), _mm_cmpeq_epi8(x, cr)),
-                                                       _mm_or_si128(_mm_cmpeq_epi8(x, nul), _mm_cmpeq_epi8(x, bang))));
-    }
-    return _mm_movemask_epi8(spesiell) == 0 ? linjer : ~(uint64_t)0;
-}
-#endif
+using plattform::lf_uten_spesielle;
+using plattform::Masker;
+using plattform::masker64;
 
 // Inside a group: takes the plain lines from k.at on, each ending in LF or
 // CR LF, without a NUL, another CR or (with comments dropped) a '!', and
@@ -443,10 +358,9 @@ void les_enkle_linjer(Gruppekilde &k, Utdata &ut, int kommentar, int32_t *lineCo
     size_t at = k.at;
     const size_t grense = k.len > FORAN ? k.len - FORAN : 0;
     while (at < grense && !(b[at] == '.' && b[at + 1] != '.')) {
-#if defined(__SSE2__)
         // The lines that end in the next 64 bytes before anything else
         // stops them: all taken at once.
-        if (at + 64 + 2 <= k.len) {
+        if (plattform::SSE2 && at + 64 + 2 <= k.len) {
             // 64 bytes without a '.', CR, NUL or (with comments dropped)
             // '!': none of their lines starts a group, each is copied as it
             // stands.  A file of CR LF lines fails this, so after its
@@ -508,7 +422,6 @@ void les_enkle_linjer(Gruppekilde &k, Utdata &ut, int kommentar, int32_t *lineCo
                 continue;
             }
         }
-#endif
         const char *j = utrop ? finn_spesiell<true>(b + at) : finn_spesiell<false>(b + at);
         size_t nl = (size_t)(j - b);
         if (*j != '\n' || nl + 2 >= k.len)
@@ -546,11 +459,8 @@ void gruppekilde_apne(Gruppekilde *k, FILE *fp)
         k->slutt = true;
         return;
     }
-#if defined(ZERA_KART)
-    struct stat st;
-    if (fp != nullptr && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= LONG_MAX)
-        k->filLen = (long)st.st_size;
-#endif
+    // A file of known length is read in windows (kartlegg).
+    k->filLen = plattform::fil_lengde(fp);
 }
 
 void gruppekilde_lukk(Gruppekilde *k)

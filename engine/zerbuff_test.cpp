@@ -655,7 +655,9 @@ TEST_F(ZergetStrTest, NoLineIsFailureOne)
 } // namespace
 
 // A file cut short while it is read in windows: the reader sees its new
-// end, where a mapped window would have killed the process.
+// end, where a mapped window would have killed the process.  The file is
+// longer than two blocks, so that a reader without windows (the portable
+// side) must also read after the cut.
 TEST(ZerbuffKilde, AFileCutShortWhileReadEndsWithoutACrash)
 {
     char navn[] = "/tmp/zerbuff-kort-XXXXXX";
@@ -663,7 +665,7 @@ TEST(ZerbuffKilde, AFileCutShortWhileReadEndsWithoutACrash)
     ASSERT_GE(fd, 0);
     std::string gruppe = ".PUNKT 1:\n..NØH\n" + std::string(2000, '1') + "\n";
     std::string tekst = ".HODE\n";
-    while (tekst.size() < 4 * ZERA_MAP_WINDOW)
+    while (tekst.size() < 2 * ZERA_READ_BLOCK)
         tekst += gruppe;
     tekst += ".SLUTT\n";
     ASSERT_EQ(write(fd, tekst.data(), tekst.size()), static_cast<ssize_t>(tekst.size()));

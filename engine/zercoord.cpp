@@ -8,11 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "kartmotor_int.h"
+#include "plattform.h"
 
 namespace {
 
@@ -129,8 +126,8 @@ inline bool legg_punkt(int32_t &i, bool tekst, bool medHoyde, double n, double e
     return true;
 }
 
-#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define ZERA_ENKLE_PUNKTER 1
+// The coordinate lines read whole, where plattform::HELE_PUNKTLINJER.
+
 // The value of the n (1 to 8) decimal digits at p, eight bytes readable.
 inline uint64_t siffer_n(const char *p, unsigned n)
 {
@@ -142,71 +139,8 @@ inline uint64_t siffer_n(const char *p, unsigned n)
     return (d * 10000 + (d >> 32)) & 0x00000000FFFFFFFFull;
 }
 
-// Digit, LF and blank masks of the 16 bytes at p, one bit each.
-struct Masker16 {
-    unsigned siffer, lf, blank;
-};
-inline Masker16 masker16(const char *p)
-{
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8('0'));
-    return {(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)),
-            (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))),
-            (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')))};
-}
-
-#if defined(__x86_64__)
-// The value of the n (1 to 15) decimal digits that end at e, the 16 bytes
-// before e readable: one load, the bytes before the number masked off, and
-// pairs, fours and eights joined across the register.
-inline uint64_t siffer16(const char *e, unsigned n)
-{
-    alignas(16) static const uint8_t maske[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-                                                  0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const __m128i null = _mm_setzero_si128();
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e - 16));
-    x = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')),
-                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(maske + n)));
-    const __m128i ti = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
-    __m128i v = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(x, null), ti),
-                                _mm_madd_epi16(_mm_unpackhi_epi8(x, null), ti));
-    v = _mm_madd_epi16(v, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
-    v = _mm_packs_epi32(v, v);
-    v = _mm_madd_epi16(v, _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
-    const uint64_t w = (uint64_t)_mm_cvtsi128_si64(v);
-    return (w & 0xFFFFFFFFull) * 100000000ull + (w >> 32);
-}
-
-// The values of two numbers of one to fifteen digits that end at a and b
-// (with na and nb digits, 16 bytes before each readable), as the two
-// lanes of one register: the last joins and the conversion to double done
-// for both at once.  Below 2^52 a whole number converts exactly by the
-// exponent trick.
-inline __m128d siffer16_par(const char *a, unsigned na, const char *b, unsigned nb)
-{
-    alignas(16) static const uint8_t maske[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-                                                  0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const __m128i null = _mm_setzero_si128();
-    const __m128i ti = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
-    const __m128i hundre = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
-    auto fire = [&](const char *e, unsigned n) { // four groups of four digits, 32 bits each
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e - 16));
-        x = _mm_and_si128(_mm_sub_epi8(x, _mm_set1_epi8('0')),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(maske + n)));
-        __m128i v = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(x, null), ti),
-                                    _mm_madd_epi16(_mm_unpackhi_epi8(x, null), ti));
-        return _mm_madd_epi16(v, hundre);
-    };
-    // High and low eight digits of a, then of b.
-    const __m128i v = _mm_madd_epi16(_mm_packs_epi32(fire(a, na), fire(b, nb)),
-                                     _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
-    const __m128i sum = _mm_add_epi64(_mm_mul_epu32(v, _mm_set1_epi32(100000000)), _mm_srli_epi64(v, 32));
-    return _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(sum, _mm_set1_epi64x(0x4330000000000000ll))),
-                      _mm_set1_pd(4503599627370496.0));
-}
-#endif
+using plattform::masker16;
+using plattform::Masker16;
 
 // The numbers of a line of len bytes at s (its LF not counted) whose digit
 // and blank masks start at bit 0 of siffer and blank: true, with their
@@ -245,20 +179,14 @@ inline bool les_form(const char *s, uint64_t siffer, uint64_t blank, unsigned le
     for (int k = 0; k < ANTALL; k++)
         if (n[k] - 1u >= 15u)
             return false;
-#if defined(__x86_64__)
     // The first number ends first: when 16 bytes before its end are
     // readable, so are those of the others.
-    if (foran + start[0] + n[0] >= 16) {
-        const __m128d to = siffer16_par(s + start[0] + n[0], n[0], s + start[1] + n[1], n[1]);
-        t[0] = _mm_cvtsd_f64(to);
-        t[1] = _mm_cvtsd_f64(_mm_unpackhi_pd(to, to));
+    if (plattform::SIFFER16 && foran + start[0] + n[0] >= 16) {
+        plattform::siffer16_par(s + start[0] + n[0], n[0], s + start[1] + n[1], n[1], t);
         if (ANTALL == 3)
-            t[2] = (double)(int64_t)siffer16(s + start[2] + n[2], n[2]);
+            t[2] = (double)(int64_t)plattform::siffer16(s + start[2] + n[2], n[2]);
         return true;
     }
-#else
-    (void)foran;
-#endif
     for (int k = 0; k < ANTALL; k++)
         if (start[k] + (n[k] > 8 ? 16 : 8) > lesbar)
             return false;
@@ -335,7 +263,6 @@ const char *les_enkle_punkter(const char *q, const char *forst, const char *slut
     Elm.pointCount = i;
     return q;
 }
-#endif
 
 // Node code of a coordinate line from the text after its numbers: the
 // "..KP" value, else 1 for a "...PTEMA" sub-point, else 0.
@@ -388,14 +315,15 @@ const char *les_blokk(const char *q, const char *forst, const char *slutt, const
     const int tekst = (Elm.type == ZERA_TEKST);
     const double enhet = Elm.enhet;
     while (*q != '\0') {
-#if defined(ZERA_ENKLE_PUNKTER)
-        q = kind == KOORD_HOYDE ? les_enkle_punkter<3>(q, forst, slutt, lesbart, tekst, 0.0, head)
-                                : les_enkle_punkter<2>(q, forst, slutt, lesbart, tekst, harHoyde ? hoyde : 0.0, head);
-        if (q == nullptr)
-            return nullptr;
-        if (*q == '\0')
-            break;
-#endif
+        if (plattform::HELE_PUNKTLINJER) {
+            q = kind == KOORD_HOYDE
+                    ? les_enkle_punkter<3>(q, forst, slutt, lesbart, tekst, 0.0, head)
+                    : les_enkle_punkter<2>(q, forst, slutt, lesbart, tekst, harHoyde ? hoyde : 0.0, head);
+            if (q == nullptr)
+                return nullptr;
+            if (*q == '\0')
+                break;
+        }
         const char *s = q;
         while (er_blank((unsigned char)*s))
             s++;
@@ -440,18 +368,9 @@ bool utenfor_kart(void)
 {
     const int32_t n = Elm.pointCount < ZERA_MAX_POINTS ? Elm.pointCount : ZERA_MAX_POINTS;
     int32_t i = 0;
-#if defined(__SSE2__)
-    // Two points at a time: |x| <= the bound is false for a NaN, as below.
-    const __m128d maks = _mm_set1_pd(ZERA_MAKS_KOORDINAT);
-    const __m128d abs = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
-    for (; i + 2 <= n; i += 2) {
-        __m128d inne = _mm_and_pd(_mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.N[i]), abs), maks),
-                                  _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.E[i]), abs), maks));
-        inne = _mm_and_pd(inne, _mm_cmple_pd(_mm_and_pd(_mm_loadu_pd(&Elm.H[i]), abs), maks));
-        if (_mm_movemask_pd(inne) != 3)
-            return true;
-    }
-#endif
+    // |x| <= the bound is false for a NaN, two at a time as here.
+    if (plattform::par_utenfor(Elm.N, Elm.E, Elm.H, n, ZERA_MAKS_KOORDINAT, i))
+        return true;
     for (; i < n; i++)
         if (!(fabs(Elm.N[i]) <= ZERA_MAKS_KOORDINAT && fabs(Elm.E[i]) <= ZERA_MAKS_KOORDINAT &&
               fabs(Elm.H[i]) <= ZERA_MAKS_KOORDINAT))
@@ -779,45 +698,17 @@ int16_t bmwmaxmin(double *minN, double *maxN, double *minE, double *maxE, int16_
     // In locals: the compiler cannot tell the extent from the points.
     double nMin = Elm.N[0], nMax = Elm.N[0], eMin = Elm.E[0], eMax = Elm.E[0], hMin = 0.0, hMax = 0.0;
     int32_t i = 0;
-#if defined(__SSE2__)
-    // Two points at a time.  min_pd(a, b) is a < b ? a : b, as below; a
-    // height not above 0 counts as none for the minimum.
-    if (n >= 4) {
-        const __m128d null = _mm_setzero_pd(), ingen = _mm_set1_pd(HUGE_VAL);
-        __m128d nLo = _mm_set1_pd(nMin), nHi = nLo, eLo = _mm_set1_pd(eMin), eHi = eLo, hLo = ingen,
-                hHi = null;
-        for (; i + 2 <= n; i += 2) {
-            __m128d vn = _mm_loadu_pd(&Elm.N[i]), ve = _mm_loadu_pd(&Elm.E[i]), vh = _mm_loadu_pd(&Elm.H[i]);
-            nLo = _mm_min_pd(vn, nLo);
-            nHi = _mm_max_pd(vn, nHi);
-            eLo = _mm_min_pd(ve, eLo);
-            eHi = _mm_max_pd(ve, eHi);
-            hHi = _mm_max_pd(vh, hHi);
-            __m128d over = _mm_cmpgt_pd(vh, null);
-            hLo = _mm_min_pd(_mm_or_pd(_mm_and_pd(over, vh), _mm_andnot_pd(over, ingen)), hLo);
-        }
-        double a[2], b[2];
-        auto samle = [&](__m128d lo, __m128d hi, double &mn, double &mx) {
-            _mm_storeu_pd(a, lo);
-            _mm_storeu_pd(b, hi);
-            mn = a[1] < a[0] ? a[1] : a[0];
-            mx = b[1] > b[0] ? b[1] : b[0];
-        };
-        samle(nLo, nHi, nMin, nMax);
-        samle(eLo, eHi, eMin, eMax);
-        samle(hLo, hHi, hMin, hMax);
-        if (hMin == HUGE_VAL)
-            hMin = 0.0;
-        // Among zeros the first wins, which the lanes cannot tell: -0 and
-        // 0 are read one at a time.
-        if (nMin == 0.0 || nMax == 0.0 || eMin == 0.0 || eMax == 0.0) {
-            nMin = nMax = Elm.N[0];
-            eMin = eMax = Elm.E[0];
-            hMin = hMax = 0.0;
-            i = 0;
-        }
+    // Two points at a time where the platform can; min there is a < b ? a : b,
+    // as below, and a height not above 0 counts as none for the minimum.
+    if (plattform::Utstrekning u; plattform::utstrekning_par(Elm.N, Elm.E, Elm.H, n, u)) {
+        nMin = u.nMin;
+        nMax = u.nMax;
+        eMin = u.eMin;
+        eMax = u.eMax;
+        hMin = u.hMin == HUGE_VAL ? 0.0 : u.hMin;
+        hMax = u.hMax;
+        i = n - n % 2;
     }
-#endif
     for (; i < n; i++) {
         nMin = Elm.N[i] < nMin ? Elm.N[i] : nMin;
         nMax = Elm.N[i] > nMax ? Elm.N[i] : nMax;

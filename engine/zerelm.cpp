@@ -11,11 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "kartmotor_int.h"
+#include "plattform.h"
 
 namespace {
 
@@ -435,115 +433,57 @@ bool valgfrie_nokler(const Nokkelindeks &x)
     return false;
 }
 
-} // namespace
+// A third quality value above 3 is none the scale has: the header's holds.
+constexpr int32_t KVALITET3_STORST = 3;
+// "..DREI" is in gon: a gon is 0.005 of a half circle (pi radians).
+constexpr double GON = 0.005;
+// "..DIM" and "..TDIM" give a text's height and width; the record keeps
+// tenths of them.
+constexpr double TIENDEDELER = 10.0;
+// A point's style from its keys: "..ATIL" n is 400 + n, "..BYGGTYP" n
+// 500 + n, each family its own hundred of the style table.
+constexpr int32_t STIL_ATIL = 400;
+constexpr int32_t STIL_BYGGTYP = 500;
+// "..FMID" has five tokens from version 2.2 on, the id the fifth; before
+// that three, the id the third (positions after the key).
+constexpr double FMID_NY_VERSJON = 2.2;
+constexpr int FMID_NY_ID = 4;
+constexpr int FMID_ID = 2;
 
-/* Parses one group into Elm.  0: parsed (or only typed, by the pass mode
-   or as .SLUTT); -1: refused, an SG_ELM error is registered and counted in
-   Bmw.errors.  Keys count before the attribute limit: the first coordinate
-   key (plain, with height or with depth: each starts the coordinates), or
-   the end of the group for .TRASE and .STRUKTUR. */
-int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int32_t *line, int16_t *passMode)
+// Serial: the second token before the ':' of the group line into
+// Elm.serial; 0, or the number of the error.  The common line, a name,
+// blanks and up to nine digits right before the colon, is read where it
+// stands.
+int les_serie(const char *group, const char *navnStart, size_t navnLen)
 {
-    g.tekst = nullptr;
-    g.koordKjent = false;
-    elmclr();
-    // What bmwclr would clear and the parser's message does not set.
-    Bmw.elementType = 0;
-    Bmw.n = 0.0;
-    Bmw.e = 0.0;
-    Bmw.acc_txt_number = 0;
-    meld_start();
-    Elm.mode = 2;
-    const int16_t pass = passMode != nullptr ? *passMode : 2;
-
-    char navn[ZERA_THEME_LEN];
-    navn[0] = '\0';
-    const char *navnStart = nullptr;
-    size_t navnLen = 0;
-    int tok = -1;
-    if (token_spenn(group, 0, &navnStart, &navnLen))
-        tok = kopier_n(navn, sizeof navn, navnStart, navnLen) < navnLen ? 1 : 0;
-    Elm.type = (tok == 0) ? zera_typekode(navn) : (int16_t)ZERA_UKJENT;
-    const int type0 = Elm.type;
-    if ((pass == 0 && zera_nivaa4(type0)) || (pass == 1 && !zera_nivaa4(type0)))
-        return 0;
-    if (type0 == ZERA_SLUTT)
-        return 0;
-    if (type0 == ZERA_HODE || type0 == ZERA_DEF || type0 == ZERA_UKJENT) {
-        Elm.serial = line != nullptr ? *line : 0;
-        kopier(Elm.theme[0], sizeof Elm.theme[0], type0 == ZERA_UKJENT ? navn : zera_typenavn(type0));
-        return feil(type0 == ZERA_HODE ? FEIL_HODE : (type0 == ZERA_DEF ? FEIL_DEF : FEIL_UKJENT_GRUPPE));
-    }
-
-    const char *slutt = group + strlen(group);
-    sistKvalitet.nokkel = nullptr;
-    g.tekst = group;
-    g.slutt = slutt;
-    nokkelindeks_bygg(&g.indeks, group, slutt);
-    if (pass == 0 || pass == 1)
-        zera_tell(Bmw.read, type0);
-    if (type0 == ZERA_TEKST && g.finn(SYMBOL, slutt) != nullptr)
-        Elm.type = ZERA_PUNKT;
-    const int type = Elm.type;
-
-    // Serial: the second token before the ':' of the group line.  The
-    // common line, a name, blanks and up to nine digits right before the
-    // colon, is read where it stands.
     long serie = 0;
     if (!serienummer(group, navnStart, navnLen, &serie)) {
         const char *eol = linje_slutt(group);
         size_t forste = (size_t)(eol - group);
         const char *kolon = (const char *)memchr(group, ':', forste < SERIE_GRENSE ? forste : SERIE_GRENSE);
         if (kolon == nullptr)
-            return feil(FEIL_KOLON);
+            return FEIL_KOLON;
         char hode[SERIE_GRENSE + 1];
         kopier_n(hode, sizeof hode, group, (size_t)(kolon - group));
         if (!verdi_heltall(hode, 1, INT32_MIN, INT32_MAX, &serie))
-            return feil(FEIL_SERIENR);
+            return FEIL_SERIENR;
     }
     if (serie == 0)
-        return feil(FEIL_SERIENR);
+        return FEIL_SERIENR;
     Elm.serial = (int32_t)serie;
+    return 0;
+}
 
-    static const Settnokler ingen{};
-    const Settnokler &sn = keys != nullptr ? settnokler(keys) : ingen;
-    const char *grense = slutt;
-    if (type != ZERA_TRASE && type != ZERA_STRUKTUR) {
-        int slag = 0;
-        grense = finn_koord(keys, sn, group, slutt, &slag);
-        if (grense == nullptr)
-            return feil(FEIL_KOORDINATER);
-        g.koordKjent = true;
-        g.koord = grense;
-        g.koordSlag = slag;
-        g.koordGenerasjon = sn.generasjon;
-    }
+// The keys that may stand before the coordinates (valgfrie: the group has
+// any; else the header's values hold): unit, quality, date, height and
+// reference, medium, status, the switches, move, turn, size and smoothing;
+// the comment number from anywhere in the group.
+void les_valgfrie(const SheadStruct *head, bool valgfrie, const char *grense, const char *slutt)
+{
     const int16_t sett = head->charset;
-    const char *p = nullptr;
-
-    const bool valgfrie = valgfrie_nokler(g.indeks);
-
-    // An object type with a blank is written between quotes.
-    p = valgfrie ? g.topp(OBJTYPE, grense) : nullptr;
-    const char *objtype = nullptr;
-    size_t objtypeLen = 0;
-    if (p != nullptr && streng_verdi(p, &objtype, &objtypeLen)) {
-        kopier_n(Elm.objtype, sizeof Elm.objtype, objtype, objtypeLen);
-        til_sett1(Elm.objtype, sett);
-    }
-
-    int16_t tema = tema_fra_nokler(grense);
-    if (tema < 0)
-        return feil(FEIL_TEMA_ANTALL);
-    if (tema > 0 && Elm.objtype[0] != '\0') {
-        int16_t modus = geoGraphics ? 1 : 2;
-        mt_objtema(Elm.objtype, &modus);
-    }
-    if (type >= ZERA_PUNKT && type <= ZERA_STRUKTUR && Elm.themeCount == 0 && Elm.objtype[0] == '\0')
-        return feil(FEIL_TEMA);
-
     double d = 0.0;
     long l = 0;
+    const char *p = nullptr;
     if (!valgfrie) {
         Elm.enhet = head->enhet;
         for (int i = 0; i < ZERA_KVALITET_COUNT; i++)
@@ -559,7 +499,7 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
         const Kvalitetplasser &plass = kvalitet_plasser(g.topp(KVALITET, grense));
         for (int i = 0; i < ZERA_KVALITET_COUNT; i++) {
             int32_t v = plass.tall[i];
-            if (v == 0 || (i == 2 && v > 3))
+            if (v == 0 || (i == 2 && v > KVALITET3_STORST))
                 v = head->kvalitet[i];
             Elm.kvalitet[i] = v;
         }
@@ -583,44 +523,36 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
             if (verdi_tall(p, i + 1, &d))
                 Elm.flytt[i] = d;
         if (verdi_tall(g.topp(DREI, grense), 1, &d))
-            Elm.angle = d * pi_value() * 0.005;
+            Elm.angle = d * pi_value() * GON;
         p = g.topp(DIM, grense);
         if (p == nullptr)
             p = g.topp(TDIM, grense);
         for (int i = 0; i < 2; i++)
             if (verdi_tall(p, i + 1, &d))
-                Elm.dim[i] = d * 10.0;
+                Elm.dim[i] = d * TIENDEDELER;
         verdi_i16(g.topp(GLATT, grense), &Elm.glatt);
         if (!verdi_i16(g.topp(KOMM, slutt), &Elm.komm))
             Elm.komm = head->komm;
     }
+}
 
-    // The rest starts at the group's first "..", and ends at the
-    // coordinates, also where they do not limit the attributes.
-    const char *forstePrikker = g.indeks.tekst == nullptr
-                                    ? finn_tekst(group, "..", nullptr)
-                                    : (g.indeks.antall > 0 ? group + g.indeks.lop[0].start : nullptr);
-    const char *koord = grense != slutt ? grense : finn_koord(keys, sn, group, slutt);
-    les_rest(group, forstePrikker, slutt, koord, sn.hoyde, &head->charset, &g.indeks, true);
-
-    // Symbology that the export writes into comment lines.
-    if (valgfrie && verdi_heltall(g.finn(DST_COLOR, slutt), 2, INT32_MIN, INT32_MAX, &l))
-        Elm.colour = (int32_t)l;
-    if (valgfrie && verdi_heltall(g.finn(DST_LINE, slutt), 2, INT32_MIN, INT32_MAX, &l))
-        Elm.style = (int32_t)l;
-    if (valgfrie && verdi_heltall(g.finn(DST_SYMBOL, slutt), 2, INT32_MIN, INT32_MAX, &l))
-        Elm.style = (int32_t)l;
-
+// What each type reads of its own keys after the common ones: 0, or the
+// SG_ELM error registered by feil (-1).
+int16_t les_typenokler(int type, const char *group, SheadStruct *head, const char *grense, const char *slutt)
+{
     char streng[ZERA_STR_LEN];
+    const char *p = nullptr;
+    double d = 0.0;
+    long l = 0;
     switch (type) {
     case ZERA_PUNKT: {
-        if (verdi_heltall(g.finn(BYGGTYP, slutt), 1, INT32_MIN + 500, INT32_MAX - 500, &l))
-            Elm.style = 500 + (int32_t)l;
-        if (verdi_heltall(g.finn(ATIL, slutt), 1, INT32_MIN + 400, INT32_MAX - 400, &l))
-            Elm.style = 400 + (int32_t)l;
+        if (verdi_heltall(g.finn(BYGGTYP, slutt), 1, INT32_MIN + STIL_BYGGTYP, INT32_MAX - STIL_BYGGTYP, &l))
+            Elm.style = STIL_BYGGTYP + (int32_t)l;
+        if (verdi_heltall(g.finn(ATIL, slutt), 1, INT32_MIN + STIL_ATIL, INT32_MAX - STIL_ATIL, &l))
+            Elm.style = STIL_ATIL + (int32_t)l;
         p = g.finn(FMID, slutt);
         if (p != nullptr)
-            verdi(p, head->zeraVersjon >= 2.2 ? 4 : 2, Elm.text, sizeof Elm.text);
+            verdi(p, head->zeraVersjon >= FMID_NY_VERSJON ? FMID_NY_ID : FMID_ID, Elm.text, sizeof Elm.text);
         else
             gid_fra(g.finn(GID, slutt));
         return 0;
@@ -696,6 +628,121 @@ int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int3
     default:
         return 0;
     }
+}
+} // namespace
+
+/* Parses one group into Elm.  0: parsed (or only typed, by the pass mode
+   or as .SLUTT); -1: refused, an SG_ELM error is registered and counted in
+   Bmw.errors.  Keys count before the attribute limit: the first coordinate
+   key (plain, with height or with depth: each starts the coordinates), or
+   the end of the group for .TRASE and .STRUKTUR. */
+int16_t zerget_elm(const char *group, SheadStruct *head, ScharStruct *keys, int32_t *line, int16_t *passMode)
+{
+    g.tekst = nullptr;
+    g.koordKjent = false;
+    elmclr();
+    // What bmwclr would clear and the parser's message does not set.
+    Bmw.elementType = 0;
+    Bmw.n = 0.0;
+    Bmw.e = 0.0;
+    Bmw.acc_txt_number = 0;
+    meld_start();
+    Elm.mode = 2; // read from a file
+    // 0 the first pass (level 4 typed only), 1 the second (level 4 only),
+    // else every group.
+    const int16_t pass = passMode != nullptr ? *passMode : 2;
+
+    char navn[ZERA_THEME_LEN];
+    navn[0] = '\0';
+    const char *navnStart = nullptr;
+    size_t navnLen = 0;
+    int tok = -1;
+    if (token_spenn(group, 0, &navnStart, &navnLen))
+        tok = kopier_n(navn, sizeof navn, navnStart, navnLen) < navnLen ? 1 : 0;
+    Elm.type = (tok == 0) ? zera_typekode(navn) : (int16_t)ZERA_UKJENT;
+    const int type0 = Elm.type;
+    if ((pass == 0 && zera_nivaa4(type0)) || (pass == 1 && !zera_nivaa4(type0)))
+        return 0;
+    if (type0 == ZERA_SLUTT)
+        return 0;
+    if (type0 == ZERA_HODE || type0 == ZERA_DEF || type0 == ZERA_UKJENT) {
+        Elm.serial = line != nullptr ? *line : 0;
+        kopier(Elm.theme[0], sizeof Elm.theme[0], type0 == ZERA_UKJENT ? navn : zera_typenavn(type0));
+        return feil(type0 == ZERA_HODE ? FEIL_HODE : (type0 == ZERA_DEF ? FEIL_DEF : FEIL_UKJENT_GRUPPE));
+    }
+
+    const char *slutt = group + strlen(group);
+    sistKvalitet.nokkel = nullptr;
+    g.tekst = group;
+    g.slutt = slutt;
+    nokkelindeks_bygg(&g.indeks, group, slutt);
+    if (pass == 0 || pass == 1)
+        zera_tell(Bmw.read, type0);
+    if (type0 == ZERA_TEKST && g.finn(SYMBOL, slutt) != nullptr)
+        Elm.type = ZERA_PUNKT;
+    const int type = Elm.type;
+
+    if (int nr = les_serie(group, navnStart, navnLen); nr != 0)
+        return feil(nr);
+
+    static const Settnokler ingen{};
+    const Settnokler &sn = keys != nullptr ? settnokler(keys) : ingen;
+    const char *grense = slutt;
+    if (type != ZERA_TRASE && type != ZERA_STRUKTUR) {
+        int slag = 0;
+        grense = finn_koord(keys, sn, group, slutt, &slag);
+        if (grense == nullptr)
+            return feil(FEIL_KOORDINATER);
+        g.koordKjent = true;
+        g.koord = grense;
+        g.koordSlag = slag;
+        g.koordGenerasjon = sn.generasjon;
+    }
+    const int16_t sett = head->charset;
+    const char *p = nullptr;
+
+    const bool valgfrie = valgfrie_nokler(g.indeks);
+
+    // An object type with a blank is written between quotes.
+    p = valgfrie ? g.topp(OBJTYPE, grense) : nullptr;
+    const char *objtype = nullptr;
+    size_t objtypeLen = 0;
+    if (p != nullptr && streng_verdi(p, &objtype, &objtypeLen)) {
+        kopier_n(Elm.objtype, sizeof Elm.objtype, objtype, objtypeLen);
+        til_sett1(Elm.objtype, sett);
+    }
+
+    int16_t tema = tema_fra_nokler(grense);
+    if (tema < 0)
+        return feil(FEIL_TEMA_ANTALL);
+    if (tema > 0 && Elm.objtype[0] != '\0') {
+        int16_t modus = geoGraphics ? 1 : 2; // the GIS build's object-type table, else the theme table's
+        mt_objtema(Elm.objtype, &modus);
+    }
+    if (type >= ZERA_PUNKT && type <= ZERA_STRUKTUR && Elm.themeCount == 0 && Elm.objtype[0] == '\0')
+        return feil(FEIL_TEMA);
+
+    les_valgfrie(head, valgfrie, grense, slutt);
+    long l = 0;
+
+    // The rest starts at the group's first "..", and ends at the
+    // coordinates, also where they do not limit the attributes.
+    const char *forstePrikker = g.indeks.tekst == nullptr
+                                    ? finn_tekst(group, "..", nullptr)
+                                    : (g.indeks.antall > 0 ? group + g.indeks.lop[0].start : nullptr);
+    const char *koord = grense != slutt ? grense : finn_koord(keys, sn, group, slutt);
+    les_rest(group, forstePrikker, slutt, koord, sn.hoyde, &head->charset, &g.indeks, true);
+
+    // Symbology that the export writes into comment lines, the value the
+    // token after the key's.
+    if (valgfrie && verdi_heltall(g.finn(DST_COLOR, slutt), 2, INT32_MIN, INT32_MAX, &l))
+        Elm.colour = (int32_t)l;
+    if (valgfrie && verdi_heltall(g.finn(DST_LINE, slutt), 2, INT32_MIN, INT32_MAX, &l))
+        Elm.style = (int32_t)l;
+    if (valgfrie && verdi_heltall(g.finn(DST_SYMBOL, slutt), 2, INT32_MIN, INT32_MAX, &l))
+        Elm.style = (int32_t)l;
+
+    return les_typenokler(type, group, head, grense, slutt);
 }
 
 namespace {
@@ -809,23 +856,6 @@ bool utelat_linje(LinjeLop &lop, const char *p, const char *e, const char *text,
     return kolon && finn_temanokkel(text, p, e, &token, &etter);
 }
 
-// The first LF in [p, slutt), or slutt: attribute lines are short, so
-// they are searched 16 bytes at a time without a call.
-inline const char *linjeslutt_i(const char *p, const char *slutt)
-{
-#if defined(__SSE2__)
-    for (; slutt - p >= 16; p += 16) {
-        unsigned m = (unsigned)_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('\n')));
-        if (m != 0)
-            return p + __builtin_ctz(m);
-    }
-#endif
-    while (p < slutt && *p != '\n')
-        p++;
-    return p;
-}
-
 // Whether a quality place whose number is 0 was written as a number ("0",
 // "+0"), not as "@" or another word that reads as 0.
 bool er_null(const char *s, size_t n)
@@ -890,7 +920,7 @@ int16_t les_rest(const char *group, const char *p, const char *slutt, const char
         // The coordinates start here: no line to look at.
         if (koord == p)
             break;
-        const char *eol = linjeslutt_i(p, slutt);
+        const char *eol = plattform::linjeslutt(p, slutt);
         const char *e = eol;
         if (e > p && e[-1] == '\r')
             e--;

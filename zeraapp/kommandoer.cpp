@@ -21,7 +21,9 @@
 #include "dgnskriv_int.h"
 #include "eksport.h"
 #include "kartmotor_tjenester.h"
+#include "kroker.h"
 #include "mdlhost.h"
+#include "oppsett.h"
 #include "zeratagger.h"
 #include "zvliberror.h"
 #include "zvlibtext.h"
@@ -34,13 +36,6 @@
 // The import dialog's category choice; 1 when every category is chosen.
 extern "C" int OppdaterKategoriTabell(void);
 #endif
-
-// The set-up command and the dialogs' height callback this run calls.
-// Weak, so a build without them still runs the rest.
-extern "C" {
-__attribute__((weak)) int VelgTemafil(char *);
-__attribute__((weak)) int TemaForHoydeAvrundingEllerMultHoyder(char *tema, int type);
-}
 
 // ---- state -----------------------------------------------------------------------------
 StringList *zeraFilListe = nullptr;
@@ -525,7 +520,7 @@ void ImporterZeraFiler(void)
     // The target of the dialog's "current design": the active model.
     constexpr int AKTIV_TEGNING = -2;
 #else
-    if (LesTemafil(d.temaFil) != 0 && VelgTemafil != nullptr)
+    if (LesTemafil(d.temaFil) != 0)
         VelgTemafil(nullptr);
     if (d.importKatalog[0] == '\0')
         settImportkatalogFraZera();
@@ -687,7 +682,7 @@ int EksporterTilZera(char *)
     VisHodeOmraade(&d.hode);
 #if !ZVZERA_GG_BYGG
     // The GIS build takes its themes from the features, not a theme table.
-    if (LesTemafil(d.temaFil) != 0 && VelgTemafil != nullptr)
+    if (LesTemafil(d.temaFil) != 0)
         VelgTemafil(nullptr);
 #endif
     if (d.loggListe != nullptr) {

@@ -14,6 +14,7 @@
 #include "brukerdata.h"
 #include "kartmotor.h"
 #include "kommandoer.h"
+#include "krokmelding.h"
 #include "mdlhost.h"
 #include "zeratagger.h"
 #include "zvlibdialog.h"
@@ -59,17 +60,9 @@ constexpr int ELEMENT_KOLONNER = 4;
 
 zeraBrukerGrensesnittData *data() { return brukerDataP; }
 
-void forstaatt(DialogItemMessage *m) { m->msgUnderstood = 1; }
-
-bool ekteEndring(const DialogItemMessage *m)
-{
-    return m->messageType == DITEM_MESSAGE_STATECHANGED && m->u.stateChanged.reallyChanged;
-}
-
-bool knappSlipp(const DialogItemMessage *m)
-{
-    return m->messageType == DITEM_MESSAGE_BUTTON && m->u.button.buttonTrans == BUTTONTRANS_UP;
-}
+using krokmelding::ekteEndring;
+using krokmelding::forstaatt;
+using krokmelding::knappSlipp;
 
 void aktiver(MSDialog *db, int indeks, bool paa)
 {

@@ -1,6 +1,6 @@
 // Names that shared code calls in both builds of the ZERA application and
-// that only the GIS build fills, with zvlib's print-driver entries that
-// this build leaves out.  Here each is one of three bodies: nothing, 0 or 1.
+// that only the GIS build fills.  Here each is one of three bodies: nothing,
+// 0 or 1.
 // The arguments differ from name to name and are never read, so every body
 // takes any arguments; the callers declare the real signatures.
 //
@@ -22,13 +22,6 @@ TOM(LagreKPinformasjon)
 TOM(OppdaterGGRefFiler)
 TOM(ReloadEnRefFil)
 TOM(TegnGGPunktSymbol)
-TOM(zvlibAscii_newPage)
-TOM(zvlibHpgl_drawArc)
-TOM(zvlibHpgl_drawLine)
-TOM(zvlibHpgl_fillCirc)
-TOM(zvlibPcl_drawArc)
-TOM(zvlibPcl_drawLine)
-TOM(zvlibPcl_fillCirc)
 #undef TOM
 // Called by the progress callback with no arguments.
 ZVZERA_API void ReloadGGRefFilerHvisNoedvendig(void) {}

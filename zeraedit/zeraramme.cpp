@@ -88,14 +88,7 @@ void frigjorPoster()
         dlmSystem_mdlFree(lbgd);
         lbgd = nullptr;
     }
-    // The module must not write into a record that is gone.
-    SettGGInnstillinger(nullptr, nullptr);
-    if (zeraGGData != nullptr)
-        FrigiGGDatabase();
-    dlmSystem_mdlFree(zeraGGData);
-    dlmSystem_mdlFree(zeraGGBrukerGrensesnittData);
-    zeraGGData = nullptr;
-    zeraGGBrukerGrensesnittData = nullptr;
+    FrigiGGModul();
     dlmSystem_mdlFree(zeraModulData);
     zeraModulData = nullptr;
     showData_setReading(0);
@@ -442,7 +435,7 @@ int zera_initialize(int argc, char *argv[])
     zera_loadElmAttr();
     zera_loadPreferences();
 
-    SettGGInnstillinger(&zeraModulData->punktModus, zeraModulData->seedFil);
+    SettGGInnstillinger(&zeraModulData->punktModus, zeraModulData->seedFil, nullptr);
     if (KobleTilGeoGraphics() != 0) {
         avsluttZera();
         return 0;

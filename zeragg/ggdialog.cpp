@@ -15,6 +15,7 @@
 #include "gis/mdlgis.h"
 #include "kommandoer.h"
 #include "kroker.h"
+#include "krokmelding.h"
 #include "mdlhost.h"
 #include "zeraggdb_int.h"
 #include "zvlibtext.h"
@@ -39,12 +40,8 @@ constexpr int ETIKETT_LEN = MDLHOST_MAXFILELENGTH + 4;
 // dialog has closed.
 StringList *kategoriListe = nullptr;
 
-void forstaatt(DialogItemMessage *m) { m->msgUnderstood = 1; }
-
-bool knappSlipp(const DialogItemMessage *m)
-{
-    return m->messageType == DITEM_MESSAGE_BUTTON && m->u.button.buttonTrans == BUTTONTRANS_UP;
-}
+using krokmelding::forstaatt;
+using krokmelding::knappSlipp;
 
 // The set-up message of an item (its enabled state is decided there), and
 // the host's 69 where the rule is named by that number.

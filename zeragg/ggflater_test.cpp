@@ -570,6 +570,8 @@ TEST_P(GGFlater, AnImportIntoAMapFileComesBackThroughTheFence)
     data_.importMaal = 0;
     zeraGGBrukerGrensesnittData->kartnavnModus = 1;
     std::snprintf(zeraGGData->valgtKartnavn, sizeof zeraGGData->valgtKartnavn, "%s", "Sentrum");
+    DgnModelRefP aktiv = mdlModelRef_getActive();
+    const uint32_t eofFoer = mdlModelRef_getEof(aktiv);
     ASSERT_EQ(ImporterTilAktivTegning(zer.c_str()), 0) << textWindow();
     ASSERT_EQ(GGRaderFullfor(), 0);
     OppdaterGGRefFiler(0);
@@ -577,8 +579,8 @@ TEST_P(GGFlater, AnImportIntoAMapFileComesBackThroughTheFence)
     data_.importMaal = -2;
 
     // Nothing lies in the design itself: all of it is in the map file.
-    DgnModelRefP aktiv = mdlModelRef_getActive();
-    ASSERT_EQ(mdlModelRef_getEof(aktiv), mdlModelRef_getEof(aktiv));
+    ASSERT_EQ(aktiv, mdlModelRef_getActive());
+    ASSERT_EQ(mdlModelRef_getEof(aktiv), eofFoer);
     int referanser = 0;
     ModelRefIterator *it = nullptr;
     ASSERT_EQ(mdlModelRefIterator_create(&it, aktiv, MODELREF_ITERATE_REFERENCES), 0);

@@ -20,6 +20,7 @@
 #include "gis/mdlgis.h"
 #include "kartmotor.h"
 #include "kommandoer.h"
+#include "krokmelding.h"
 #include "mdlhost.h"
 #include "zeraggdb.h"
 #include "zeraggdb_int.h"
@@ -446,10 +447,7 @@ int KlargjorGGEksport(void)
 
 namespace {
 
-bool knappSlipp(const DialogItemMessage *m)
-{
-    return m->messageType == DITEM_MESSAGE_BUTTON && m->u.button.buttonTrans == BUTTONTRANS_UP;
-}
+using krokmelding::knappSlipp;
 
 void KrokHodeEllerFil(DialogItemMessage *m)
 {

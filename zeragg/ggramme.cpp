@@ -9,6 +9,7 @@
 #include "brukerdata.h"
 #include "ggdialog.h"
 #include "ggeksport.h"
+#include "ggimport.h"
 #include "ggkommandoer.h"
 #include "ggoppsett.h"
 #include "ggsentroider.h"
@@ -45,7 +46,7 @@ void GGVarsleTopologi(void)
 int GGKobleTil(void)
 {
     if (brukerDataP != nullptr)
-        SettGGInnstillinger(&brukerDataP->punktModus, brukerDataP->seedFil);
+        SettGGInnstillinger(&brukerDataP->punktModus, brukerDataP->seedFil, VelgGGSeedFil);
     if (KobleTilGeoGraphics() != 0) {
         // The alert says only that the project is away: the cause and the
         // project go to the text window, and a batch job's report says
@@ -102,19 +103,13 @@ void GGVedUtlasting(int grunn)
 {
     mdlMap_unloadApplication(grunn);
     // The settings record goes next: the module must not write into it.
-    SettGGInnstillinger(nullptr, nullptr);
+    SettGGInnstillinger(nullptr, nullptr, nullptr);
 }
 
 void GGFrigjor(void)
 {
     FrigiKategoriListe();
-    SettGGInnstillinger(nullptr, nullptr);
-    if (zeraGGData != nullptr)
-        FrigiGGDatabase();
-    dlmSystem_mdlFree(zeraGGData);
-    dlmSystem_mdlFree(zeraGGBrukerGrensesnittData);
-    zeraGGData = nullptr;
-    zeraGGBrukerGrensesnittData = nullptr;
+    FrigiGGModul();
 }
 
 void GGTegnIntroBoks(int timeout)

@@ -322,10 +322,6 @@ void asciiWritePage()
 
 } // namespace
 
-// The entries that do nothing are also among the names the application's
-// two builds fill in; weak here, so that a deliverable holding both links.
-#define DO_NOTHING __attribute__((weak))
-
 // --- PostScript ----------------------------------------------------------------------
 
 void zvlibPs_setPaperSize(double width, double height)
@@ -502,9 +498,9 @@ int zvlibHpgl_fclose(void)
     return closeFile(hpglFile);
 }
 
-DO_NOTHING void zvlibHpgl_drawArc(double, double, double, double, double, double) {}
-DO_NOTHING void zvlibHpgl_drawLine(double, double, double, double, double) {}
-DO_NOTHING void zvlibHpgl_fillCirc(double, double, double, double, double, double) {}
+void zvlibHpgl_drawArc(double, double, double, double, double, double) {}
+void zvlibHpgl_drawLine(double, double, double, double, double) {}
+void zvlibHpgl_fillCirc(double, double, double, double, double, double) {}
 
 // --- PCL -----------------------------------------------------------------------------
 
@@ -576,9 +572,9 @@ int zvlibPcl_fclose(void)
     return closeFile(pclFile);
 }
 
-DO_NOTHING void zvlibPcl_drawArc(double, double, double, double, double, double) {}
-DO_NOTHING void zvlibPcl_drawLine(double, double, double, double, double) {}
-DO_NOTHING void zvlibPcl_fillCirc(double, double, double, double, double, double) {}
+void zvlibPcl_drawArc(double, double, double, double, double, double) {}
+void zvlibPcl_drawLine(double, double, double, double, double) {}
+void zvlibPcl_fillCirc(double, double, double, double, double, double) {}
 
 // --- ASCII ---------------------------------------------------------------------------
 
@@ -605,7 +601,7 @@ void zvlibAscii_drawText(const DPoint3d corners[4], const char *string, double, 
     asciiMinX = std::min(asciiMinX, corners[0].x);
 }
 
-DO_NOTHING void zvlibAscii_newPage(void) {}
+void zvlibAscii_newPage(void) {}
 
 int zvlibAscii_fclose(void)
 {

@@ -179,5 +179,3 @@ void BM_Export(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Export)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();

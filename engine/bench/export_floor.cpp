@@ -136,6 +136,7 @@ double prosessor()
 
 int main(int argc, char **argv)
 {
+    mdlhost_initialize();
     if (argc != 4) {
         fprintf(stderr, "usage: %s ZERA-FILE THEME-FILE OUT-ZERA\n", argv[0]);
         return 2;

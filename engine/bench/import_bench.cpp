@@ -217,5 +217,3 @@ void BM_ImportObjekttyper(benchmark::State &state)
 
 BENCHMARK(BM_Import)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportObjekttyper)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();

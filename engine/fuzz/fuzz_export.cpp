@@ -98,6 +98,7 @@ void element(FuzzedDataProvider &d, int32_t serie)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    mdlhost_initialize();
     sett_opp();
     return 0;
 }

@@ -38,6 +38,7 @@ void element(int16_t type, const char *tema, int32_t serie, int punkter)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    mdlhost_initialize();
     const std::string &k = fuzz::folder("fuzz_header");
     temaFil = k + "/tema.tem";
     hodeFil = k + "/hode.hod";

@@ -8,6 +8,12 @@
 #include "kartmotor_int.h"
 #include "mdlhost.h"
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    mdlhost_initialize();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string &k = fuzz::folder("fuzz_symboltable");

@@ -38,6 +38,7 @@ int fremdrift(double percent, int phase)
 
 int main(int argc, char **argv)
 {
+    mdlhost_initialize();
     if (argc != 5) {
         fprintf(stderr, "usage: %s ZERA-FILE THEME-FILE REPORT-FILE LANDXML-FILE\n", argv[0]);
         return 2;

@@ -85,6 +85,13 @@ void prepareHostCommand();
 bool hostCommandStarting();
 int runHostCommand(std::string_view task, uint32_t number, const std::string &rest, std::string *why);
 
+
+// Each part of the frame that listens to a floor below starts here, called
+// once by mdlhost_initialize (mdlstart.cpp) in this order.
+void startFrame();                  // mdlapp.cpp: forget an application that goes
+void startDesignFileApplications(); // mdldgnapps.cpp: MS_DGNAPPS with a design file
+void startLevelLists();             // mdllevellist.cpp: the host's font and style lists
+
 } // namespace mdlhost
 
 #endif

@@ -27,10 +27,10 @@ void forgetApplication(MdlDesc *desc)
     parts.erase(desc);
 }
 
-// The registry tells the frame when an application goes.
-[[maybe_unused]] const bool listening = (mdlhost_addUnloadListener(forgetApplication), true);
-
 } // namespace
+
+// The registry tells the frame when an application goes.
+void mdlhost::startFrame() { mdlhost_addUnloadListener(forgetApplication); }
 
 // --- parts ------------------------------------------------------------------
 

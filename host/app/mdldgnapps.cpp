@@ -22,6 +22,6 @@ void loadDesignFileApplications(const char *)
             mdlhost_loadApplication(app.c_str(), MDLHOST_ORIGIN_DGNAPPS, 0, nullptr);
 }
 
-[[maybe_unused]] const bool listening = (mdlhost::addDesignFileListener(loadDesignFileApplications), true);
-
 } // namespace
+
+void mdlhost::startDesignFileApplications() { mdlhost::addDesignFileListener(loadDesignFileApplications); }

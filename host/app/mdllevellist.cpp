@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/mdllevellist.h"
+#include "app_int.h"
 #include "dgn/mdlcell.h"
 #include "sys/mdlsys.h"
 
@@ -64,15 +65,15 @@ void fillTextStyles(ListModel *model)
     mdlErrno = saved; // no design open is no style, not an error
 }
 
+} // namespace
+
 // The host's combo boxes take their rows from the design files through
 // this floor, the lowest that sees both.
-[[maybe_unused]] const bool fillersSet = [] {
+void mdlhost::startLevelLists()
+{
     mdlhost_setHostListFiller(COMBOBOXID_Fonts, fillFonts);
     mdlhost_setHostListFiller(COMBOBOXID_TextStyles, fillTextStyles);
-    return true;
-}();
-
-} // namespace
+}
 
 ListModel *mdlLevelList_createSymbologyModel(DgnModelRefP model, int kind)
 {

@@ -239,5 +239,3 @@ BENCHMARK(BM_EncodeFeature)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_Add)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Scan)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadByPosition)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-BENCHMARK_MAIN();

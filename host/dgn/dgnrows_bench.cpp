@@ -267,5 +267,3 @@ void BM_ImportRows(benchmark::State &state)
 // Whole passes: each makes a new file and takes a second or more
 // (--benchmark_repetitions=3 for a median).
 BENCHMARK(BM_ImportRows)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->MeasureProcessCPUTime();
-
-BENCHMARK_MAIN();

@@ -16,6 +16,7 @@ std::string appFil;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    mdlhost_initialize();
     const std::string &k = fuzz::folder("fuzz_appfile");
     appFil = k + "/fuzzapp.app";
     // Libraries the file may name by a relative or an absolute name.

@@ -37,6 +37,12 @@ std::set<std::string> navn_i(const uint8_t *data, size_t size)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    mdlhost_initialize();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string &k = fuzz::folder("fuzz_config");

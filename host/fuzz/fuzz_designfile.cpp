@@ -92,6 +92,12 @@ void les_modell(DgnModelRefP m)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    mdlhost_initialize();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (god.empty())

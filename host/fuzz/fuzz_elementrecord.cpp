@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/mdlapp.h"
 #include "dgn/dgndescr_host.h"
 #include "dgn_records.h"
 
@@ -63,6 +64,12 @@ MSElementDescr *beskrevet(FuzzedDataProvider &d)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    mdlhost_initialize();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

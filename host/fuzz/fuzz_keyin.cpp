@@ -23,6 +23,12 @@ bool utenfor(std::string_view linje)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    mdlhost_initialize();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool klar = false;

@@ -18,6 +18,7 @@ std::string mal, tegning, bilde;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    mdlhost_initialize();
     const std::string &k = fuzz::folder("fuzz_picture");
     mal = k + "/mal.dgn";
     tegning = k + "/tegning.dgn";

@@ -11,6 +11,12 @@
 #include "fuzz_testing.h"
 #include "mdlhost.h"
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    mdlhost_initialize();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool klar = false;

@@ -4,8 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "app/mdlapp.h"
 #include "fuzz_testing.h"
 #include "svc/workbook_host.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    mdlhost_initialize();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -87,5 +87,3 @@ void BuildAreas(benchmark::State &state)
 BENCHMARK(BuildAreas)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

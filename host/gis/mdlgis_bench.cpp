@@ -105,5 +105,3 @@ void LargestMslink(benchmark::State &state)
 BENCHMARK(LargestMslink)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

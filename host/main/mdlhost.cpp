@@ -150,6 +150,7 @@ class Session {
 
 int main(int argc, char *argv[])
 {
+    mdlhost_initialize();
     std::vector<std::string> configs;
     std::vector<Source> sources;
     bool quiet = false;

@@ -1,6 +1,8 @@
 // Resource store: handles per application, files shared between handles, opening and closing.
 #include "rsc_int.h"
 
+#include "rsc/rsc_host.h"
+
 // ---- store ----------------------------------------------------------------
 
 namespace rscint {
@@ -223,7 +225,10 @@ void openOnRegister(MdlDesc *desc, const char *resourceFile)
                              resourceFile);
 }
 
-[[maybe_unused]] const bool listening =
-    (mdlhost_addRegisterListener(openOnRegister), mdlhost_addUnloadListener(mdlhost_forgetResources), true);
-
 } // namespace
+
+void mdlhost::startResources()
+{
+    mdlhost_addRegisterListener(openOnRegister);
+    mdlhost_addUnloadListener(mdlhost_forgetResources);
+}

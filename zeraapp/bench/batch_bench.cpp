@@ -202,5 +202,3 @@ void BM_BatchEksport(benchmark::State &state) { maal(state, "eksport", "/ut/kart
 BENCHMARK(BM_BatchEksport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

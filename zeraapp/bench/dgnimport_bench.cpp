@@ -186,5 +186,3 @@ BENCHMARK(BM_ImportMedTagger)
     ->MeasureProcessCPUTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

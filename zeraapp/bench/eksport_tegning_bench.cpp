@@ -186,5 +186,3 @@ void BM_EksporterTegning(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_EksporterTegning)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-BENCHMARK_MAIN();

@@ -89,6 +89,7 @@ inline void standardData(zeraBrukerGrensesnittData &d)
 // shares and the design file each input starts from.
 inline void start(const char *navn)
 {
+    mdlhost_initialize();
     Oppsett &o = oppsett();
     o.katalog = fuzz::folder(navn);
     MdlDesc *app = mdlhost_registerApplication("ZVZERA", ZERA_SOURCE_DIR "/zeraapp/zvzera.rsc");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/mdlapp.h"
 #include "appfuzz.h"
 #include "zvlibupf.h"
 
@@ -24,6 +25,7 @@ std::vector<uint8_t> lagret()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    mdlhost_initialize();
     const std::string &k = fuzz::folder("fuzz_oppsett");
     MdlDesc *app = mdlhost_registerApplication("ZVZERA", ZERA_SOURCE_DIR "/zeraapp/zvzera.rsc");
     appfuzz::krev(app != nullptr);

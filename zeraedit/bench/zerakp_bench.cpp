@@ -230,5 +230,3 @@ void Check(benchmark::State &state)
 BENCHMARK(Check)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -416,6 +416,7 @@ void linje(const char *hva, double s, long elementer, bool forskjell = false)
 
 int main(int argc, char **argv)
 {
+    mdlhost_initialize();
     std::vector<int> multipler;
     for (int i = 1; i < argc; ++i)
         if (int m = std::atoi(argv[i]); m > 0 && m <= 64)

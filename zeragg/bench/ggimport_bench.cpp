@@ -409,6 +409,7 @@ void forhold(const char *hva, double a, double b)
 
 int main(int argc, char **argv)
 {
+    mdlhost_initialize();
     long n = argc > 1 ? std::atol(argv[1]) : 100000;
     if (n < 1) {
         std::fprintf(stderr, "ggimport_bench [N] [pg:CONNINFO]\n");

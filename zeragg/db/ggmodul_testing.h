@@ -10,17 +10,10 @@
 
 inline void frigiGGModul()
 {
-    // Without its records the module may hold names into a settings record
-    // already freed: nothing of it is touched then.
-    if (zeraGGData != nullptr)
-        FrigiGGDatabase();
     mdlMapSystem_setFunction(1, nullptr);
     mdlMapSystem_setFunction(2, nullptr);
+    FrigiGGModul();
     mdlMapProject_close();
-    dlmSystem_mdlFree(zeraGGData);
-    dlmSystem_mdlFree(zeraGGBrukerGrensesnittData);
-    zeraGGData = nullptr;
-    zeraGGBrukerGrensesnittData = nullptr;
     NullstillGGSystemFunksjoner();
 }
 

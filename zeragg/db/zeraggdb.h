@@ -174,10 +174,13 @@ static_assert(sizeof(ZeraGGBrukerGrensesnittData) == 532);
 // The module's records (null until connected).
 extern ZeraGGData *zeraGGData;
 extern ZeraGGBrukerGrensesnittData *zeraGGBrukerGrensesnittData;
+// The seed chooser of an application that makes map files: fills seed (256
+// bytes) for new map files after a load; forrige is its value before.
+typedef void (*GGSeedVelger)(char *seed, const char *forrige);
 // The linking application's settings that the connect and load touch:
-// punktModus (0 shared cell, 1 cell, 2 zero-length line) and seedFil
-// (256 bytes); either may be null.
-void SettGGInnstillinger(int *punktModus, char *seedFil);
+// punktModus (0 shared cell, 1 cell, 2 zero-length line), seedFil (256
+// bytes) and the seed chooser a load calls; any may be null.
+void SettGGInnstillinger(int *punktModus, char *seedFil, GGSeedVelger velgSeed);
 
 // --- database access -----------------------------------------------------------------
 
@@ -271,6 +274,10 @@ int LagZeraTabeller(void);
 int KobleTilGeoGraphics(void);
 void LesGGDatabase(void);
 void FrigiGGDatabase(void);
+// The module's records, made by the connect, freed with what they hold, when
+// the linking application ends; its settings are forgotten first, so that
+// the module never writes into a record that is gone.
+void FrigiGGModul(void);
 void GGSystemFunksjon1(void);
 void GGSystemFunksjon2(void);
 void LesTemakodeKonv(void);

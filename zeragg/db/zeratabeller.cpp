@@ -29,6 +29,7 @@ namespace {
 
 int *punktModus = nullptr;
 char *seedFil = nullptr;
+GGSeedVelger seedVelger = nullptr;
 // One toggle for both system functions: only every second call acts.
 int systemVeksel = 0;
 
@@ -39,14 +40,11 @@ std::string Smalt(const char16_t *w)
 
 } // namespace
 
-// The GIS build chooses the seed of new map files at every load; the
-// editing tool makes no map files and has no such function.
-extern "C" void VelgGGSeedFil(char *seed, const char *forrige) __attribute__((weak));
-
-void SettGGInnstillinger(int *modus, char *seed)
+void SettGGInnstillinger(int *modus, char *seed, GGSeedVelger velgSeed)
 {
     punktModus = modus;
     seedFil = seed;
+    seedVelger = velgSeed;
 }
 
 void NullstillGGSystemFunksjoner(void) { systemVeksel = 0; }
@@ -208,8 +206,21 @@ void LesGGDatabase(void)
     Bytt(forrige);
     FrigiGGDatabase();
     Bytt(forrige);
-    if (VelgGGSeedFil && seedFil)
-        VelgGGSeedFil(seedFil, seedFoer);
+    // The GIS build chooses the seed of new map files at every load; the
+    // editing tool makes no map files and gives no chooser.
+    if (seedVelger && seedFil)
+        seedVelger(seedFil, seedFoer);
+}
+
+void FrigiGGModul(void)
+{
+    SettGGInnstillinger(nullptr, nullptr, nullptr);
+    if (zeraGGData != nullptr)
+        FrigiGGDatabase();
+    dlmSystem_mdlFree(zeraGGData);
+    dlmSystem_mdlFree(zeraGGBrukerGrensesnittData);
+    zeraGGData = nullptr;
+    zeraGGBrukerGrensesnittData = nullptr;
 }
 
 void FrigiGGDatabase(void)

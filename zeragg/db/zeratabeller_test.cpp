@@ -189,6 +189,44 @@ TEST_P(ZeraTabeller, ProjectWithoutCategoriesLoadsNothing)
     EXPECT_STREQ(zeraGGBrukerGrensesnittData->prosjektTekst, "");
 }
 
+// The linking application's seed chooser runs at every load with the seed
+// as it was before; once the module is freed its records are gone and
+// neither the chooser nor the settings are touched again.
+int seedValg = 0;
+std::string seedFoer;
+void velgSeed(char *seed, const char *forrige)
+{
+    ++seedValg;
+    seedFoer = forrige;
+    std::snprintf(seed, 256, "%s", "valgt.dgn");
+}
+
+TEST_P(ZeraTabeller, TheSeedChooserRunsAtEachLoadUntilTheModuleIsFreed)
+{
+    int modus = 1;
+    char seed[256] = "forrige.dgn";
+    SettGGInnstillinger(&modus, seed, velgSeed);
+    seedValg = 0;
+    LesGGDatabase();
+    EXPECT_EQ(seedValg, 1);
+    EXPECT_EQ(seedFoer, "forrige.dgn");
+    EXPECT_STREQ(seed, "valgt.dgn");
+    // Without a chooser the seed is left empty by the load.
+    SettGGInnstillinger(&modus, seed, nullptr);
+    LesGGDatabase();
+    EXPECT_EQ(seedValg, 1);
+    EXPECT_STREQ(seed, "");
+
+    std::snprintf(seed, sizeof seed, "%s", "beholdt.dgn");
+    SettGGInnstillinger(&modus, seed, velgSeed);
+    FrigiGGModul();
+    EXPECT_EQ(zeraGGData, nullptr);
+    EXPECT_EQ(zeraGGBrukerGrensesnittData, nullptr);
+    LesGGDatabase();
+    EXPECT_EQ(seedValg, 1);
+    EXPECT_STREQ(seed, "beholdt.dgn");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ZeraTabeller, ::testing::ValuesIn(dbtesting::kBackends));
 
 class NyeZeraTabeller : public GGTest {

@@ -48,6 +48,7 @@ ZvlibFormData *makeFormData(int nameLength)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    mdlhost_initialize();
     fuzz::folder("fuzz_formdata");
     MdlDesc *app = mdlhost_registerApplication("ZVFORM", ZERA_SOURCE_DIR "/zvlib/zvlib.rsc");
     require(app != nullptr);

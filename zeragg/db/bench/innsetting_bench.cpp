@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/mdlapp.h"
 #include "gis/mdlgis.h"
 #include "sys/mdlsys.h"
 #include "zeraggdb.h"
@@ -28,6 +29,7 @@ static bool Kjor(const char *sql)
 
 int main(int argc, char **argv)
 {
+    mdlhost_initialize();
     if (argc < 2) {
         std::fprintf(stderr, "innsetting_bench PROJECT [N] [bufret|ubufret]\n");
         return 2;

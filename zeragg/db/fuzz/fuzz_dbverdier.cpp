@@ -132,6 +132,7 @@ extern "C" int LesGenAttrFraDatabase(const char *) { return 0; }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    mdlhost_initialize();
     const std::string &k = fuzz::folder("fuzz_dbverdier");
     mal = k + "/mal.db";
     prosjekt = k + "/prosjekt.db";

@@ -65,6 +65,10 @@ MDLHOST_API int mdlSystem_unloadMdlProgram(const char *taskId);
 /* Loads the applications named in MS_INITAPPS (';' or blanks between
    names) with origin MS_INITAPPS.  Returns the number that failed. */
 MDLHOST_API int mdlhost_loadInitApps(void);
+/* Starts the host, floor by floor from the ground up: every program calls it
+   before any other host call (mdlhost's main, the test, benchmark and fuzz
+   programs, the tools).  Calls after the first do nothing. */
+MDLHOST_API void mdlhost_initialize(void);
 /* Ends the session: every application, newest first, sees its unload hook
    with MDLHOST_UNLOAD_HOST_EXIT and is unloaded; timers and the input queue
    are emptied and the exit request cleared. */

@@ -12,7 +12,7 @@
 
 namespace mdlhost::dgn {
 
-// --- descriptor nodes (dgnstore.cpp) ----------------------------------------------
+// --- descriptor nodes (dgnrecord.cpp) ---------------------------------------------
 // Every node of every descriptor is made by allocDescrNode and released by
 // freeDescrNode (mdlElmdscr_freeAll too), so trees built by one module can
 // be freed by another.  allocDescrNode gives a zeroed node, null when memory
@@ -20,7 +20,7 @@ namespace mdlhost::dgn {
 MSElementDescr *allocDescrNode();
 void freeDescrNode(MSElementDescr *node);
 
-// --- descriptors as stored (dgnstore.cpp) ----------------------------------------
+// --- descriptors as stored (dgnrecord.cpp) ---------------------------------------
 // A stored record is dscr and its components (not its siblings) in
 // preorder: for each element a word with its encoding and its number of
 // direct components, then its bytes (a 2D linear element without its zero
