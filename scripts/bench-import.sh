@@ -137,7 +137,8 @@ n = c.execute("select count(*) from dgn_elements").fetchone()[0] or 1
 print("%d elements, %.1f bytes an element:" % (n, os.path.getsize(sys.argv[1]) / n), end="")
 try:
     rows = c.execute("select name, sum(pgsize) from dbstat group by name order by 2 desc").fetchall()
-    print("".join("  %s %.1f" % (t, b / n) for t, b in rows if b / n >= 1))
+    size = os.path.getsize(sys.argv[1])
+    print("".join("  %s %.1f" % (t, b / n) for t, b in rows if b >= size / 100))
 except sqlite3.Error as e:
     print(" (no page counts: %s)" % e)
 PY

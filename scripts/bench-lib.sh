@@ -62,7 +62,7 @@ bench_row() {
   m=$(bench_median "$2" 3)
   printf "%-34s %8.3f s wall %8.3f s processor" "$1" "$w" "$p"
   if [ -n "${3:-}" ]; then
-    printf "  %6.2fx floor, pairs %s" "$(awk -v a="$p" -v b="$(bench_median "$3" 2)" 'BEGIN { print b > 0 ? a / b : 0 }')" \
+    printf "  %6.2fx floor, pairs %s" "$(awk -v a="$p" -v b="$(bench_median "$3" 2)" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
       "$(bench_pairs "$2" "$3")"
   fi
   [ "${m%.*}" -gt 0 ] 2>/dev/null && printf "  %d KB peak" "${m%.*}"
