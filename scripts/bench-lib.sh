@@ -17,19 +17,33 @@ bench_init() {
   bench_load0=$(uptime)
 }
 
-# bench_time NAME COMMAND...: one run of a whole process under /usr/bin/time.
+# bench_time NAME COMMAND...: one run of a whole process, its processor
+# time from the kernel's accounting of the finished child (wait4), to the
+# microsecond (/usr/bin/time prints only hundredths); the peak from
+# /usr/bin/time, a small parent whose own memory does not mask the
+# command's (its own processor time, about a millisecond, is counted in).
 bench_time() {
-  local name=$1 t
+  local name=$1
   shift
-  t="$BENCH_DIR/times/$name.tmp"
-  /usr/bin/time -o "$t" -f "%e %U %S %M" "$@" >"$BENCH_DIR/logs/$name.out" 2>&1 || {
-    echo "$name failed: $*" >&2
-    cat "$BENCH_DIR/logs/$name.out" >&2
+  python3 -c '
+import os, subprocess, sys, time
+with open(sys.argv[1], "wb") as out:
+    t0 = time.monotonic()
+    p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", sys.argv[2] + ".peak"] + sys.argv[3:],
+                         stdout=out, stderr=subprocess.STDOUT)
+    _, status, r = os.wait4(p.pid, 0)
+    wall = time.monotonic() - t0
+    p.returncode = rc = os.waitstatus_to_exitcode(status)
+if rc != 0:
+    sys.exit("exit status %d: %s" % (rc, " ".join(sys.argv[3:])))
+with open(sys.argv[2], "a") as f:
+    f.write("%.4f %.4f %s\n" % (wall, r.ru_utime + r.ru_stime, open(sys.argv[2] + ".peak").read().split()[-1]))
+os.remove(sys.argv[2] + ".peak")
+' "$BENCH_DIR/logs/$name.out" "$BENCH_DIR/times/$name" "$@" || {
+    echo "$name failed" >&2
+    tail -n 20 "$BENCH_DIR/logs/$name.out" >&2
     return 1
   }
-  # /usr/bin/time writes its own line last.
-  tail -n 1 "$t" | awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' >> "$BENCH_DIR/times/$name"
-  rm -f "$t"
 }
 
 # bench_record NAME WALL PROCESSOR [PEAK-KB]: a figure a program timed itself.
