@@ -19,7 +19,8 @@
 #                rounds, alternated with the first's, on the same design
 #   CALLGRIND=1  after the rounds, the instructions of one level-3 export
 #                (the whole process) and of its floor (the writer's calls
-#                alone, as timed) of each build (valgrind --tool=callgrind)
+#                alone; its time also holds the copy of each element into
+#                the writer's buffer) of each build (valgrind --tool=callgrind)
 # Needs a Release build with ZERA_BENCH=ON (export_floor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -100,7 +101,7 @@ if [ -n "$build2" ]; then
 fi
 bench_footer
 if [ "$callgrind" = 1 ]; then
-  # The floor's count is its writer's calls alone, as its time is.
+  # The floor's count is its writer's calls alone.
   writer=(--collect-atstart=no "--toggle-collect=init_dgn2zera*" "--toggle-collect=perf_dgn2zera*"
           "--toggle-collect=exit_dgn2zera*")
   bench_callgrind eksport3 "$dir/dgn/kart$mb.dgn" -- "$build/bin/mdlhost" -q -c "$dir/mdlhost.cfg" \
