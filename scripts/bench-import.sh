@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
 # Makes a map-like ZERA file of about MB megabytes (contour curves of 60
 # points, road lines of 30 points with heights, points with heights, texts
-# and now and then an arc), then times a batch import of it into a new
-# design file through mdlhost and the engine alone (kartimport) on the same
-# file, with /usr/bin/time: wall clock, processor time and peak resident size.
-# Then the floor: the import's rows alone (record and feature per element)
-# inserted into a new design file, the processor time of the inserts and the
-# commit (dgnrows_bench, median of three), and the features alone, the floor
-# of any file that keeps its elements as GeoPackage features.
+# and now and then an arc), then times in rounds a batch import of it into a
+# new design file through mdlhost against the engine alone (kartimport, the
+# floor) on the same file, in turn, each a whole process under
+# /usr/bin/time.  Each round then inserts the import's rows alone (record
+# and feature per element) into a new design file (dgnrows_bench: the
+# processor time of the inserts and the commit), and the features alone,
+# the floor of any file that keeps its elements as GeoPackage features.
+# Prints medians, the ratios to kartimport in processor time (user +
+# system), round by round as well, and the machine's load.
 #   scripts/bench-import.sh [MB] [DIR]      (defaults: 50, /tmp/bench-import)
-# Needs a Release build with ZERA_BENCH=ON in build-release; DIR keeps the
-# files.
+#   RUNS=n       rounds (default 5)
+#   BUILD=dir    the build (default build-release)
+#   BUILD2=dir   a second build, its import and kartimport run in the same
+#                rounds, alternated with the first's
+#   CALLGRIND=1  after the rounds, the instructions of one import and one
+#                kartimport of each build (valgrind --tool=callgrind)
+# Needs a Release build with ZERA_BENCH=ON; DIR keeps the files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mb=${1:-50}
 dir=${2:-/tmp/bench-import}
+runs=${RUNS:-5}
+build=${BUILD:-build-release}
+build2=${BUILD2:-}
+callgrind=${CALLGRIND:-0}
 root=$(pwd)
-mkdir -p "$dir/dgn" "$dir/logs" "$dir/tmp"
+BENCH_DIR=$dir
+. scripts/bench-lib.sh
+mkdir -p "$dir/dgn" "$dir/dgn2" "$dir/logs" "$dir/tmp"
 zera="$dir/kart$mb.zer"
 if [ ! -f "$zera" ]; then
   python3 - "$zera" "$mb" <<'PY'
@@ -62,26 +75,100 @@ ZV_DIR = $dir/
 ZVZERA_TEMP = $dir/tmp/
 ZVZERA_CELL = $root/samples/zvzera.cel
 CFG
-cat > "$dir/import.job" <<JOB
+job() { # NAME DGN-DIR
+  cat > "$dir/$1.job" <<JOB
 Type: IMPORT
 Temafil: $dir/tema.tem
 Seedfil: $root/samples/seed3d.dgn
-Loggfil: $dir/logs/inn.log
+Loggfil: $dir/logs/$1.log
 Brytere-import: 1 0 0 0 0 2
 ZERA-dir: $dir/
-DGN-dir: $dir/dgn/
+DGN-dir: $dir/$2/
 Filnavn: * kart$mb.zer
 JOB
-rm -f "$dir/dgn/kart$mb.dgn"
-/usr/bin/time -f "batch import: %e s wall, %U s user, %S s system, %M KB peak" \
-  build-release/bin/mdlhost -q -c "$dir/mdlhost.cfg" -k "mdl load zvzera MS_INITAPPS -i$dir/import.job -i$dir/import.rep" >/dev/null
-echo "design file: $(stat -c %s "$dir/dgn/kart$mb.dgn") bytes"
-/usr/bin/time -o "$dir/time.txt" -f "kartimport:   %e s wall, %U s user, %S s system, %M KB peak" \
-  build-release/bin/kartimport "$zera" "$dir/tema.tem" "$dir/kart.log" "$dir/kart.xml" >/dev/null 2>&1
-cat "$dir/time.txt"
-if [ -x build-release/bin/dgnrows_bench ]; then
-  DGN_ROWS_FROM="$dir/dgn/kart$mb.dgn" DGN_ROWS_DIR="$dir/tmp" build-release/bin/dgnrows_bench --benchmark_repetitions=3 \
-    --benchmark_format=csv 2>/dev/null |
-    awk -F, '/ImportRows\/1\/.*_median"?,/ { printf "rows alone:   %.2f s processor (the inserts and the commit; median of 3)\n", $4 }
-             /ImportRows\/0\/.*_median"?,/ { printf "features alone: %.2f s processor (the GeoPackage rows without the records)\n", $4 }'
+}
+job import dgn
+job import2 dgn2
+import_run() { # NAME BUILD DGN-DIR
+  rm -f "$dir/$3/kart$mb.dgn"
+  bench_time "$1" "$2/bin/mdlhost" -q -c "$dir/mdlhost.cfg" -k "mdl load zvzera MS_INITAPPS -i$dir/$1.job -i$dir/$1.rep"
+}
+kart_run() { # NAME BUILD
+  bench_time "$1" "$2/bin/kartimport" "$zera" "$dir/tema.tem" "$dir/$1.log" "$dir/$1.xml"
+}
+rows_run() { # the rows and the features alone, from build's import
+  [ -x "$build/bin/dgnrows_bench" ] || return 0
+  DGN_ROWS_FROM="$dir/dgn/kart$mb.dgn" DGN_ROWS_DIR="$dir/tmp" "$build/bin/dgnrows_bench" \
+    --benchmark_format=csv 2>/dev/null > "$dir/logs/rows.csv"
+  # name,iterations,real_time,cpu_time,... in seconds
+  local w p
+  read -r w p < <(awk -F, '/ImportRows\/1/ { print $3, $4 }' "$dir/logs/rows.csv")
+  bench_record rows "$w" "$p"
+  read -r w p < <(awk -F, '/ImportRows\/0/ { print $3, $4 }' "$dir/logs/rows.csv")
+  bench_record features "$w" "$p"
+}
+bench_init
+for ((r = 1; r <= runs; r++)); do
+  if ((r % 2)); then
+    import_run import "$build" dgn
+    kart_run kartimport "$build"
+    if [ -n "$build2" ]; then
+      import_run import2 "$build2" dgn2
+      kart_run kartimport2 "$build2"
+    fi
+  else
+    if [ -n "$build2" ]; then
+      kart_run kartimport2 "$build2"
+      import_run import2 "$build2" dgn2
+    fi
+    kart_run kartimport "$build"
+    import_run import "$build" dgn
+  fi
+  rows_run
+done
+dgn="$dir/dgn/kart$mb.dgn"
+echo "scripts/bench-import.sh $mb $dir (RUNS=$runs BUILD=$build${build2:+ BUILD2=$build2}); medians of $runs rounds, processor time = user + system"
+echo "ZERA file $(stat -c %s "$zera") bytes; design file $(stat -c %s "$dgn") bytes"
+# Bytes an element by SQLite's own page count per table and index.
+python3 - "$dgn" <<'PY'
+import os, sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+n = c.execute("select count(*) from dgn_elements").fetchone()[0] or 1
+print("%d elements, %.1f bytes an element:" % (n, os.path.getsize(sys.argv[1]) / n), end="")
+try:
+    rows = c.execute("select name, sum(pgsize) from dbstat group by name order by 2 desc").fetchall()
+    size = os.path.getsize(sys.argv[1])
+    print("".join("  %s %.1f" % (t, b / n) for t, b in rows if b >= size / 100))
+except sqlite3.Error as e:
+    print(" (no page counts: %s)" % e)
+PY
+bench_row "kartimport (the floor)" kartimport
+bench_row "batch import" import kartimport
+[ -s "$dir/times/rows" ] && bench_row "its rows alone" rows kartimport
+[ -s "$dir/times/features" ] && bench_row "the features alone" features kartimport
+if [ -n "$build2" ]; then
+  bench_row "kartimport, BUILD2" kartimport2
+  bench_row "batch import, BUILD2" import2 kartimport2
+  echo "batch import, BUILD2 / BUILD, pairs: $(bench_pairs import2 import)"
+fi
+bench_footer
+if [ "$callgrind" = 1 ]; then
+  rm -f "$dgn"
+  bench_callgrind import "$zera" -- "$build/bin/mdlhost" -q -c "$dir/mdlhost.cfg" \
+    -k "mdl load zvzera MS_INITAPPS -i$dir/import.job -i$dir/import.rep"
+  bench_callgrind kartimport "$zera" -- "$build/bin/kartimport" "$zera" "$dir/tema.tem" "$dir/kartimport.log" "$dir/kartimport.xml"
+  if [ -n "$build2" ]; then
+    rm -f "$dir/dgn2/kart$mb.dgn"
+    bench_callgrind import2 "$zera" -- "$build2/bin/mdlhost" -q -c "$dir/mdlhost.cfg" \
+      -k "mdl load zvzera MS_INITAPPS -i$dir/import2.job -i$dir/import2.rep"
+    bench_callgrind kartimport2 "$zera" -- "$build2/bin/kartimport" "$zera" "$dir/tema.tem" "$dir/kartimport2.log" "$dir/kartimport2.xml"
+  fi
+  echo "instructions (callgrind, one run each):"
+  bench_ir_row "kartimport (the floor)" kartimport
+  bench_ir_row "batch import" import kartimport
+  if [ -n "$build2" ]; then
+    bench_ir_row "kartimport, BUILD2" kartimport2
+    bench_ir_row "batch import, BUILD2" import2 kartimport2
+  fi
+  bench_ir_commands
 fi

@@ -171,7 +171,9 @@ void BM_Export(benchmark::State &state)
             state.SkipWithError("exit_dgn2zera failed");
             return;
         }
-        storrelse = (long)(fs::file_size(elementer) + fs::file_size(zera));
+        // The element file is copied into the ZERA file: count the file the
+        // user gets, once.
+        storrelse = (long)fs::file_size(zera);
     }
     benk::tellere(state, storrelse, Bmw.written);
 }

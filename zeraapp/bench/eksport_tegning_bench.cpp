@@ -173,7 +173,9 @@ void BM_EksporterTegning(benchmark::State &state)
             state.SkipWithError("exit_dgn2zera failed");
             return;
         }
-        storrelse = (long)(fs::file_size(elementer) + fs::file_size(o.data.zeraFil));
+        // The element file is copied into the ZERA file: count the file the
+        // user gets, once.
+        storrelse = (long)fs::file_size(o.data.zeraFil);
     }
     benk::tellere(state, storrelse, Bmw.written);
     state.counters["design_elements"] = (double)n;

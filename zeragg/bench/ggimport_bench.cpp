@@ -15,7 +15,8 @@
 //   (c) floor: the same import into a project whose features have no
 //       table, so the engine, the features and the design files without rows
 //   (d) the GIS import into a PostgreSQL project
-//   (e) floor: a bare COPY of the rows (d) made
+//   (e) floor: a bare COPY of the rows (d) made, into tables with the
+//       same keys and indexes
 //
 // What is timed is the engine, the storage and the rows: the import of one
 // file as one command (as the keyin runs it) and the last commit of the
@@ -327,14 +328,15 @@ void copyVerdi(std::string &linje, const char *v)
 }
 
 // The rows the import made, as COPY lines per table (read before the
-// timing), then copied into tables of the same columns in one transaction;
-// seconds, -1 on a failure.
+// timing), then copied into tables made like the import's with their keys,
+// indexes and constraints (the import's inserts keep them up too), in one
+// transaction; seconds, -1 on a failure.
 double copyPg(PGconn *c)
 {
     std::vector<std::pair<std::string, std::vector<std::string>>> tabeller;
     for (const char *navn : radTabeller) {
         std::string kopi = std::string("benk_") + navn;
-        if (!pgKjor(c, "create table " + kopi + " (like " + navn + ")"))
+        if (!pgKjor(c, "create table " + kopi + " (like " + navn + " including all)"))
             return -1;
         PGresult *r = PQexec(c, (std::string("select * from ") + navn).c_str());
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
