@@ -182,6 +182,15 @@ int restartApply()
     return 0;
 }
 
+// A data point on the fence: every element in it, then one line per cause
+// of the rows that failed, with its count, instead of a line per row.
+int applyData_fence()
+{
+    int rc = mdlFence_process(0);
+    DbFeilOppsummer();
+    return rc;
+}
+
 int applyData_accept()
 {
     if (!lbgd)
@@ -197,6 +206,7 @@ int applyData_accept()
         }
         dlmSystem_mdlFree(positions);
         dlmSystem_mdlFree(models);
+        DbFeilOppsummer();
         mdlState_startDefaultCommand();
         return 0;
     }
@@ -449,7 +459,7 @@ void zeraCmd_applyData(char *)
             mdlUtil_beep(1);
             return;
         }
-        mdlState_startFenceCommand(applyData_accept, nullptr, nullptr, nullptr, 0, LEDETEKST_GJERDE, 0);
+        mdlState_startFenceCommand(applyData_accept, nullptr, applyData_fence, nullptr, 0, LEDETEKST_GJERDE, 0);
         mdlOutput_rscPrintf(2, ZERA_LISTE_LEDETEKST, LEDETEKST_GJERDE);
         return;
     }

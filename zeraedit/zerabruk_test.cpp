@@ -411,6 +411,39 @@ TEST_P(Bruk, ApplyToTheFence)
     EXPECT_EQ(query("select bygnr from bygg where mslink = " + std::to_string(houseRow)), "77");
 }
 
+// Rows the database refuses while the fence is applied: the first failure
+// of a cause is named and the rest counted in one line, not a line each.
+TEST_P(Bruk, RowsRefusedOnTheFenceAreSaidOncePerCauseWithTheirCount)
+{
+    int veg = features_[0];
+    std::vector<ElementID> roads;
+    for (int i = 0; i < 5; ++i)
+        roads.push_back(element(0, 5.0 * i, veg));
+    if (std::strcmp(GetParam(), "sqlite") == 0)
+        run({"create trigger ingen_nye before insert on veg begin select raise(abort, 'ingen nye veger'); end"});
+    else
+        run({"create function ingen_nye() returns trigger language plpgsql as "
+             "$$ begin raise exception 'ingen nye veger'; end $$",
+             "create trigger ingen_nye before insert on veg for each row execute function ingen_nye()"});
+    only({{"navn", 0}});
+    value("navn", 0, "Storgata");
+    fence(-5, -5, 50, 30);
+    EXPECT_EQ(keyin("zera gjerde paa"), MDLHOST_KEYIN_OK);
+    EXPECT_EQ(keyin("zera bruk"), MDLHOST_KEYIN_OK);
+    size_t from = std::strlen(mdlhost_textWindow());
+    point(20, 20);
+    std::string said = std::string(mdlhost_textWindow()).substr(from);
+    for (ElementID road : roads)
+        EXPECT_EQ(mslinkAt(road, "veg"), 0);
+    size_t named = 0;
+    for (size_t at = said.find("Error in command:"); at != std::string::npos;
+         at = said.find("Error in command:", at + 1))
+        ++named;
+    EXPECT_EQ(named, 1u) << said;
+    EXPECT_NE(said.find(" in all): "), std::string::npos) << said;
+    EXPECT_NE(said.find("ingen nye veger"), std::string::npos) << said;
+}
+
 // To the selection set, and to a picked element; one without a feature is
 // refused with a message when picked.
 TEST_P(Bruk, ApplyToTheSelectionAndToAPickedElement)
