@@ -19,6 +19,7 @@
 #define ZERAEDIT_ZERA_H
 
 #include <cstdint>
+#include <vector>
 
 #include "dgn/mdldgn.h"
 #include "dgn/mdlscan.h"
@@ -280,6 +281,9 @@ int zeraData_rowLinkCount(const char *table, long mslink);
 /* The element that linked (table, from) links (table, to) now. */
 void zeraData_noteRelink(const char *table, long from, long to);
 void zeraData_forgetRowLinks(void);
+/* The positions of the active model's elements, read before a pass that
+   changes them (a write would move the running scan). */
+std::vector<uint32_t> zeraData_activePositions();
 
 /* --- show (zeravis.cpp) --------------------------------------------------- */
 void zeraCmd_toggleShow(char *unparsed);

@@ -728,17 +728,7 @@ int endPoints_deleteMarkers(void)
         const long mslink = geoFeature_getMslink(geoProject_getFeature(project, index));
         const int entity = geoProject_getFeatureEntity(project);
         // The positions first: the deletes would change the running scan.
-        std::vector<uint32_t> positions;
-        if (mdlScan_initialize(MDLHOST_NO_MODEL, nullptr) == 0) {
-            std::vector<uint32_t> batch(1024);
-            int n = 0, rc = 0;
-            do {
-                rc = mdlScan_file(batch.data(), static_cast<int>(batch.size()), &n);
-                if (rc != 0 && rc != MDLSCAN_END)
-                    break;
-                positions.insert(positions.end(), batch.begin(), batch.begin() + std::max(n, 0));
-            } while (rc == 0);
-        }
+        const std::vector<uint32_t> positions = zeraData_activePositions();
         auto element = std::make_unique<MSElement>();
         for (uint32_t pos : positions) {
             if (mdlElement_read(element.get(), mdlModelRef_getActive(), pos) != 0)

@@ -311,16 +311,9 @@ void countRowLinks()
     rowLinks = RowLinks{};
     rowLinks.built = true;
     rowLinks.file = file;
-    if (model == MDLHOST_NO_MODEL || mdlScan_initialize(MDLHOST_NO_MODEL, nullptr) != 0)
+    if (model == MDLHOST_NO_MODEL)
         return;
-    std::vector<uint32_t> positions, batch(1024);
-    int n = 0, rc = 0;
-    do {
-        rc = mdlScan_file(batch.data(), static_cast<int>(batch.size()), &n);
-        if (rc != 0 && rc != MDLSCAN_END)
-            break;
-        positions.insert(positions.end(), batch.begin(), batch.begin() + std::max(n, 0));
-    } while (rc == 0);
+    const std::vector<uint32_t> positions = zeraData_activePositions();
     auto element = std::make_unique<MSElement>();
     for (uint32_t pos : positions) {
         if (mdlElement_read(element.get(), model, pos) != 0)
@@ -524,4 +517,20 @@ int zeraData_store(MSElement *element, char *table, DbKolonne *columns, int colu
         if (MSElementDescr *node = makeLabel(element, labelLines))
             *labelOut = node;
     return 0;
+}
+
+std::vector<uint32_t> zeraData_activePositions()
+{
+    std::vector<uint32_t> positions;
+    if (mdlScan_initialize(MDLHOST_NO_MODEL, nullptr) != 0)
+        return positions;
+    std::vector<uint32_t> batch(1024);
+    int n = 0, rc = 0;
+    do {
+        rc = mdlScan_file(batch.data(), static_cast<int>(batch.size()), &n);
+        if (rc != 0 && rc != MDLSCAN_END)
+            break;
+        positions.insert(positions.end(), batch.begin(), batch.begin() + std::max(n, 0));
+    } while (rc == 0);
+    return positions;
 }
