@@ -65,9 +65,11 @@ zera_rooms(kartmotor_objs BUILDS kartmotor.h FAILS zvzera_services.h brukerdata.
 zera_rooms(zvlib_objs BUILDS zvlibutil.h FAILS kartmotor.h brukerdata.h)
 zera_rooms(zeraapp_objs BUILDS kartmotor.h zvlibutil.h brukerdata.h FAILS kartmotor_int.h)
 zera_rooms(zeraggdb_objs BUILDS zeraggdb.h zvlibutil.h FAILS brukerdata.h kartmotor_int.h)
-# The GIS build sees the application, its database module and the engine's
-# face; the database module never sees the GIS build's frame.
-zera_rooms(zeraapp_gg_objs BUILDS ggramme.h ggoppsett.h brukerdata.h zeraggdb.h kartmotor.h FAILS kartmotor_int.h)
+# The GIS build's copy of the application sees the application, the
+# database module and the engine's face, and the GIS build only through
+# gisbygg.h; the database module never sees the GIS build's frame.
+zera_rooms(zeraapp_gg_objs BUILDS gisbygg.h brukerdata.h zeraggdb.h kartmotor.h
+           FAILS kartmotor_int.h ggramme.h ggimport.h ggeksport.h ggdialog.h ggoppsett.h)
 zera_rooms(zeraggdb_objs FAILS ggramme.h)
 # The editing tool sees zvlib and its own copy of the database module; not
 # the application, the GIS build or the engine, which it never calls.

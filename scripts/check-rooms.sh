@@ -20,6 +20,17 @@ if [ -n "$relative" ]; then
   status=1
 fi
 
+# The application sees the GIS build through its own gisbygg.h, never by a
+# header of zeragg/; the database module's face is the one it may include.
+gg=$(find zeragg -name '*.h' ! -name zeraggdb.h -printf '%f\n' | sort -u | sed 's/\./\\./g' | paste -sd'|')
+upward=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]([^>\"]*/)?($gg)[>\"]" \
+           zeraapp --include='*.cpp' --include='*.h' || true)
+if [ -n "$upward" ]; then
+  echo "check-rooms: the application includes headers of the GIS build (declare what it needs in zeraapp/gisbygg.h):" >&2
+  echo "$upward" >&2
+  status=1
+fi
+
 # Stale objects would pass for a build: every check compiles afresh.
 targets=()
 while read -r target _; do

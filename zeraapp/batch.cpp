@@ -31,9 +31,9 @@
 #include "zvlibtext.h"
 #include "zvzera.h"
 #if ZVZERA_GG_BYGG
-#include "ggimport.h"
 #include "gis/mdlgis.h"
-#include "zeraggdb_int.h"
+#include "gisbygg.h"
+#include "zeraggdb.h"
 #endif
 
 namespace {

@@ -24,7 +24,7 @@
 #include "zvlibelement.h"
 #include "zvlibutil.h"
 #if ZVZERA_GG_BYGG
-#include "ggimport.h"
+#include "gisbygg.h"
 #endif
 
 namespace {

@@ -31,7 +31,7 @@
 #include "zvlibutil.h"
 #include "zvzera.h"
 #if ZVZERA_GG_BYGG
-#include "ggimport.h"
+#include "gisbygg.h"
 #endif
 
 // ---- state -----------------------------------------------------------------------

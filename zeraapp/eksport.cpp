@@ -33,7 +33,7 @@
 #include "zvlibutil.h"
 #include "zvzera.h"
 #if ZVZERA_GG_BYGG
-#include "ggeksport.h"
+#include "gisbygg.h"
 #endif
 
 using eksport::SortertLager;

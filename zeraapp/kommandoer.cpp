@@ -31,10 +31,8 @@
 #include "zvlibutil.h"
 #include "zvzera.h"
 #if ZVZERA_GG_BYGG
-#include "ggeksport.h"
-#include "ggimport.h"
-// The import dialog's category choice; 1 when every category is chosen.
-extern "C" int OppdaterKategoriTabell(void);
+#include "gisbygg.h"
+#include "zeraggdb.h"
 #endif
 
 // ---- state -----------------------------------------------------------------------------

@@ -19,8 +19,7 @@
 #include "zeratagger.h"
 #include "zvlibdialog.h"
 #if ZVZERA_GG_BYGG
-#include "ggdialog.h"
-#include "ggeksport.h"
+#include "gisbygg.h"
 #endif
 
 // The GIS build's command whose fence toggle restarts it.

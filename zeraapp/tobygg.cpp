@@ -2,7 +2,8 @@
 // that only the GIS build fills.  Here each is one of three bodies: nothing,
 // 0 or 1.
 // The arguments differ from name to name and are never read, so every body
-// takes any arguments; the callers declare the real signatures.
+// takes any arguments; gisbygg.h declares the real signatures (and so is
+// not included here).
 //
 // Sections: bodies that do nothing - bodies that give 0 - the body that gives 1.
 #include "zvzera_services.h"

@@ -25,7 +25,7 @@
 #include "zvlibfii.h"
 #include "zvlibtext.h"
 #if ZVZERA_GG_BYGG
-#include "ggramme.h"
+#include "gisbygg.h"
 #endif
 
 namespace {

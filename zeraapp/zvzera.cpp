@@ -26,7 +26,7 @@
 #include "zvlibtext.h"
 #include "zvlibupf.h"
 #if ZVZERA_GG_BYGG
-#include "ggramme.h"
+#include "gisbygg.h"
 #endif
 
 // ---- module state ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #define ZERAGG_GGDIALOG_H
 
 #include "dlg/mdldlg.h"
+#include "gisbygg.h"
 
 // ---- hook ids of this build ----------------------------------------------------------
 #define KROK_GG_KATEGORI_LISTE 11 // category list box (check marks)
@@ -26,10 +27,6 @@
 // The entry of the button that runs the map-name command.
 #define KART_VALG_FRA_FIL (-4)
 
-// Copies the category list's check marks into the category flags.  1 when
-// every category of the project is chosen afterwards, else 0.  Categories
-// that have no row keep their flag.
-extern "C" int OppdaterKategoriTabell(void);
 // Command 0x01110200: a map name for the import from dialog 13.  Nothing
 // unless dialog 6 is open with option button 6.
 int VelgGGKartForImport(char *);
@@ -46,15 +43,7 @@ int FyllKartValg(DialogItem *knapp);
 void VelgKartFraValg(DialogItemMessage *m);
 // The label two items before the hook's: the project.
 void SettKartEtikett(DialogItemMessage *m);
-// In map-name mode 0 the target follows the ZERA file: importMaal := indeks.
-void SettKartIndeks(int indeks);
 
-// The list of height themes in this build: the names of the features of
-// the height-rounding codes (the code itself without a feature).
-void FyllHoydeTemaListe(StringList *liste);
-
-// The five item hooks of this build, for the hook table.
-int GGKroker(DialogHookInfo *kroker, int plass);
 // The category list outlives its dialog (the import reads it after the
 // dialog closes); it goes at the end.
 void FrigiKategoriListe(void);

@@ -11,26 +11,14 @@
 #include <stdint.h>
 
 #include "dgn/mdlelem.h"
+#include "gisbygg.h"
 #include "zeraggdb.h"
 
 // ---- records ----------------------------------------------------------------------
-
-// The features made for the current object, and where the storage put it.
-struct NyeFeaturesPost {
-    int32_t mslinker[10];
-    int32_t antall;
-    int32_t filPosisjon;
-    int32_t kartFil; // entry of kartFiler, -1 for the active model
-};
-static_assert(sizeof(NyeFeaturesPost) == 52);
+// The records and calls the application makes of the import are declared
+// in its gisbygg.h.
 
 extern NyeFeaturesPost nyeFeatures;
-// The stored elements that got newly made features: one NyeFeaturesPost
-// each, with the element's file position and map entry, for the relink
-// after the project is opened again.  Made empty by the import's
-// preparation, appended by the storage, emptied by the relink; null
-// outside an import.
-extern MdlDArray *ggLagredeElementer;
 // The maps this import registered (full paths, info field 0 the map
 // index): the project learns them only when it is opened again.  Made by
 // NullstillGGImportMaal.
@@ -48,10 +36,6 @@ int AntallNyeFeatures(void);
 
 // ---- targets ----------------------------------------------------------------------
 
-// Chooses the feature, checks the category and opens the map file of the
-// current object (Elm).  0: store it; 0x8000: leave it out.  *ukjent (may
-// be null) is 1 when the object's own feature code was not found.
-extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent);
 int FinnFeatureForTema(const char *tema, int *featureIndeks, int *ukjent);
 // The to-code of the first conversion row for the whole theme, else the
 // theme itself.
@@ -82,22 +66,6 @@ DgnModelRefP FinnRefFil(const char *sti);
 // further themes and its database rows.  Write failures are printed, never
 // returned: the import goes on.
 
-// Stores one element: the fence clip, features and rows on every piece
-// kept, the write.  Always 0.
-extern "C" int LagreGGElement(MSElement *element, int symbologi);
-// The same for a descriptor the caller owns (a clipped one takes its place
-// in the caller's hands): features and rows on its first element (each
-// top-level piece of a clip), with symbologi the feature's symbology on
-// every component.  Always 0.
-extern "C" int LagreGGElementDescr(MSElementDescr **beskrivelse, int symbologi, int rader);
-// The feature's cell at the object's first point.  0.
-extern "C" int TegnGGPunktSymbol(int ord1, int ord2);
-// The first and last node id of the line being stored, for its row.
-extern "C" void LagreKPinformasjon(const int16_t *kp, int antall);
-// 1 when the feature of mslink belongs to a category the user left out
-// (registered as theme message 26), else 0.
-extern "C" int UtelatKategori(long mslink);
-
 // The feature (with symbologi its symbology), the further themes' features
 // and, with rader, the rows.  0, or 0x8000 when the feature or its table is
 // missing (the element is still good to write).
@@ -108,13 +76,8 @@ int KnyttEkstraTemaTilElement(MSElement *element, int kategori);
 // Writes the descriptor into the map's work file or the active model,
 // indexes it and notes it for the relink.  0.
 int SkrivGGElementTilFil(MSElementDescr *beskrivelse);
-// Elements written since the caller last set it to 0: a file of which
-// none was stored is no import.
-extern long ggElementerLagret;
 void SettFeatureSymbologiPaaDeler(MSElementDescr *beskrivelse);
 int SettFeatureSymbologi(MSElement *element, void *feature, int operasjon, MSElementDescr *del);
-// Width, height, font and justification of the current feature.
-void TekstParametreFraFeature(TextSizeParam *storrelse, TextParam *param);
 
 // ---- rows -------------------------------------------------------------------------
 
@@ -172,9 +135,6 @@ void GGFilensElement(uint32_t pos, int kartFil);
 // it wrote into other maps deleted, so that a rerun finds no copy.  Then
 // the file's list starts again.
 void GGFilensKartFullfort(int landet);
-// Non-zero when the rows and register row of the last file finished
-// (AvsluttGGImport) landed in the project.
-int GGFilLandet(void);
 // An element written with its rows' links (kartFil: entry of kartFiler, -1
 // for the active model), noted while the rows may still be queued.
 void GGElementSkrevet(uint32_t pos, int kartFil);
@@ -191,33 +151,16 @@ void GGRaderBegynn(void);
 // the engine's run and AvsluttGGImport (0) (the last file: (1)).  The
 // file's ZERA_import row is kept back until the file is finished and goes
 // in the commit that ends the file's rows, so a killed import never leaves
-// a file registered whose rows did not all land.
+// a file registered whose rows did not all land.  Those calls are
+// declared in gisbygg.h.
 
-// 0, or 0x8000 (after a box, or a line in the batch report) when the
-// project has no categories or takes no writes.
-int KlargjorGGImport(void);
-// 0, or 0x8000 when a repeated import of the current file is declined (in
-// batch it is: the report says so).
-int LagreZeraImportPost(void);
-// The current file is not imported after all (its header failed): its row
-// is forgotten, the in-memory rows are as before.
-void ForkastZeraImportPost(void);
-// Finishes a file (0) or the import (1).
-void AvsluttGGImport(int sist);
-extern "C" void OppdaterGGRefFiler(int kunReferanser);
-extern "C" void ReloadGGRefFilerHvisNoedvendig(void);
-extern "C" int ReloadEnRefFil(DgnModelRefP referanse);
 void GjenaapneGGProsjekt(void);
 // 0 with *kartIndeks the map of the reopened project whose file tekst
 // names; 0x8000 when it is no map of the project.
 int KnyttKartPaaNytt(int *kartIndeks, const char *tekst);
-void OppdaterFeatureLinker(void);
 // 0, or non-zero when the element's links could not be rewritten.
 int OppdaterFeatureLinkPaaElement(MSElementDescr *dscr, const NyeFeaturesPost *post);
 int OppdaterFeatureLinkIKartfil(ggKartFil *kart, const NyeFeaturesPost *post);
 void VarsleZeraVerktoy(void);
-// The category names of a register row hold navn as one of their comma
-// separated items.
-bool KategoriIListe(const char *liste, const char *navn);
 
 #endif
