@@ -50,6 +50,10 @@ void UtvidKartIndeksform(int kartIndeks, int kategori, int entitet);
 int IndeksfilForKategori(char *sti, int kategori);
 int EntitetForTabellnavn(const char *tabell);
 int KuttKartnavn(char *navn);
+// 1 when a map file the project has for the ZERA file (its name with a
+// category's ending) holds an element, 0 when none does, -1 when the
+// project has no map for it (or it cannot be read).
+int GGKartfilerHarElementer(const char *zeraFil);
 char *FinnOdbcDatabaseFil(char *tekst);
 // The seed of new map files (256 bytes): MS_GEOSEEDFILE when that file
 // exists, else seed2d.dgn or seed.dgn of the project's seed folder; without

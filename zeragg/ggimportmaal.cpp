@@ -738,6 +738,42 @@ int Utelatt(const char *melding, const char *sti)
 
 } // namespace
 
+int GGKartfilerHarElementer(const char *zeraFil)
+{
+    const GeoControlBlock *fcb = Fcb();
+    if (!fcb || !zeraFil)
+        return -1;
+    char navn[MDLHOST_MAXFILELENGTH] = {};
+    mdlFile_parseName(zeraFil, nullptr, nullptr, navn, nullptr);
+    KuttKartnavn(navn);
+    std::string grunn = navn;
+    TilSmaaBokstaver(grunn.data());
+    std::vector<std::string> kart;
+    if (grunn.empty() || mdlDB_openCursor("select mapname from maps") != 0)
+        return -1;
+    for (MS_SQLDA rad{}; mdlDB_fetchRow(&rad) == 0;) {
+        std::string n = rad.numColumns > 0 && rad.values[0] ? rad.values[0] : "";
+        std::string liten = n;
+        TilSmaaBokstaver(liten.data());
+        if (liten.size() > grunn.size() && liten.compare(0, grunn.size(), grunn) == 0 && liten[grunn.size()] == '.')
+            kart.push_back(n);
+    }
+    mdlDB_closeCursor();
+    if (kart.empty())
+        return -1;
+    char enhet[MDLHOST_MAXFILELENGTH], mappe[MDLHOST_MAXFILELENGTH];
+    Katalog(fcb->mapDirectory, enhet, mappe);
+    for (const std::string &k : kart) {
+        char kn[MDLHOST_MAXFILELENGTH] = {}, ending[MDLHOST_MAXFILELENGTH] = {}, sti[MDLHOST_MAXFILELENGTH] = {};
+        mdlFile_parseName(k.c_str(), nullptr, nullptr, kn, ending);
+        char funnet[MDLHOST_MAXFILELENGTH];
+        if (mdlFile_buildName(sti, enhet, mappe, kn, ending) == 0 && mdlFile_find(funnet, sti, nullptr, nullptr) == 0 &&
+            HarElementer(funnet))
+            return 1;
+    }
+    return 0;
+}
+
 extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
 {
     std::memset(&nyeFeatures, 0, sizeof nyeFeatures);

@@ -303,6 +303,15 @@ int LagreZeraImportPost(void)
                            KategoriIListe(r.kategori_navn, KategoriNavn(p, i).c_str());
         }
     }
+    // A register row whose map files hold no element is what a run killed
+    // between its commit and its map files left: the file was not
+    // imported, and its row is replaced.
+    if (konflikt && GGKartfilerHarElementer(d->zeraFil) == 0) {
+        toolSubsystem_printf("ZERA-filen %s er registrert, men kartfilene har ingen elementer; den importeres "
+                             "p\345 nytt.\n",
+                             d->zeraFil);
+        konflikt = false;
+    }
     if (konflikt) {
         // No box waits in batch: the file is not imported again.
         if (Batch()) {

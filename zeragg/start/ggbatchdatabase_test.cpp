@@ -241,6 +241,39 @@ TEST_P(GGBatchDatabase, AFileWhoseRowsDidNotLandIsNotImportedAndTheRerunStoresIt
     EXPECT_EQ(elementer("b.veg"), 2);
 }
 
+// A file in the register whose map file holds no element (emptied behind
+// the tool, as a run killed between its commit and its map files left
+// it) was not imported: the rerun imports it again, its register row
+// replaced, each element once; a file whose map files are whole is
+// refused as before.
+TEST_P(GGBatchDatabase, ARegisteredFileWhoseMapFilesHoldNoElementIsImportedAgain)
+{
+    if (!lagProsjekt())
+        return;
+    ASSERT_EQ(kjoer({jobb("j.job")}), 0) << lesAlt(path("err.txt"));
+    ASSERT_EQ(elementer("b.veg"), 2);
+    ASSERT_EQ(tall("select count(*) from zera_import"), 2);
+    fs::copy_file(path("seed.dgn"), path("kart/b.veg"), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(elementer("b.veg"), 0);
+
+    ASSERT_EQ(kjoer({jobb("j2.job")}), 0) << lesAlt(path("err.txt"));
+    std::string rapport = lesAlt(path("j2.job.rep"));
+    EXPECT_NE(rapport.find("1 ZERA-filer er importert"), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("a.zer er importert fra f\xF8r"), std::string::npos) << rapport;
+    EXPECT_EQ(rapport.find("b.zer er importert fra f\xF8r"), std::string::npos) << rapport;
+    EXPECT_EQ(tall("select count(*) from zera_import"), 2);
+    EXPECT_EQ(tall("select count(*) from maps"), 3);
+    EXPECT_EQ(elementer("b.veg"), 2);
+    EXPECT_EQ(elementer("a.veg"), 120);
+    EXPECT_EQ(elementer("a.byg"), 1);
+
+    // Whole now: refused again, nothing added.
+    ASSERT_EQ(kjoer({jobb("j3.job")}), 0) << lesAlt(path("err.txt"));
+    rapport = lesAlt(path("j3.job.rep"));
+    EXPECT_NE(rapport.find("b.zer er importert fra f\xF8r"), std::string::npos) << rapport;
+    EXPECT_EQ(elementer("b.veg"), 2);
+}
+
 // A job killed at any moment leaves each file whole or not there: a file
 // in the register has every element of its map files with its row, and a
 // map the project knows holds exactly the elements that have rows.  The
