@@ -353,6 +353,19 @@ int16_t bmw_meld(const char *rutnam, int number, int16_t type, int32_t line)
     return bmwput();
 }
 
+int16_t bmw_elmfeil_tekst(const char *rutnam, int number, const char *tekst)
+{
+    kopier(Bmw.objtype, sizeof Bmw.objtype, tekst);
+    kopier(Bmw.theme, sizeof Bmw.theme, Elm.theme[0]);
+    Bmw.line = Elm.serial;
+    Bmw.elementType = Elm.type;
+    Bmw.n = Elm.pointCount > 0 ? Elm.N[0] : 0.0;
+    Bmw.e = Elm.pointCount > 0 ? Elm.E[0] : 0.0;
+    zera_tell(Bmw.errors, Elm.type);
+    bmw_sett(rutnam, number, BMW_ERROR);
+    return bmwput();
+}
+
 int16_t bmw_elmfeil(const char *rutnam, int number)
 {
     zera_tell(Bmw.errors, Elm.type);

@@ -325,6 +325,10 @@ int16_t bmw_meld(const char *rutnam, int number, int16_t type, int32_t line);
 /* Counts the current element in Bmw.errors of its type (types 1 to 16) and
    registers routine/number as an error of it through bmwput_elm. */
 int16_t bmw_elmfeil(const char *rutnam, int number);
+/* Counts the current element in Bmw.errors and registers routine/number as
+   an error of it through bmwput, with tekst in the object-type column (a
+   text that says what of the element the message is about). */
+int16_t bmw_elmfeil_tekst(const char *rutnam, int number, const char *tekst);
 /* Sets the current message's routine name and number. */
 void bmw_sett(const char *rutnam, int number, int16_t type);
 

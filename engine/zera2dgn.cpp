@@ -266,17 +266,9 @@ void meld_iso885910(Kjoring &k)
             bmwclr();
             char navn[BMW_CUR_OBJTYPE_LEN];
             snprintf(navn, sizeof navn, "U+%04X lest som %c", (unsigned)u, (char)c);
-            // The letter stands in the object-type column, the element after it.
-            kopier(Bmw.objtype, sizeof Bmw.objtype, navn);
-            kopier(Bmw.theme, sizeof Bmw.theme, Elm.theme[0]);
-            Bmw.line = Elm.serial;
-            Bmw.elementType = Elm.type;
-            Bmw.n = Elm.pointCount > 0 ? Elm.N[0] : 0.0;
-            Bmw.e = Elm.pointCount > 0 ? Elm.E[0] : 0.0;
-            // Listed as an error, so counted with the errors of its type too.
-            zera_tell(Bmw.errors, Elm.type);
-            bmw_sett("ZERA2DGN", 35, BMW_ERROR);
-            bmwput();
+            // The letter stands in the object-type column, the element after
+            // it; listed as an error, so counted with its type's errors too.
+            bmw_elmfeil_tekst("ZERA2DGN", 35, navn);
         }
     }
 }

@@ -896,15 +896,7 @@ void meld_kuttet_rest(const char *linje, size_t n)
     meld_start();
     char tekst[BMW_CUR_OBJTYPE_LEN];
     snprintf(tekst, sizeof tekst, "%.*s", (int)n, linje);
-    kopier(Bmw.objtype, sizeof Bmw.objtype, tekst);
-    kopier(Bmw.theme, sizeof Bmw.theme, Elm.theme[0]);
-    Bmw.line = Elm.serial;
-    Bmw.elementType = Elm.type;
-    Bmw.n = Elm.pointCount > 0 ? Elm.N[0] : 0.0;
-    Bmw.e = Elm.pointCount > 0 ? Elm.E[0] : 0.0;
-    zera_tell(Bmw.errors, Elm.type);
-    bmw_sett(RUTINE, FEIL_REST_KUTTET, BMW_ERROR);
-    bmwput();
+    bmw_elmfeil_tekst(RUTINE, FEIL_REST_KUTTET, tekst);
 }
 
 int16_t les_rest(const char *group, const char *p, const char *slutt, const char *koord, const Nokkel &hoyde,
