@@ -1476,8 +1476,9 @@ TEST_F(ZvlibPreviewTest, ASheetTheSpreadsheetWillNotNameStopsTheExport)
     EXPECT_EQ(book.at("P1", 1, 1), "P1");
     EXPECT_EQ(std::count(book.sheets.begin(), book.sheets.end(), "P3"), 0) << "no page after the refused one";
     for (const std::string &sheet : book.sheets)
-        if (sheet != "P1")
+        if (sheet != "P1") {
             EXPECT_NE(book.at(sheet, 1, 1), "P3") << sheet;
+        }
 }
 
 // A first preview, before the host's preference file exists, says nothing

@@ -206,8 +206,9 @@ TEST_P(GGBatchDatabase, AFileWhoseRowsDidNotLandIsNotImportedAndTheRerunStoresIt
     EXPECT_NE(rapport.find(pg ? "connection" : "past the wait"), std::string::npos)
         << "the database's cause\n"
         << rapport;
-    if (!pg)
+    if (!pg) {
         EXPECT_NE(rapport.find("Databasen tar ikke imot rader"), std::string::npos) << "b.zer refused\n" << rapport;
+    }
     // A line per cause, not per row; the counts say how many.
     EXPECT_LT(antall(tekst, "Error in command: "), 5u) << tekst;
     EXPECT_NE(tekst.find("in all)"), std::string::npos) << tekst;
@@ -381,8 +382,9 @@ TEST_P(GGBatchDatabase, AProjectThatCannotBeOpenedIsSaidAndNoItemRuns)
     std::string feil = lesAlt(path("err.txt")) + lesAlt(path("out.txt"));
     EXPECT_NE(feil.find("GIS-prosjektet kan ikke"), std::string::npos) << feil;
     EXPECT_TRUE(fs::is_empty(path("kart")));
-    if (std::string(GetParam()) == "postgresql")
+    if (std::string(GetParam()) == "postgresql") {
         EXPECT_TRUE(db_.endSessions("open"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GGBatchDatabase, ::testing::ValuesIn(dbtesting::kBackends));
