@@ -997,16 +997,10 @@ bool ringOfUse(const std::vector<MapTBoundaryUse> &uses, MapTRing &r, const std:
     return (uses.empty() || r.boundaries) && (v.empty() || r.vertices);
 }
 
-} // namespace
-
-int mdlMapTLayer_buildAreas(MapTLayer *layer, int, int associate)
+// Boundaries that are not deleted and reach farther than tol; their nodes
+// are set by joinEnds.
+std::vector<Edge> edgesOf(const MapTBoundaryTable &bt, double tol)
 {
-    if (!layer)
-        return -1;
-    const double tol = layer->tolerance;
-    const MapTBoundaryTable &bt = layer->boundaryTable;
-
-    // Edges: boundaries that are not deleted and reach farther than tol.
     std::vector<Edge> edges;
     for (int i = 0; i < bt.count; ++i) {
         const MapTBoundary &b = bt.boundaries[i];
@@ -1018,31 +1012,34 @@ int mdlMapTLayer_buildAreas(MapTLayer *layer, int, int associate)
         if (reaches)
             edges.push_back(Edge{i, 0, 0});
     }
+    return edges;
+}
 
-    // Nodes: end points joined within tol, found through a grid of tol.
+// Joins the edges' end points within tol into nodes, found through a grid
+// of tol, and sets each edge's nodes; the number of nodes.
+int joinEnds(const MapTBoundaryTable &bt, std::vector<Edge> &edges, double tol)
+{
     const size_t ends = 2 * edges.size();
     auto endPoint = [&](size_t e) -> const DPoint3d & {
         const MapTBoundary &b = bt.boundaries[edges[e / 2].boundary];
         return e % 2 == 0 ? b.points[0] : b.points[b.numPoints - 1];
     };
     UnionFind nodesOf(ends);
-    {
-        const double cell = tol > 0 ? tol : 1e-9;
-        std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, CellHash> grid;
-        for (size_t e = 0; e < ends; ++e) {
-            const DPoint3d &p = endPoint(e);
-            int64_t cx = cellOf(p.x, cell), cy = cellOf(p.y, cell);
-            for (int64_t dx = -1; dx <= 1; ++dx)
-                for (int64_t dy = -1; dy <= 1; ++dy) {
-                    auto it = grid.find({cx + dx, cy + dy});
-                    if (it == grid.end())
-                        continue;
-                    for (int other : it->second)
-                        if (dist2(endPoint(static_cast<size_t>(other)), p) <= tol)
-                            nodesOf.join(static_cast<int>(e), other);
-                }
-            grid[{cx, cy}].push_back(static_cast<int>(e));
-        }
+    const double cell = tol > 0 ? tol : 1e-9;
+    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, CellHash> grid;
+    for (size_t e = 0; e < ends; ++e) {
+        const DPoint3d &p = endPoint(e);
+        int64_t cx = cellOf(p.x, cell), cy = cellOf(p.y, cell);
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                auto it = grid.find({cx + dx, cy + dy});
+                if (it == grid.end())
+                    continue;
+                for (int other : it->second)
+                    if (dist2(endPoint(static_cast<size_t>(other)), p) <= tol)
+                        nodesOf.join(static_cast<int>(e), other);
+            }
+        grid[{cx, cy}].push_back(static_cast<int>(e));
     }
     std::vector<int> nodeId(ends, -1);
     int nodes = 0;
@@ -1056,51 +1053,72 @@ int mdlMapTLayer_buildAreas(MapTLayer *layer, int, int associate)
         edges[k].from = nodeId[2 * k];
         edges[k].to = nodeId[2 * k + 1];
     }
+    return nodes;
+}
 
-    // Half-edges sorted counter-clockwise around their node.
-    const size_t halves = ends;
+// Half-edge 2k runs along edge k from its start, 2k+1 back from its end;
+// each node's leaving half-edges are kept counter-clockwise.
+struct HalfEdges {
+    const std::vector<Edge> &edges;
+    std::vector<std::vector<int>> around; // by node
+    std::vector<int> slot;                // a half-edge's place around its node
+
+    int origin(int h) const
+    {
+        const Edge &e = edges[static_cast<size_t>(h / 2)];
+        return h % 2 == 0 ? e.from : e.to;
+    }
+    // The half-edge after h along the face on its left.
+    int next(int h) const
+    {
+        int twin = h ^ 1;
+        const std::vector<int> &out = around[static_cast<size_t>(origin(twin))];
+        int n = static_cast<int>(out.size());
+        return out[static_cast<size_t>((slot[static_cast<size_t>(twin)] - 1 + n) % n)];
+    }
+};
+
+HalfEdges orderAround(const MapTBoundaryTable &bt, const std::vector<Edge> &edges, int nodes, double tol)
+{
+    HalfEdges he{edges, std::vector<std::vector<int>>(static_cast<size_t>(nodes)), {}};
+    const size_t halves = 2 * edges.size();
     std::vector<double> angle(halves);
-    std::vector<std::vector<int>> around(static_cast<size_t>(nodes));
     for (size_t k = 0; k < edges.size(); ++k) {
         const MapTBoundary &b = bt.boundaries[edges[k].boundary];
         angle[2 * k] = leaving(b.points, b.numPoints, 1, tol);
         angle[2 * k + 1] = leaving(b.points, b.numPoints, -1, tol);
-        around[static_cast<size_t>(edges[k].from)].push_back(static_cast<int>(2 * k));
-        around[static_cast<size_t>(edges[k].to)].push_back(static_cast<int>(2 * k + 1));
+        he.around[static_cast<size_t>(edges[k].from)].push_back(static_cast<int>(2 * k));
+        he.around[static_cast<size_t>(edges[k].to)].push_back(static_cast<int>(2 * k + 1));
     }
-    auto origin = [&](int h) {
-        const Edge &e = edges[static_cast<size_t>(h / 2)];
-        return h % 2 == 0 ? e.from : e.to;
-    };
     // Sides that leave a node in one direction (a boundary drawn twice) are
     // ordered one way at their lower node and the other way at their upper
     // one, so that the walk keeps them apart as a plane drawing would.
     auto tie = [&](int h) {
         int edge = h / 2 + 1;
-        return origin(h) <= origin(h ^ 1) ? edge : -edge;
+        return he.origin(h) <= he.origin(h ^ 1) ? edge : -edge;
     };
-    std::vector<int> slot(halves);
-    for (auto &out : around) {
+    he.slot.resize(halves);
+    for (auto &out : he.around) {
         std::sort(out.begin(), out.end(), [&](int a, int b) {
             double da = angle[static_cast<size_t>(a)], db = angle[static_cast<size_t>(b)];
             return da != db ? da < db : tie(a) < tie(b);
         });
         for (size_t i = 0; i < out.size(); ++i)
-            slot[static_cast<size_t>(out[i])] = static_cast<int>(i);
+            he.slot[static_cast<size_t>(out[i])] = static_cast<int>(i);
     }
-    auto next = [&](int h) {
-        int twin = h ^ 1;
-        const std::vector<int> &out = around[static_cast<size_t>(origin(twin))];
-        int n = static_cast<int>(out.size());
-        return out[static_cast<size_t>((slot[static_cast<size_t>(twin)] - 1 + n) % n)];
-    };
+    return he;
+}
 
-    // Connected groups, for telling islands from a face's own boundaries.
+// Every face of the plane drawing, each with the connected group of
+// boundaries it runs along (for telling islands from its own boundaries).
+std::vector<Face> walkFaces(const MapTBoundaryTable &bt, const HalfEdges &he, int nodes)
+{
+    const std::vector<Edge> &edges = he.edges;
     UnionFind groups(static_cast<size_t>(nodes));
     for (const Edge &e : edges)
         groups.join(e.from, e.to);
 
-    // Faces.
+    const size_t halves = 2 * edges.size();
     std::vector<Face> faces;
     std::vector<char> walked(halves, 0);
     for (size_t start = 0; start < halves; ++start) {
@@ -1115,29 +1133,38 @@ int mdlMapTLayer_buildAreas(MapTLayer *layer, int, int associate)
             bool back = h % 2 == 1;
             for (int i = f.ring.empty() ? 0 : 1; i < b.numPoints; ++i)
                 f.ring.push_back(b.points[back ? b.numPoints - 1 - i : i]);
-            h = next(h);
+            h = he.next(h);
         }
         if (f.ring.empty())
             continue;
         f.ring.back() = f.ring.front();
         f.area2 = signedArea2(f.ring.data(), f.ring.size());
-        f.component = groups.find(origin(f.halfEdges.front()));
+        f.component = groups.find(he.origin(f.halfEdges.front()));
         faces.push_back(std::move(f));
     }
-    // A face bounds an area when it runs counter-clockwise by more than the
-    // slack of joining end points within tol along its length.
-    auto bounded = [&](const Face &f) {
-        double length = 0;
-        for (size_t i = 1; i < f.ring.size(); ++i)
-            length += dist2(f.ring[i - 1], f.ring[i]);
-        return f.area2 > 2 * tol * length;
-    };
-    std::vector<char> isArea(faces.size());
-    for (size_t i = 0; i < faces.size(); ++i)
-        isArea[i] = bounded(faces[i]);
+    return faces;
+}
 
-    // The outside of a group is its one face that is no area, the most
-    // clockwise: others (between a boundary and its double) bound nothing.
+// Which faces bound an area: those that run counter-clockwise by more than
+// the slack of joining end points within tol along their length.
+std::vector<char> areaFaces(const std::vector<Face> &faces, double tol)
+{
+    std::vector<char> isArea(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const Face &f = faces[i];
+        double length = 0;
+        for (size_t k = 1; k < f.ring.size(); ++k)
+            length += dist2(f.ring[k - 1], f.ring[k]);
+        isArea[i] = f.area2 > 2 * tol * length;
+    }
+    return isArea;
+}
+
+// Islands: the outside of a group (its one face that is no area, the most
+// clockwise: others, between a boundary and its double, bound nothing) lies
+// in the smallest face of another group that holds it.
+void findIslands(std::vector<Face> &faces, const std::vector<char> &isArea)
+{
     std::unordered_map<int, int> outside; // group -> face
     for (size_t i = 0; i < faces.size(); ++i) {
         if (isArea[i])
@@ -1146,8 +1173,6 @@ int mdlMapTLayer_buildAreas(MapTLayer *layer, int, int associate)
         if (!fresh && faces[i].area2 < faces[static_cast<size_t>(it->second)].area2)
             it->second = static_cast<int>(i);
     }
-    // Islands: the outside of a group lies in the smallest face of another
-    // group that holds it.
     std::vector<DRange3d> boxes(faces.size(), kNoBox);
     for (size_t i = 0; i < faces.size(); ++i)
         if (isArea[i])
@@ -1171,7 +1196,13 @@ int mdlMapTLayer_buildAreas(MapTLayer *layer, int, int associate)
         if (best >= 0)
             faces[static_cast<size_t>(best)].islands.push_back(static_cast<int>(i));
     }
+}
 
+// Adds the areas among faces to layer, with their islands; false when out
+// of memory.
+bool appendAreas(MapTLayer &layer, const std::vector<Edge> &edges, const std::vector<Face> &faces,
+                 const std::vector<char> &isArea)
+{
     auto usesOf = [&](const Face &f) {
         std::vector<MapTBoundaryUse> uses;
         for (int h : f.halfEdges)
@@ -1197,12 +1228,33 @@ int mdlMapTLayer_buildAreas(MapTLayer *layer, int, int associate)
         }
         if (!ok) {
             freeArea(a);
-            return -1;
+            return false;
         }
         measureArea(a);
-        if (!appendArea(*layer, a))
-            return -1;
+        if (!appendArea(layer, a))
+            return false;
     }
+    return true;
+}
+
+} // namespace
+
+// Areas as the faces of the plane drawing the boundaries make, their end
+// points joined within the layer's tolerance.
+int mdlMapTLayer_buildAreas(MapTLayer *layer, int, int associate)
+{
+    if (!layer)
+        return -1;
+    const double tol = layer->tolerance;
+    const MapTBoundaryTable &bt = layer->boundaryTable;
+    std::vector<Edge> edges = edgesOf(bt, tol);
+    int nodes = joinEnds(bt, edges, tol);
+    HalfEdges he = orderAround(bt, edges, nodes, tol);
+    std::vector<Face> faces = walkFaces(bt, he, nodes);
+    std::vector<char> isArea = areaFaces(faces, tol);
+    findIslands(faces, isArea);
+    if (!appendAreas(*layer, edges, faces, isArea))
+        return -1;
     return associate ? mdlMapTLayer_associateCentroids(layer) : 0;
 }
 

@@ -274,10 +274,10 @@ std::u16string directorySetting(const char *name, const std::string &fallback)
     return wideOf(d);
 }
 
-bool load(GeoProject &p, const std::string &name)
+// The entity list, from the table catalogue.
+bool loadEntities(GeoProject &p)
 {
     std::vector<Row> rows;
-    // The table catalogue gives the entity list.
     if (!readAll(kUgtableCat, rows))
         return false;
     for (auto &r : rows) {
@@ -296,7 +296,12 @@ bool load(GeoProject &p, const std::string &name)
     mdlhost_dbSetEntities(static_cast<int>(p.entityNumbers.size()), p.entityNumbers.data(),
                           p.entityTablePtrs.data());
     p.featureEntity = mdlhost_dbEntityForTable(kFeature.name);
+    return true;
+}
 
+void loadJoins(GeoProject &p)
+{
+    std::vector<Row> rows;
     if (readAll(kUgjoinCat, rows))
         for (auto &r : rows) {
             GeoJoin j{};
@@ -307,10 +312,13 @@ bool load(GeoProject &p, const std::string &name)
             copyWide(j.value1, text(r, column(kUgjoinCat, "value1")));
             p.joins.push_back(j);
         }
+}
 
+bool loadCategories(GeoProject &p)
+{
+    std::vector<Row> rows, extra;
     if (!readAll(kCategory, rows, column(kCategory, "mslink")))
         return false;
-    std::vector<Row> extra;
     readAll(kUgcategory, extra);
     Companions extension(extra, column(kUgcategory, "category"));
     for (auto &r : rows) {
@@ -321,7 +329,47 @@ bool load(GeoProject &p, const std::string &name)
         c.extension = extension(c.mslink, column(kUgcategory, "dgnfex"));
         p.categories.push_back(std::move(c));
     }
+    return true;
+}
 
+GeoFeature featureOf(const Row &r, const std::unordered_map<long, int> &categoryIndex, const Companions &styleName)
+{
+    GeoFeature f;
+    f.mslink = number(r, column(kFeature, "mslink"));
+    f.code = wide(r, column(kFeature, "fcode"));
+    f.name = wide(r, column(kFeature, "fname"));
+    long category = number(r, column(kFeature, "category"));
+    if (auto it = categoryIndex.find(category); category > 0 && it != categoryIndex.end())
+        f.categoryIndex = it->second;
+    f.entity = mdlhost_dbEntityForTable(text(r, column(kFeature, "tablename")).c_str());
+    f.newdup = static_cast<int>(number(r, column(kFeature, "newdup")));
+    f.type = static_cast<int>(number(r, column(kFeature, "ftype")));
+    f.elementType = static_cast<int>(number(r, column(kFeature, "felement")));
+    f.style = static_cast<int>(number(r, column(kFeature, "fstyle")));
+    f.weight = static_cast<int>(number(r, column(kFeature, "fweight")));
+    f.color = static_cast<int>(number(r, column(kFeature, "fcolor")));
+    f.lineLength = static_cast<int>(number(r, column(kFeature, "linelength")));
+    f.font = static_cast<int>(number(r, column(kFeature, "ffont")));
+    f.justification = static_cast<int>(number(r, column(kFeature, "fjustification")));
+    f.snapType = static_cast<int>(number(r, column(kFeature, "snaptype")));
+    f.angle = real(r, column(kFeature, "fangle"));
+    f.height = real(r, column(kFeature, "fheight"));
+    f.width = real(r, column(kFeature, "fwidth"));
+    f.lineSpacing = real(r, column(kFeature, "flinespace"));
+    f.cellScale = real(r, column(kFeature, "cellscale"));
+    f.streamDelta = real(r, column(kFeature, "streamdelta"));
+    f.streamTolerance = real(r, column(kFeature, "streamtolerance"));
+    f.snapTolerance = real(r, column(kFeature, "snaptolerance"));
+    f.level = wide(r, column(kFeature, "flevel"));
+    f.cellLibrary = wide(r, column(kFeature, "celllibrary"));
+    f.cellName = wide(r, column(kFeature, "fcellname"));
+    f.styleName = styleName(f.mslink, column(kUgfeature, "lsname"));
+    return f;
+}
+
+bool loadFeatures(GeoProject &p)
+{
+    std::vector<Row> rows, extra;
     if (!readAll(kFeature, rows, column(kFeature, "mslink")))
         return false;
     readAll(kUgfeature, extra);
@@ -329,40 +377,14 @@ bool load(GeoProject &p, const std::string &name)
     std::unordered_map<long, int> categoryIndex;
     for (size_t i = 0; i < p.categories.size(); ++i)
         categoryIndex[p.categories[i].mslink] = static_cast<int>(i); // the last of an mslink, as before
-    for (auto &r : rows) {
-        GeoFeature f;
-        f.mslink = number(r, column(kFeature, "mslink"));
-        f.code = wide(r, column(kFeature, "fcode"));
-        f.name = wide(r, column(kFeature, "fname"));
-        long category = number(r, column(kFeature, "category"));
-        if (auto it = categoryIndex.find(category); category > 0 && it != categoryIndex.end())
-            f.categoryIndex = it->second;
-        f.entity = mdlhost_dbEntityForTable(text(r, column(kFeature, "tablename")).c_str());
-        f.newdup = static_cast<int>(number(r, column(kFeature, "newdup")));
-        f.type = static_cast<int>(number(r, column(kFeature, "ftype")));
-        f.elementType = static_cast<int>(number(r, column(kFeature, "felement")));
-        f.style = static_cast<int>(number(r, column(kFeature, "fstyle")));
-        f.weight = static_cast<int>(number(r, column(kFeature, "fweight")));
-        f.color = static_cast<int>(number(r, column(kFeature, "fcolor")));
-        f.lineLength = static_cast<int>(number(r, column(kFeature, "linelength")));
-        f.font = static_cast<int>(number(r, column(kFeature, "ffont")));
-        f.justification = static_cast<int>(number(r, column(kFeature, "fjustification")));
-        f.snapType = static_cast<int>(number(r, column(kFeature, "snaptype")));
-        f.angle = real(r, column(kFeature, "fangle"));
-        f.height = real(r, column(kFeature, "fheight"));
-        f.width = real(r, column(kFeature, "fwidth"));
-        f.lineSpacing = real(r, column(kFeature, "flinespace"));
-        f.cellScale = real(r, column(kFeature, "cellscale"));
-        f.streamDelta = real(r, column(kFeature, "streamdelta"));
-        f.streamTolerance = real(r, column(kFeature, "streamtolerance"));
-        f.snapTolerance = real(r, column(kFeature, "snaptolerance"));
-        f.level = wide(r, column(kFeature, "flevel"));
-        f.cellLibrary = wide(r, column(kFeature, "celllibrary"));
-        f.cellName = wide(r, column(kFeature, "fcellname"));
-        f.styleName = styleName(f.mslink, column(kUgfeature, "lsname"));
-        p.features.push_back(std::move(f));
-    }
+    for (auto &r : rows)
+        p.features.push_back(featureOf(r, categoryIndex, styleName));
+    return true;
+}
 
+bool loadMaps(GeoProject &p)
+{
+    std::vector<Row> rows, extra;
     if (!readAll(kMaps, rows, column(kMaps, "mslink")))
         return false;
     readAll(kUgmap, extra);
@@ -380,7 +402,12 @@ bool load(GeoProject &p, const std::string &name)
         map.folder = folder(m, column(kUgmap, "mdir"));
         p.maps[static_cast<size_t>(m - 1)] = std::move(map);
     }
+    return true;
+}
 
+// Where the project is, and the control block that shows it.
+void describe(GeoProject &p, const std::string &name)
+{
     // Folder and name, which joined give the project's text that opens it
     // again (the GIS build keeps it only when the folder is not empty): a
     // file's folder with its separator and its name, or a server's scheme
@@ -426,6 +453,16 @@ bool load(GeoProject &p, const std::string &name)
     b.redisplay = switchSetting("MDLHOST_GISREDISPLAY", 1);
     b.currentFeature = -1;
     b.currentCommand = 0;
+}
+
+bool load(GeoProject &p, const std::string &name)
+{
+    if (!loadEntities(p))
+        return false;
+    loadJoins(p);
+    if (!loadCategories(p) || !loadFeatures(p) || !loadMaps(p))
+        return false;
+    describe(p, name);
     return true;
 }
 
