@@ -111,11 +111,12 @@ void testMeet(endPointRecord *ends, int count, double tolerance, CompletionBar *
         if (meets[static_cast<size_t>(e)])
             continue;
         const DPoint3d &p = endPoint(ends, e);
-        for (int64_t dx = -1; dx <= 1 && !meets[static_cast<size_t>(e)]; ++dx)
-            for (int64_t dy = -1; dy <= 1 && !meets[static_cast<size_t>(e)]; ++dy)
+        const auto me = e; // clang 14 cannot capture a structured binding
+        for (int64_t dx = -1; dx <= 1 && !meets[static_cast<size_t>(me)]; ++dx)
+            for (int64_t dy = -1; dy <= 1 && !meets[static_cast<size_t>(me)]; ++dy)
                 grid.forEach({cell.x + dx, cell.y + dy}, [&](int32_t o) {
-                    if (o != e && mdlVec_distance(&p, &endPoint(ends, o)) < tolerance)
-                        meets[static_cast<size_t>(e)] = meets[static_cast<size_t>(o)] = 1;
+                    if (o != me && mdlVec_distance(&p, &endPoint(ends, o)) < tolerance)
+                        meets[static_cast<size_t>(me)] = meets[static_cast<size_t>(o)] = 1;
                 });
     }
     for (int e = 0; e < 2 * count; ++e)
