@@ -662,4 +662,40 @@ TEST_F(TagTest, TagsBroughtBackAfterTheirSetWentKeepTheirNames)
     EXPECT_EQ(tagNames(gone), std::vector<std::u16string>{u"KOMM"});
 }
 
+// A design attached as a reference reads its tags with its own table of
+// names, not the active file's.
+TEST_F(TagTest, TagsOfAReferenceAreReadWithItsNames)
+{
+    ElementID target = addTarget();
+    ASSERT_NE(addTagChain(target, {{u"HOB", doubleValue(1.5)}, {u"OBJTYPE", textValue("Bygning")}}), 0u);
+    mdlhost_closeDesignFile();
+    std::string active = path("active.dgn");
+    DPoint3d origin{0, 0, 0};
+    ASSERT_EQ(mdlhost_dgnCreateFile(active.c_str(), 0, 1000, "m", &origin), 0);
+    ASSERT_EQ(mdlSystem_newDesignFile(active.c_str()), 0);
+    DgnTagDefinition defs[] = {def(u"KOMM", TAGTYPE_LONG), def(u"OBJTYPE", TAGTYPE_TEXT)};
+    ASSERT_EQ(mdlTag_createSetDef(u"ANNET", nullptr, 0, defs, 2, 0), 0);
+    ElementID own = addTarget();
+    auto el = dgntest::newElement();
+    DgnTagValue v = longValue(301);
+    ASSERT_EQ(mdlTag_create(el.get(), u"ANNET", u"KOMM", &v, own, nullptr, 0, 0), 0);
+    ASSERT_NE(mdlElement_add(el.get()), 0u);
+
+    DgnModelRefP ref = 0;
+    ASSERT_EQ(mdlRefFile_attachCoincident(&ref, dgnPath().c_str(), "Ref", "tagged", 0, 1, 1), 0);
+    auto probe = dgntest::newElement();
+    probe->ehdr.uniqueId = target;
+    DscrPtr tags;
+    int count = 0;
+    ASSERT_EQ(mdlTag_getElementTags(tags.out(), &count, probe.get(), ref), 0);
+    ASSERT_EQ(count, 2);
+    char16_t set[MDLHOST_MAX_TAGNAME + 1], tag[MDLHOST_MAX_TAGNAME + 1];
+    DgnTagValue got;
+    ASSERT_EQ(mdlTag_extract(set, tag, &got, nullptr, nullptr, nullptr, &tags.get()->h.next->el), 0);
+    EXPECT_EQ(std::u16string(set), u"ZERA");
+    EXPECT_EQ(std::u16string(tag), u"OBJTYPE");
+    EXPECT_STREQ(got.stringValue, "Bygning");
+    EXPECT_EQ(tagNames(own), std::vector<std::u16string>{u"KOMM"});
+}
+
 } // namespace
