@@ -17,6 +17,8 @@
 #                rounds, alternated with the first's
 #   CALLGRIND=1  after the rounds, the instructions of one import and one
 #                kartimport of each build (valgrind --tool=callgrind)
+#   TAGS=1       the import stores attributes as tags (three a typical
+#                element: its theme, date and quality; "..*" the rest)
 # Needs a Release build with ZERA_BENCH=ON; DIR keeps the files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +28,7 @@ runs=${RUNS:-5}
 build=${BUILD:-build-release}
 build2=${BUILD2:-}
 callgrind=${CALLGRIND:-0}
+tags=${TAGS:-0}
 root=$(pwd)
 BENCH_DIR=$dir
 . scripts/bench-lib.sh
@@ -75,13 +78,21 @@ ZV_DIR = $dir/
 ZVZERA_TEMP = $dir/tmp/
 ZVZERA_CELL = $root/samples/zvzera.cel
 CFG
+mkdir -p "$dir/zvzera"
+cat > "$dir/zvzera/zvzera.tag" <<TAG
+..TEMA ZERA TEMA 3 1 0 0 0
+..DATO ZERA DATO 1 2 0 0 0
+..KVALITET ZERA KVALITET 1 2 0 0 0
+..OBJTYPE ZERA OBJTYPE 3 1 0 0 0
+..* ZERA ANDRE 3 1 0 0 0
+TAG
 job() { # NAME DGN-DIR
   cat > "$dir/$1.job" <<JOB
 Type: IMPORT
 Temafil: $dir/tema.tem
 Seedfil: $root/samples/seed3d.dgn
 Loggfil: $dir/logs/$1.log
-Brytere-import: 1 0 0 0 0 2
+Brytere-import: 1 $tags 0 0 0 2
 ZERA-dir: $dir/
 DGN-dir: $dir/$2/
 Filnavn: * kart$mb.zer

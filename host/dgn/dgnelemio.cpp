@@ -340,7 +340,7 @@ MSElementDescr *readTree(Model &m, uint32_t pos, bool wantDeleted, RowRead *row)
 {
     MSElementDescr *tree = nullptr;
     *row = readRow(m, pos, wantDeleted, [&](const uint8_t *data, size_t size) {
-        tree = deserializeDescr(data, size);
+        tree = deserializeStored(*m.file, data, size);
         return tree ? 0 : DGNERR_BADELEMENT;
     });
     if (row->error != 0) {
@@ -478,7 +478,9 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     DgnFile &f = *m->file;
     // The first record of near-whole coordinates raises the layout (once a
     // file); should that fail, the record is written as older hosts read it.
-    if (f.layout < kPackedLayout && usesPacking(dscr))
+    if (f.layout < kCompactTagLayout && fitsTagRecord(dscr))
+        requireLayout(handle, kCompactTagLayout);
+    else if (f.layout < kPackedLayout && usesPacking(dscr))
         requireLayout(handle, kPackedLayout);
     else if (f.layout < kNearWholeLayout && usesNearWholes(dscr))
         requireLayout(handle, kNearWholeLayout);
@@ -524,8 +526,10 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
             n->el.ehdr.uniqueId = id;
     };
     pos = f.nextPos++;
-    std::vector<uint8_t> bytes = serializeDescr(dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
-                                               f.layout >= kPackedLayout);
+    std::vector<uint8_t> bytes = storedTagRecord(f, dscr);
+    if (bytes.empty())
+        bytes = serializeDescr(dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
+                               f.layout >= kPackedLayout);
     DRange3d range;
     bool hasRange = isGraphic(elementType(&dscr->el)) && descrRange(dscr, &range) == 0;
     sqlite3_stmt *s = fileStatement(f, "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
@@ -611,7 +615,9 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         mdlErrno = DGNERR_BADELEMENT;
         return 0;
     }
-    if (m->file->layout < kPackedLayout && usesPacking(write))
+    if (m->file->layout < kCompactTagLayout && fitsTagRecord(write))
+        requireLayout(handle, kCompactTagLayout);
+    else if (m->file->layout < kPackedLayout && usesPacking(write))
         requireLayout(handle, kPackedLayout);
     else if (m->file->layout < kNearWholeLayout && usesNearWholes(write))
         requireLayout(handle, kNearWholeLayout);
@@ -640,8 +646,10 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         }
         newPos = f.nextPos++;
     }
-    std::vector<uint8_t> bytes = serializeDescr(write, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
-                                               f.layout >= kPackedLayout);
+    std::vector<uint8_t> bytes = storedTagRecord(f, write);
+    if (bytes.empty())
+        bytes = serializeDescr(write, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
+                               f.layout >= kPackedLayout);
     DRange3d range;
     bool hasRange = isGraphic(elementType(&write->el)) && descrRange(write, &range) == 0;
     sqlite3_stmt *s = fileStatement(f, "UPDATE dgn_elements SET pos = ?2, type = ?3, level = ?4, ggroup = ?5, "
@@ -966,7 +974,7 @@ int mdlElement_read(MSElement *el, DgnModelRefP model, uint32_t pos)
     if (el == nullptr)
         return mdlErrno = DGNERR_BADARG;
     RowRead row = readRow(*m, pos, false, [&](const uint8_t *data, size_t size) {
-        return decodeTopElement(data, size, el, nullptr);
+        return decodeStoredTop(*m->file, data, size, el);
     });
     if (row.error != 0)
         return mdlErrno = row.error;
@@ -1162,7 +1170,7 @@ uint32_t mdlAssoc_getElement(MSElement *el, ElementID id, DgnModelRefP model)
     if (pos != 0 && el != nullptr) {
         const void *blob = sqlite3_column_blob(s, 1);
         int size = sqlite3_column_bytes(s, 1);
-        error = decodeTopElement(static_cast<const uint8_t *>(blob), size_t(size > 0 ? size : 0), el, nullptr);
+        error = decodeStoredTop(*m->file, static_cast<const uint8_t *>(blob), size_t(size > 0 ? size : 0), el);
     }
     sqlite3_reset(s);
     if (pos == 0) {

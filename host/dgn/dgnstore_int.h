@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "dgn/dgntagrecord_host.h"
 #include "dgn_int.h"
 
 namespace mdlhost::dgn {
@@ -22,13 +23,15 @@ namespace mdlhost::dgn {
 // kFirstLayout and is raised only when it first holds what older hosts
 // would misread (kTagGroupLayout: tags kept as one record per target;
 // kNearWholeLayout: coordinates near whole numbers kept as those numbers;
-// kPackedLayout: elements packed), so files without such records stay
-// readable by those hosts.
+// kPackedLayout: elements packed; kCompactTagLayout: a target's tags under
+// one header, their names numbers of dgn_tag_names), so files without such
+// records stay readable by those hosts.
 constexpr int kFirstLayout = 1;
 constexpr int kTagGroupLayout = 2;
 constexpr int kNearWholeLayout = 3;
 constexpr int kPackedLayout = 4;
-constexpr int kLayout = kPackedLayout;
+constexpr int kCompactTagLayout = 6;
+constexpr int kLayout = kCompactTagLayout;
 constexpr int32_t kUorSrsId = 1000;
 constexpr uint32_t kMaxPosition = 0x7FFFFFFFu; // positions fit 31 bits
 
@@ -168,6 +171,16 @@ int takeInjectedFailure();
 
 // Frees node and its components (not its siblings).
 void freeTree(MSElementDescr *node);
+
+// --- tag records (dgntagrecord.cpp) ---
+// dscr as file stores it when it is a tag record of the compact form (a
+// file of kCompactTagLayout; a pair of names new to the file is added in
+// the write that is open); empty otherwise: serializeDescr's form then.
+std::vector<uint8_t> storedTagRecord(DgnFile &file, const MSElementDescr *dscr);
+// deserializeDescr and decodeTopElement for a record of file, whichever
+// form it has.
+MSElementDescr *deserializeStored(DgnFile &file, const uint8_t *data, size_t size);
+int decodeStoredTop(DgnFile &file, const uint8_t *data, size_t size, MSElement *out);
 
 // The last position read, added or rewritten (mdlElement_getFilePos).
 void setCurrentPosition(DgnModelRefP model, uint32_t pos);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "dgn/dgntagrecord_host.h"
 #include "dgn_int.h"
 #include "dgn_records.h"
 #include "dgn_testing.h"
@@ -553,6 +554,145 @@ TEST(StoreRecords, TagsWithTheirZerosCountedReadBackBitForBit)
     std::vector<uint8_t> good = mdlhost::dgn::serializeDescr(single, true);
     mdlElmdscr_freeAll(&single);
     expectDamageRefusedOrSound(good, 4 + sizeof(Elm_hdr));
+}
+
+// A target's tags in the compact form: one header, each tag its name's
+// number, what differs from the tag before and its value; read back bit
+// for bit whatever the tags hold, and a tag this form cannot give back
+// leaves the record to the older one.
+TEST(StoreRecords, TagsOfOneTargetUnderOneHeaderReadBackBitForBit)
+{
+    auto tagged = [](const std::u16string &name, const std::string &text, uint64_t uid,
+                     const std::function<void(Tag_elm &)> &change = nullptr) {
+        ElementP el = tagElement(name, text, uid);
+        if (change) change(*reinterpret_cast<Tag_elm *>(el.get()));
+        return el;
+    };
+    // The others as components of the first, its bytes as they are (a
+    // tag has no count of components).
+    auto group = [](const std::vector<const MSElement *> &els) {
+        MSElementDescr *head = node(*els[0]), *last = nullptr;
+        for (size_t i = 1; i < els.size(); i++) {
+            MSElementDescr *c = node(*els[i]);
+            c->h.myHeader = head;
+            mdlhost::dgn::appendComponent(head, last, c);
+            head->h.isHeader = 1;
+        }
+        return head;
+    };
+    auto asLong = [](int32_t v) {
+        return [v](Tag_elm &t) { t.type = TAGTYPE_LONG; t.longValue = v; };
+    };
+    auto asDouble = [](double v) {
+        return [v](Tag_elm &t) { t.type = TAGTYPE_DOUBLE; t.doubleValue = v; };
+    };
+    std::vector<ElementP> tags;
+    uint64_t uid = 1000;
+    tags.push_back(tagged(u"OBJTYPE", "Bj\xF8rnes\xE5s veg", uid++));
+    tags.push_back(tagged(u"DATO", "", uid++, asLong(20241201)));
+    tags.push_back(tagged(u"KV0", "", uid++, asLong(-7)));
+    tags.push_back(tagged(u"HOB", "", uid++, asDouble(12.375)));
+    tags.push_back(tagged(u"HOB2", "", uid++, asDouble(-4e15)));
+    tags.push_back(tagged(u"NAN", "", uid++, asDouble(NAN)));
+    tags.push_back(tagged(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", std::string(2047, '\xE5'), uid++));
+    tags.push_back(tagged(u"NULLER", std::string("a\0\0\0\0\0b\0c", 9), uid++));
+    // Placed elsewhere and hidden; then an id out of turn; then back.
+    tags.push_back(tagged(u"ANDRE", "..PLANREF\n...KOMM 1234", uid++, [](Tag_elm &t) {
+        t.origin = {0.25, -3, -0.0};
+        t.dhdr.range.low = t.dhdr.range.high = {1000.75, 1997, 1e300};
+        t.flags = TAG_FLAG_HIDDEN;
+    }));
+    tags.push_back(tagged(u"SENERE", "x", uid + 40));
+    tags.push_back(tagged(u"F\xF8R", "y", 900));
+    std::vector<const MSElement *> all;
+    size_t rawBytes = 0;
+    for (const ElementP &el : tags) {
+        rawBytes += 2u * el->ehdr.elementSize;
+        all.push_back(el.get());
+    }
+    MSElementDescr *tree = group(all);
+    mdlhost::dgn::TagNameList names;
+    std::vector<uint8_t> compact = mdlhost::dgn::serializeTagRecord(tree, names);
+    ASSERT_FALSE(compact.empty());
+    EXPECT_TRUE(mdlhost::dgn::isTagRecord(compact.data(), compact.size()));
+    EXPECT_LT(compact.size(), 2047 + 200u) << "the long text and little more; the tags took " << rawBytes;
+    MSElementDescr *back = mdlhost::dgn::deserializeTagRecord(compact.data(), compact.size(), names);
+    ASSERT_NE(back, nullptr);
+    size_t n = 0;
+    const MSElementDescr *b = back, *g = tree;
+    for (; b && g; b = b == back ? back->h.firstElem : b->h.next, g = g == tree ? tree->h.firstElem : g->h.next) {
+        EXPECT_TRUE(sameBytes(b->el, g->el)) << n;
+        EXPECT_EQ(b->h.firstElem == nullptr, b != back || tags.size() == 1) << n;
+        n++;
+    }
+    EXPECT_TRUE(!b && !g);
+    EXPECT_EQ(n, tags.size());
+    MSElement top;
+    uint32_t components = 0;
+    ASSERT_EQ(mdlhost::dgn::decodeTagRecordTop(compact.data(), compact.size(), &top, &components, names), 0);
+    EXPECT_TRUE(sameBytes(top, *tags[0]));
+    EXPECT_EQ(components, tags.size() - 1);
+    mdlElmdscr_freeAll(&back);
+
+    // One tag alone, its name's number kept from the first record.
+    MSElementDescr *single = node(*tags[1]);
+    std::vector<uint8_t> one = mdlhost::dgn::serializeTagRecord(single, names);
+    EXPECT_LT(one.size(), 40u);
+    mdlElmdscr_freeAll(&single);
+    mdlhost::dgn::TagNameList fresh;
+    EXPECT_EQ(mdlhost::dgn::deserializeTagRecord(one.data(), one.size(), fresh), nullptr)
+        << "a number the file does not have";
+
+    // What the form does not keep: the record keeps the older form.
+    struct Odd {
+        const char *what;
+        std::function<void(Tag_elm &)> change;
+    } odd[] = {
+        {"a colour", [](Tag_elm &t) { t.dhdr.color = 3; }},
+        {"a range with an extent", [](Tag_elm &t) { t.dhdr.range.high.x += 1; }},
+        {"other flags", [](Tag_elm &t) { t.flags = 6; }},
+        {"a long value beside a text", [](Tag_elm &t) { t.longValue = 1; }},
+        {"bytes after the set name", [](Tag_elm &t) { t.setName[20] = u'x'; }},
+        {"half a surrogate pair", [](Tag_elm &t) { t.tagName[0] = 0xD800; }},
+        {"another target", [](Tag_elm &t) { t.targetId = 78; }},
+        {"another level", [](Tag_elm &t) { t.ehdr.level = 4; }},
+    };
+    for (const Odd &o : odd) {
+        ElementP changed = tagged(u"B", "b", 2000, o.change);
+        MSElementDescr *d = group({tags[0].get(), changed.get()});
+        EXPECT_TRUE(mdlhost::dgn::serializeTagRecord(d, names).empty()) << o.what;
+        EXPECT_FALSE(mdlhost::dgn::fitsTagRecord(d)) << o.what;
+        mdlElmdscr_freeAll(&d);
+    }
+
+    // Damage is refused, never read past: every cut, and bits flipped in
+    // every byte (a flip may still give tags that hold together), of the
+    // record without its long text.
+    all.erase(all.begin() + 6);
+    MSElementDescr *shorter = group(all);
+    std::vector<uint8_t> good = mdlhost::dgn::serializeTagRecord(shorter, names);
+    mdlElmdscr_freeAll(&shorter);
+    ASSERT_FALSE(good.empty());
+    for (size_t len = 0; len < good.size(); len++) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + long(len));
+        EXPECT_EQ(mdlhost::dgn::deserializeTagRecord(cut.data(), cut.size(), names), nullptr) << len;
+    }
+    for (size_t i = 0; i < good.size(); i++) {
+        for (uint8_t flip : {0x01, 0x40, 0x80, 0xFF}) {
+            std::vector<uint8_t> bad = good;
+            bad[i] ^= flip;
+            MSElementDescr *d = mdlhost::dgn::deserializeTagRecord(bad.data(), bad.size(), names);
+            for (const MSElementDescr *t = d; t; t = t == d ? d->h.firstElem : t->h.next)
+                EXPECT_EQ(mdlhost::dgn::validateElement(&t->el), 0) << i;
+            mdlElmdscr_freeAll(&d);
+            MSElement first;
+            mdlhost::dgn::decodeTagRecordTop(bad.data(), bad.size(), &first, nullptr, names);
+        }
+    }
+    std::vector<uint8_t> many = good;
+    many[1] = many[2] = many[3] = 0xFF; // 16 million tags in a record of a few bytes
+    EXPECT_EQ(mdlhost::dgn::deserializeTagRecord(many.data(), many.size(), names), nullptr);
+    mdlElmdscr_freeAll(&tree);
 }
 
 // Map coordinates scaled by a decimal unit lie a few bits off whole
@@ -1397,7 +1537,7 @@ TEST_F(StoreTest, ForeignAndNewerFilesAreRefusedNamingTheFile)
     sqlOnFile(gpkg, "PRAGMA application_id = 1196444487; CREATE TABLE gpkg_contents (table_name TEXT)");
     for (const std::string &f : {newer, noTable, noModel})
         std::filesystem::copy_file(dgnPath(), f);
-    sqlOnFile(newer, "UPDATE dgn_settings SET value = '5' WHERE key = 'layout'");
+    sqlOnFile(newer, "UPDATE dgn_settings SET value = '7' WHERE key = 'layout'");
     sqlOnFile(noTable, "DROP TABLE dgn_tag_defs");
     sqlOnFile(noModel, "DELETE FROM dgn_models");
     struct Case {

@@ -1,11 +1,14 @@
 // Tags: set definitions, tags attached to elements by unique id, deletion.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "dgn/dgndescr_host.h"
+#include "dgn_records.h"
 #include "dgn_testing.h"
 #include "dgncell_testing.h"
 #include "mdlhost.h"
@@ -375,15 +378,15 @@ TEST_F(TagTest, DeletingInstancesAndSets)
     EXPECT_EQ(mdlTag_createSetDef(u"ZERA", nullptr, 0, again, 1, 0), 0);
 }
 
-// An element's tags added together are one record in the file, so an
-// import does not pay a record per tag; each is still found, read and
-// deleted on its own, beside tags stored one per record.
+// An element's tags added together are one record in the file, under one
+// header, so an import does not pay a record per tag; each is still found,
+// read and deleted on its own, beside tags stored one per record.
 TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
 {
     ElementID single = addTarget();
     addTags(single, {{u"DATO", longValue(5)}});
-    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 4) << "the target is packed";
-    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4) << "a tag alone keeps its zero runs, not packed";
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 6) << "the first compact tag record";
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 8) << "a tag alone has its header too";
 
     ElementID target = addTarget();
     ASSERT_NE(addTagChain(target, {{u"OBJTYPE", textValue("Bj\xF8rnes\xE5s veg")},
@@ -391,8 +394,11 @@ TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
                                    {u"HOB", doubleValue(12.375)}}),
               0u);
     EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements WHERE type = 37"), 2);
-    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 4);
-    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4) << "zero runs counted";
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 6);
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 8) << "one header";
+    EXPECT_LT(fileValue(dgnPath(), "SELECT length(data) FROM dgn_elements WHERE type = 37 ORDER BY pos DESC"), 80)
+        << "three tags";
+    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_tag_names"), 3);
 
     // Read back from the file as a later session finds it.
     mdlhost_closeDesignFile();
@@ -449,16 +455,247 @@ TEST_F(TagTest, AGroupRolledBackLeavesTheLayoutAsItWas)
     EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements"), 0);
     target = addTarget();
     EXPECT_TRUE(tagNames(target).empty());
+    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM sqlite_master WHERE name = 'dgn_tag_names'"), 0)
+        << "the table of names went with the command";
     addTags(target, {{u"DATO", longValue(3)}});
-    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4);
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 8);
 
     // A failed write of the group leaves nothing either.
     mdlhost_dgnFailWrites(DGNERR_DISKFULL, 1);
     EXPECT_EQ(addTagChain(target, {{u"OBJTYPE", textValue("x")}, {u"HOB", doubleValue(2)}}), 0u);
     EXPECT_EQ(mdlErrno, DGNERR_DISKFULL);
     mdlhost_dgnFailWrites(0, 0);
-    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 4);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 6);
     EXPECT_EQ(tagNames(target), std::vector<std::u16string>{u"DATO"});
+    EXPECT_NE(addTagChain(target, {{u"OBJTYPE", textValue("x")}, {u"HOB", doubleValue(2)}}), 0u);
+    EXPECT_EQ(tagNames(target), (std::vector<std::u16string>{u"DATO", u"OBJTYPE", u"HOB"}));
+}
+
+// A target with hundreds of tags, long texts among them, placed and hidden
+// apart: one record, little more than the values, read back whole and in
+// order in a later session, the first tag alone as well.
+TEST_F(TagTest, ManyTagsWithLongTextsAreOneRecordThatReadsBackWhole)
+{
+    constexpr int kTags = 200;
+    std::vector<DgnTagDefinition> defs;
+    for (int i = 0; i < kTags; i++) {
+        char16_t name[8] = {u'T', char16_t(u'0' + i / 100), char16_t(u'0' + i / 10 % 10), char16_t(u'0' + i % 10)};
+        defs.push_back(def(name, i % 3 == 0 ? TAGTYPE_TEXT : i % 3 == 1 ? TAGTYPE_LONG : TAGTYPE_DOUBLE));
+    }
+    ASSERT_EQ(mdlTag_createSetDef(u"MANGE", nullptr, 0, defs.data(), kTags, 0), 0);
+    uint32_t targetPos = 0;
+    ElementID target = addTarget(&targetPos);
+    struct Made {
+        DgnTagValue value;
+        DPoint3d offset;
+        int hidden;
+    };
+    std::vector<Made> made(kTags);
+    size_t valueBytes = 0;
+    auto el = dgntest::newElement();
+    DscrPtr chain;
+    for (int i = 0; i < kTags; i++) {
+        Made &m = made[size_t(i)];
+        m.value.type = defs[size_t(i)].value.type;
+        if (m.value.type == TAGTYPE_TEXT) {
+            size_t n = i == 0 ? MDLHOST_MAX_TAGTEXT : size_t(i * 37 % MDLHOST_MAX_TAGTEXT);
+            for (size_t j = 0; j < n; j++)
+                m.value.stringValue[j] = char(1 + (i + j) % 255);
+            valueBytes += n;
+        } else if (m.value.type == TAGTYPE_LONG) {
+            m.value.longValue = i % 2 ? -i * 100003 : INT32_MAX - i;
+        } else {
+            m.value.doubleValue = i % 2 ? i * 0.1 : -double(i) * 1e9;
+        }
+        m.offset = i % 7 == 0 ? DPoint3d{double(i), -0.5 * i, 0} : DPoint3d{0, 0, 0};
+        m.hidden = i % 5 == 0;
+        ASSERT_EQ(mdlTag_create(el.get(), u"MANGE", defs[size_t(i)].name, &m.value, target, &m.offset, m.hidden, 0), 0)
+            << i;
+        if (!chain.get()) {
+            ASSERT_EQ(mdlElmdscr_new(chain.out(), nullptr, el.get()), 0);
+        } else {
+            ASSERT_EQ(mdlElmdscr_appendElement(chain.get(), el.get()), 0);
+        }
+    }
+    uint32_t pos = mdlElmdscr_add(chain.get());
+    ASSERT_NE(pos, 0u);
+    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements WHERE type = 37"), 1);
+    EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 8);
+    EXPECT_LT(fileValue(dgnPath(), "SELECT length(data) FROM dgn_elements WHERE type = 37"),
+              int64_t(valueBytes + 16 * kTags))
+        << "the values and a few bytes a tag";
+
+    mdlhost_closeDesignFile();
+    ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
+    auto probe = dgntest::newElement();
+    probe->ehdr.uniqueId = target;
+    DscrPtr tags;
+    int count = 0;
+    ASSERT_EQ(mdlTag_getElementTags(tags.out(), &count, probe.get(), 0), 0);
+    ASSERT_EQ(count, kTags);
+    int i = 0;
+    for (const MSElementDescr *d = tags.get(); d; d = d->h.next, i++) {
+        char16_t set[MDLHOST_MAX_TAGNAME + 1], tag[MDLHOST_MAX_TAGNAME + 1];
+        DgnTagValue v;
+        ElementID got = 0;
+        DPoint3d offset;
+        int hidden = -1;
+        ASSERT_EQ(mdlTag_extract(set, tag, &v, &got, &offset, &hidden, &d->el), 0) << i;
+        const Made &m = made[size_t(i)];
+        EXPECT_EQ(std::u16string(set), u"MANGE");
+        EXPECT_EQ(std::u16string(tag), std::u16string(defs[size_t(i)].name)) << i;
+        EXPECT_EQ(v.type, m.value.type) << i;
+        EXPECT_STREQ(v.stringValue, m.value.stringValue) << i;
+        EXPECT_EQ(v.longValue, m.value.longValue) << i;
+        EXPECT_EQ(v.doubleValue, m.value.doubleValue) << i;
+        EXPECT_EQ(got, target);
+        EXPECT_EQ(offset.x, m.offset.x) << i;
+        EXPECT_EQ(offset.y, m.offset.y) << i;
+        EXPECT_EQ(hidden, m.hidden) << i;
+    }
+    EXPECT_EQ(i, kTags);
+    auto first = dgntest::newElement();
+    ASSERT_EQ(mdlElement_read(first.get(), 0, pos), 0);
+    EXPECT_TRUE(dgntest::sameBytes(*first, tags.get()->el)) << "the first tag as the scans read it";
+}
+
+// A file of an earlier layout keeps its tag records as they were (one tag
+// a record, groups with their zeros counted) and reads them; its first
+// compact record raises the layout, and a group rewritten takes the
+// compact form.
+TEST_F(TagTest, TagRecordsOfEarlierLayoutsStillRead)
+{
+    struct Case {
+        int layout;
+        bool grouped;
+    } cases[] = {{1, false}, {2, true}, {3, true}, {4, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        ElementID target = addTarget();
+        if (c.grouped) {
+            ASSERT_NE(addTagChain(target, {{u"OBJTYPE", textValue("Veg")}, {u"DATO", longValue(20240131)},
+                                           {u"HOB", doubleValue(2.5)}}),
+                      0u);
+        } else {
+            addTags(target, {{u"OBJTYPE", textValue("Veg")}, {u"DATO", longValue(20240131)},
+                             {u"HOB", doubleValue(2.5)}});
+        }
+        // The records as hosts of that layout stored them, in a file of it.
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> old;
+        for (uint32_t pos = 1; pos < mdlElement_getFilePos(FILEPOS_EOF, nullptr); pos++) {
+            MSElementDescr *d = nullptr;
+            if (mdlElmdscr_read(&d, pos, 0, 0, nullptr) == 0 || !d) continue;
+            if (mdlElement_getType(&d->el) == ATTRIBUTE_ELM)
+                old.emplace_back(pos, mdlhost::dgn::serializeDescr(d, c.layout >= 2));
+            mdlElmdscr_freeAll(&d);
+        }
+        ASSERT_EQ(old.size(), c.grouped ? 1u : 3u);
+        mdlhost_closeDesignFile();
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dgnPath().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt *s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE dgn_elements SET data = ?1 WHERE pos = ?2", -1, &s, nullptr),
+                  SQLITE_OK);
+        for (const auto &[pos, bytes] : old) {
+            sqlite3_bind_blob(s, 1, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(s, 2, pos);
+            EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        std::string layout = "UPDATE dgn_settings SET value = '" + std::to_string(c.layout) + "' WHERE key = 'layout'";
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE dgn_tag_names", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, layout.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), c.layout >= 2 ? 4 : 0);
+
+        ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
+        EXPECT_EQ(tagNames(target), (std::vector<std::u16string>{u"OBJTYPE", u"DATO", u"HOB"}));
+        EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), c.layout) << "reading leaves the layout";
+        ElementID next = addTarget();
+        ASSERT_NE(addTagChain(next, {{u"DATO", longValue(1)}, {u"HOB", doubleValue(3)}}), 0u);
+        EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 6);
+        EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 8);
+        EXPECT_EQ(tagNames(target), (std::vector<std::u16string>{u"OBJTYPE", u"DATO", u"HOB"}));
+        ASSERT_EQ(mdlTag_deleteTagInstances(0, u"ZERA", u"OBJTYPE"), 0);
+        EXPECT_EQ(tagNames(target), (std::vector<std::u16string>{u"DATO", u"HOB"}));
+        EXPECT_EQ(tagNames(next), (std::vector<std::u16string>{u"DATO", u"HOB"}));
+        // The next case starts from a new file.
+        mdlhost_closeDesignFile();
+        DPoint3d origin{0, 0, 0};
+        std::filesystem::remove(dgnPath());
+        ASSERT_EQ(mdlhost_dgnCreateFile(dgnPath().c_str(), 0, 1000, "m", &origin), 0);
+        ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
+        DgnTagDefinition defs[] = {def(u"OBJTYPE", TAGTYPE_TEXT), def(u"DATO", TAGTYPE_LONG),
+                                   def(u"HOB", TAGTYPE_DOUBLE)};
+        ASSERT_EQ(mdlTag_createSetDef(u"ZERA", u"zvzera.rep", 0, defs, 3, 0), 0);
+    }
+}
+
+// The names of a tag are numbers of a table that only grows: tags whose
+// set was deleted come back with their names when the delete is taken
+// back, and keep them through a compress and a later session.
+TEST_F(TagTest, TagsBroughtBackAfterTheirSetWentKeepTheirNames)
+{
+    ElementID target = addTarget();
+    ASSERT_NE(addTagChain(target, {{u"OBJTYPE", textValue("Veg")}, {u"DATO", longValue(7)}}), 0u);
+    ElementID gone = addTarget();
+    mdlhost_undoClear();
+    mdlUndo_startGroup();
+    ASSERT_EQ(mdlTag_deleteSetDef(u"ZERA", 0), 0);
+    mdlUndo_endGroup();
+    EXPECT_TRUE(tagNames(target).empty());
+    EXPECT_GT(mdlhost_undoLast(), 0);
+    EXPECT_EQ(tagNames(target), (std::vector<std::u16string>{u"OBJTYPE", u"DATO"}));
+    // A new set of the same name with other tags takes no number of the old.
+    DgnTagDefinition other[] = {def(u"KOMM", TAGTYPE_LONG)};
+    ASSERT_EQ(mdlTag_createSetDef(u"ZERA", nullptr, 0, other, 1, 0), 0);
+    auto el = dgntest::newElement();
+    DgnTagValue v = longValue(5);
+    ASSERT_EQ(mdlTag_create(el.get(), u"ZERA", u"KOMM", &v, gone, nullptr, 0, 0), 0);
+    ASSERT_NE(mdlElement_add(el.get()), 0u);
+    EXPECT_EQ(tagNames(target), (std::vector<std::u16string>{u"OBJTYPE", u"DATO"}));
+    ASSERT_EQ(mdlSystem_compressDgnFile(), 0);
+    mdlhost_closeDesignFile();
+    ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
+    EXPECT_EQ(tagNames(target), (std::vector<std::u16string>{u"OBJTYPE", u"DATO"}));
+    EXPECT_EQ(tagNames(gone), std::vector<std::u16string>{u"KOMM"});
+}
+
+// A design attached as a reference reads its tags with its own table of
+// names, not the active file's.
+TEST_F(TagTest, TagsOfAReferenceAreReadWithItsNames)
+{
+    ElementID target = addTarget();
+    ASSERT_NE(addTagChain(target, {{u"HOB", doubleValue(1.5)}, {u"OBJTYPE", textValue("Bygning")}}), 0u);
+    mdlhost_closeDesignFile();
+    std::string active = path("active.dgn");
+    DPoint3d origin{0, 0, 0};
+    ASSERT_EQ(mdlhost_dgnCreateFile(active.c_str(), 0, 1000, "m", &origin), 0);
+    ASSERT_EQ(mdlSystem_newDesignFile(active.c_str()), 0);
+    DgnTagDefinition defs[] = {def(u"KOMM", TAGTYPE_LONG), def(u"OBJTYPE", TAGTYPE_TEXT)};
+    ASSERT_EQ(mdlTag_createSetDef(u"ANNET", nullptr, 0, defs, 2, 0), 0);
+    ElementID own = addTarget();
+    auto el = dgntest::newElement();
+    DgnTagValue v = longValue(301);
+    ASSERT_EQ(mdlTag_create(el.get(), u"ANNET", u"KOMM", &v, own, nullptr, 0, 0), 0);
+    ASSERT_NE(mdlElement_add(el.get()), 0u);
+
+    DgnModelRefP ref = 0;
+    ASSERT_EQ(mdlRefFile_attachCoincident(&ref, dgnPath().c_str(), "Ref", "tagged", 0, 1, 1), 0);
+    auto probe = dgntest::newElement();
+    probe->ehdr.uniqueId = target;
+    DscrPtr tags;
+    int count = 0;
+    ASSERT_EQ(mdlTag_getElementTags(tags.out(), &count, probe.get(), ref), 0);
+    ASSERT_EQ(count, 2);
+    char16_t set[MDLHOST_MAX_TAGNAME + 1], tag[MDLHOST_MAX_TAGNAME + 1];
+    DgnTagValue got;
+    ASSERT_EQ(mdlTag_extract(set, tag, &got, nullptr, nullptr, nullptr, &tags.get()->h.next->el), 0);
+    EXPECT_EQ(std::u16string(set), u"ZERA");
+    EXPECT_EQ(std::u16string(tag), u"OBJTYPE");
+    EXPECT_STREQ(got.stringValue, "Bygning");
+    EXPECT_EQ(tagNames(own), std::vector<std::u16string>{u"KOMM"});
 }
 
 } // namespace

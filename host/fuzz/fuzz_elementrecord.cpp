@@ -1,8 +1,10 @@
 // Stored element records: arbitrary bytes decoded as a record (and as its
 // first element); whatever decodes is encoded and decoded again, and the
-// two encodings must be equal.  Inputs that begin with 1 describe a chain
-// of line strings instead (vertices of any value), which must survive
-// encode, decode, encode unchanged.
+// two encodings must be equal.  Compact tag records (first byte 8) name
+// their tags by numbers of a small table and must also come back in that
+// form.  Inputs that begin with 1 describe a chain of line strings instead
+// (vertices of any value), which must survive encode, decode, encode
+// unchanged.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "app/mdlapp.h"
 #include "dgn/dgndescr_host.h"
+#include "dgn/dgntagrecord_host.h"
 #include "dgn_records.h"
 
 namespace {
@@ -41,6 +44,35 @@ void rundtur(MSElementDescr *d)
         if (!sammen || en != to)
             abort();
     }
+}
+
+// The names the compact records may number, as a file's table holds them.
+mdlhost::dgn::TagNameList &tagNavn()
+{
+    static auto *navn = [] {
+        auto *l = new mdlhost::dgn::TagNameList;
+        for (const char16_t *tag : {u"OBJTYPE", u"DATO", u"HOB", u"ANDRE"})
+            l->number(u"ZERA", tag);
+        return l;
+    }();
+    return *navn;
+}
+
+// A compact tag record read: written again in that form, it reads back bit
+// for bit and writes the same bytes.
+void tagRundtur(MSElementDescr *d)
+{
+    std::vector<uint8_t> en = mdlhost::dgn::serializeTagRecord(d, tagNavn());
+    if (en.empty())
+        abort(); // what the form gave, it takes back
+    MSElementDescr *igjen = mdlhost::dgn::deserializeTagRecord(en.data(), en.size(), tagNavn());
+    if (igjen == nullptr)
+        abort();
+    bool sammen = dgntest::sameBytes(d->el, igjen->el) && like(d->h.firstElem, igjen->h.firstElem);
+    std::vector<uint8_t> to = mdlhost::dgn::serializeTagRecord(igjen, tagNavn());
+    mdlElmdscr_freeAll(&igjen);
+    if (!sammen || en != to)
+        abort();
 }
 
 MSElementDescr *beskrevet(FuzzedDataProvider &d)
@@ -82,6 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     MSElement el;
     uint32_t deler = 0;
+    if (mdlhost::dgn::isTagRecord(data, size)) {
+        mdlhost::dgn::decodeTagRecordTop(data, size, &el, &deler, tagNavn());
+        if (MSElementDescr *d = mdlhost::dgn::deserializeTagRecord(data, size, tagNavn())) {
+            tagRundtur(d);
+            rundtur(d);
+            mdlElmdscr_freeAll(&d);
+        }
+        return 0;
+    }
     mdlhost::dgn::decodeTopElement(data, size, &el, &deler);
     if (MSElementDescr *d = mdlhost::dgn::deserializeDescr(data, size)) {
         rundtur(d);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "testing/zerasammenligning_testing.h"
 
@@ -80,10 +81,56 @@ class RundturBatchTest : public ::testing::Test {
     std::string dir_;
 };
 
+// The tag records of a design file as another program reads them: how many
+// records, how many tags they hold (each record's first word counts the
+// tags after the first), their bytes, and how many are in the compact form.
+struct TagRader {
+    int poster = 0, tagger = 0, kompakte = 0;
+    int64_t bytes = 0;
+    int layout = 0;
+};
+
+TagRader lesTagRader(const std::string &dgn)
+{
+    TagRader t;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(dgn.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT data FROM dgn_elements WHERE type = 37 AND deleted = 0", -1, &s,
+                               nullptr) == SQLITE_OK)
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const auto *p = static_cast<const unsigned char *>(sqlite3_column_blob(s, 0));
+                int n = sqlite3_column_bytes(s, 0);
+                if (p == nullptr || n < 4)
+                    continue;
+                t.poster++;
+                t.bytes += n;
+                t.tagger += 1 + (p[1] | p[2] << 8 | p[3] << 16);
+                t.kompakte += p[0] == 8;
+            }
+        sqlite3_finalize(s);
+        if (sqlite3_prepare_v2(db, "SELECT CAST(value AS INTEGER) FROM dgn_settings WHERE key = 'layout'", -1, &s,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            t.layout = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return t;
+}
+
 TEST_F(RundturBatchTest, EveryGroupComesBackAsItWasWritten)
 {
     std::string inn = kjor("inn", importJobb("zer", "dgn1", "inn.log"));
     ASSERT_NE(inn.find("\n1 ZERA-filer er importert til MicroStation.\n"), std::string::npos) << inn;
+    // Each element's attributes are one tag record under one header: a
+    // few bytes a tag beside its value, not a whole element each.
+    TagRader rader = lesTagRader(sti("dgn1/alt.dgn"));
+    EXPECT_EQ(rader.layout, 6);
+    EXPECT_GT(rader.poster, 15);
+    EXPECT_EQ(rader.kompakte, rader.poster);
+    EXPECT_GT(rader.tagger, rader.poster);
+    EXPECT_LT(double(rader.bytes) / rader.tagger, 16.0) << rader.bytes << " bytes, " << rader.tagger << " tags";
     skrivFil(sti("hode.hod"), ".HODE\n..TEGNSETT ISO8859-10\n..TRANSPAR\n...KOORDSYS 22\n"
                               "...ORIGO-N\xD8 6610000 510000\n...ENHET 0.01\n..ZERA-VERSJON 4.0\n"
                               "..ZERA-NIV\xC5 4\n..DATO 20241201\n.SLUTT\n");
