@@ -9,12 +9,14 @@
 #include "dgnskriv.h"
 #include "dgnskriv_int.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -52,7 +54,6 @@ constexpr int MAKS_KURVESTYKKE = MAX_CURVE_POINTS;  // given points of a curve p
 constexpr int MELDINGER = 5;                        // list of the file-error boxes
 constexpr int BOKS_STIL = 17;
 constexpr double UOR_PER_CELLEENHET = 0.0001;       // cell libraries: 10,000 UOR per master unit
-constexpr const char16_t *UDEFINERT = u"UnDefined";
 constexpr const char16_t *KRYSS = u"Kryss";
 
 // The file's heights were named once as not kept in a 2D design.
@@ -199,23 +200,154 @@ void fyllFraNivaabibliotek(bool manglerTema, bool manglerObjtype)
     mdlLevelIterator_free(it);
 }
 
-void fyllFraTematabell(bool manglerTema, bool manglerObjtype)
+// FinnNivaa runs for every element written, and elements of a kind ask it
+// the same: which theme row fills what they lack, and which level their
+// name gives.  Both answers are remembered in small tables, a slot per hash
+// of the question; a question that falls on another's slot replaces it.
+constexpr uint32_t SPOR = 256;
+
+uint32_t fnv(uint32_t h, const char *s, size_t n)
 {
-    const char *bokstav = FinnZeraElementType(Elm.type);
-    for (int r = 0; r < Mstemtab.rowCount && r < MT_MAX_ROWS; ++r) {
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+    return h;
+}
+
+// The theme row that fills an element's missing theme code or object
+// type, by its type and what it has.  The table does not change during a
+// run (the run starts them empty); a remembered row is used only while it
+// holds what it held, and a table of another length forgets them all.
+struct Radvalg {
+    int32_t rader = -1; // Mstemtab.rowCount when found; -1: empty slot
+    int16_t type = 0;
+    char tema[ZERA_THEME_LEN] = "";
+    char objtype[ZERA_NAME_LEN] = "";
+    int rad = -1;          // -1: no row fills it
+    bool fyllerTema = false; // else the object type
+    char radTema[MT_FIELD_LEN] = "";
+    char radObjtype[MT_FIELD_LEN] = "";
+    char radType[2] = "";
+};
+
+Radvalg *radvalg()
+{
+    static Radvalg t[SPOR];
+    return t;
+}
+
+// The first row of the type letter that has the element's object type
+// (when its theme code is missing) or its theme code (when its object type
+// is): -1 when none; tema says which it filled.
+int finnRad(const char *bokstav, bool manglerTema, bool manglerObjtype, bool *tema)
+{
+    const int rader = Mstemtab.rowCount < MT_MAX_ROWS ? Mstemtab.rowCount : MT_MAX_ROWS;
+    for (int r = 0; r < rader; ++r) {
         if (strcmp(Mstemtab.datatype[r], bokstav) != 0)
             continue;
         if (manglerTema && zeraSammeNavn(Mstemtab.objtype[r], Elm.objtype)) {
-            zvlib::copyText(Elm.theme[0], Mstemtab.tema[r]);
-            if (Elm.themeCount < 1)
-                Elm.themeCount = 1;
-            return;
+            *tema = true;
+            return r;
         }
         if (manglerObjtype && zeraSammeNavn(Mstemtab.tema[r], Elm.theme[0])) {
-            zvlib::copyText(Elm.objtype, Mstemtab.objtype[r]);
+            *tema = false;
+            return r;
+        }
+    }
+    return -1;
+}
+
+void fyllFraRad(int r, bool tema)
+{
+    if (tema) {
+        zvlib::copyText(Elm.theme[0], Mstemtab.tema[r]);
+        if (Elm.themeCount < 1)
+            Elm.themeCount = 1;
+    } else {
+        zvlib::copyText(Elm.objtype, Mstemtab.objtype[r]);
+    }
+}
+
+void fyllFraTematabell(bool manglerTema, bool manglerObjtype)
+{
+    const char *bokstav = FinnZeraElementType(Elm.type);
+    const size_t nt = strnlen(Elm.theme[0], sizeof Elm.theme[0]);
+    const size_t no = strnlen(Elm.objtype, sizeof Elm.objtype);
+    const bool kan = nt < sizeof Elm.theme[0] && no < sizeof Elm.objtype; // both end in the buffer
+    const uint32_t h = fnv(fnv(2166136261u ^ static_cast<uint16_t>(Elm.type), Elm.theme[0], nt), Elm.objtype, no);
+    Radvalg &v = radvalg()[h % SPOR];
+    if (kan && v.rader == Mstemtab.rowCount && v.type == Elm.type && strcmp(v.tema, Elm.theme[0]) == 0 &&
+        strcmp(v.objtype, Elm.objtype) == 0) {
+        if (v.rad < 0)
+            return;
+        const int r = v.rad;
+        if (strcmp(Mstemtab.tema[r], v.radTema) == 0 && strcmp(Mstemtab.objtype[r], v.radObjtype) == 0 &&
+            strcmp(Mstemtab.datatype[r], v.radType) == 0) {
+            fyllFraRad(r, v.fyllerTema);
             return;
         }
     }
+    bool tema = false;
+    const int r = finnRad(bokstav, manglerTema, manglerObjtype, &tema);
+    if (kan && (r < 0 || (strnlen(Mstemtab.tema[r], MT_FIELD_LEN) < MT_FIELD_LEN &&
+                          strnlen(Mstemtab.objtype[r], MT_FIELD_LEN) < MT_FIELD_LEN &&
+                          strnlen(Mstemtab.datatype[r], 2) < 2))) {
+        v.rader = Mstemtab.rowCount;
+        v.type = Elm.type;
+        memcpy(v.tema, Elm.theme[0], nt + 1);
+        memcpy(v.objtype, Elm.objtype, no + 1);
+        v.rad = r;
+        v.fyllerTema = tema;
+        if (r >= 0) {
+            zvlib::copyText(v.radTema, Mstemtab.tema[r]);
+            zvlib::copyText(v.radObjtype, Mstemtab.objtype[r]);
+            zvlib::copyText(v.radType, Mstemtab.datatype[r]);
+        }
+    }
+    if (r >= 0)
+        fyllFraRad(r, tema);
+}
+
+// Level ids by the names FinnNivaa gives, found by name once and then used
+// by id while the design's level ids stand (the host's serial of them).
+constexpr size_t NAVN_MAKS = 64;
+struct Nivaapost {
+    DgnModelRefP modell = MDLHOST_NO_MODEL;
+    uint64_t serie = 0; // 0: empty slot
+    uint8_t lengde = 0;
+    char navn[NAVN_MAKS] = "";
+    uint32_t id = LEVEL_NULL_ID;
+};
+
+Nivaapost *nivaaposter()
+{
+    static Nivaapost t[SPOR];
+    return t;
+}
+
+// The level of that name, made with that symbology when missing.
+uint32_t nivaaMedNavn(const char *navn, size_t lengde, uint32_t farge, uint32_t vekt, int32_t stil)
+{
+    const DgnModelRefP aktiv = mdlModelRef_getActive();
+    const uint64_t serie = mdlhost_levelIdsSerial(aktiv);
+    Nivaapost *post = nullptr;
+    if (lengde < NAVN_MAKS && serie != 0) {
+        post = &nivaaposter()[fnv(2166136261u, navn, lengde) % SPOR];
+        if (post->serie == serie && post->modell == aktiv && post->lengde == lengde &&
+            memcmp(post->navn, navn, lengde) == 0)
+            return post->id;
+    }
+    std::u16string bred;
+    for (size_t i = 0; i < lengde; ++i)
+        bred += static_cast<char16_t>(static_cast<unsigned char>(navn[i]));
+    uint32_t id = zvlibUtil_levelIdFromNameExtended(bred.c_str(), 0, 1, farge, vekt, stil);
+    if (post != nullptr && id != LEVEL_NULL_ID) {
+        post->modell = aktiv;
+        post->serie = mdlhost_levelIdsSerial(aktiv); // a level made just now keeps the others
+        post->lengde = static_cast<uint8_t>(lengde);
+        memcpy(post->navn, navn, lengde);
+        post->id = id;
+    }
+    return id;
 }
 
 } // namespace
@@ -224,8 +356,8 @@ uint32_t FinnNivaa(void)
 {
     zeraBrukerGrensesnittData &d = zeraData();
     if (ukjentTema)
-        return zvlibUtil_levelIdFromNameExtended(UDEFINERT, 0, 1, static_cast<uint32_t>(d.standardFarge),
-                                                 static_cast<uint32_t>(d.standardVekt), d.standardStil);
+        return nivaaMedNavn("UnDefined", 9, static_cast<uint32_t>(d.standardFarge),
+                            static_cast<uint32_t>(d.standardVekt), d.standardStil);
     bool manglerTema = Elm.theme[0][0] == '\0';
     bool manglerObjtype = Elm.objtype[0] == '\0';
     if (manglerTema || manglerObjtype) {
@@ -234,27 +366,34 @@ uint32_t FinnNivaa(void)
         else
             fyllFraTematabell(manglerTema, manglerObjtype);
     }
-    std::string navn(Elm.theme[0], strnlen(Elm.theme[0], sizeof Elm.theme[0]));
+    // Built in place: the name is made for every element.
+    char navn[ZERA_THEME_LEN + ZERA_NAME_LEN + 8];
+    size_t lengde = strnlen(Elm.theme[0], sizeof Elm.theme[0]);
+    memcpy(navn, Elm.theme[0], lengde);
     // An element known by its object type alone goes on its row's level, so
     // that object types stay apart in the design and the export can match
     // them by level; theme 0 is no theme.  The theme filled in above stays
     // in Elm: every later part of the element (an area's boundary chain and
     // point symbol, a line's further pieces) must land on the same level.
-    bool utenTema = navn.find_first_not_of('0') == std::string::npos;
-    if (utenTema && Elm.level[0] != '\0')
-        navn.assign(Elm.level, strnlen(Elm.level, sizeof Elm.level));
-    else if (d.nivaaMedTypebokstav)
-        navn += FinnZeraElementType(Elm.type);
-    uint32_t id = zvlibUtil_levelIdFromNameExtended(tilBred(navn.c_str()).c_str(), 0, 1,
-                                                    static_cast<uint32_t>(Elm.colour),
-                                                    static_cast<uint32_t>(Elm.weight), Elm.style);
+    bool utenTema = std::string_view(navn, lengde).find_first_not_of('0') == std::string_view::npos;
+    if (utenTema && Elm.level[0] != '\0') {
+        lengde = strnlen(Elm.level, sizeof Elm.level);
+        memcpy(navn, Elm.level, lengde);
+    } else if (d.nivaaMedTypebokstav) {
+        const char *bokstav = FinnZeraElementType(Elm.type);
+        for (; *bokstav && lengde + 1 < sizeof navn; ++bokstav)
+            navn[lengde++] = *bokstav;
+    }
+    uint32_t id = nivaaMedNavn(navn, lengde, static_cast<uint32_t>(Elm.colour), static_cast<uint32_t>(Elm.weight),
+                               Elm.style);
     if (id != LEVEL_NULL_ID && Elm.objtype[0] != '\0') {
-        std::string beskr(Elm.objtype, strnlen(Elm.objtype, 50));
+        size_t n = strnlen(Elm.objtype, 50);
         auto &kjent = nivaaBeskrivelser();
         auto it = kjent.find(id);
-        if (it == kjent.end() || it->second != beskr) {
+        if (it == kjent.end() || it->second.compare(0, std::string::npos, Elm.objtype, n) != 0) {
+            std::string beskr(Elm.objtype, n);
             mdlLevel_setDescription(MDLHOST_NO_MODEL, id, tilBred(beskr.c_str()).c_str());
-            kjent[id] = beskr;
+            kjent[id] = std::move(beskr);
         }
     }
     return id;
@@ -450,11 +589,31 @@ int LeggTilElement(MSElement *element)
 #if ZVZERA_GG_BYGG
     return LagreGGElement(element, 1);
 #else
-    MSElementDescr *dscr = nullptr;
-    if (mdlElmdscr_new(&dscr, nullptr, element) != 0)
+    // One descriptor kept for the single elements of the run: a new one
+    // for each is an allocation and a clearing of a whole element buffer.
+    // Taken while in use, so a write from within makes its own.
+    static MSElementDescr *kept = nullptr;
+    MSElementDescr *dscr = kept;
+    kept = nullptr;
+    if (dscr != nullptr && element != nullptr) {
+        // As a new one is: zero past the element, as far as the last one
+        // reached.
+        size_t brukt = static_cast<size_t>(dscr->el.ehdr.elementSize) * 2;
+        size_t ny = static_cast<size_t>(element->ehdr.elementSize) * 2;
+        if (brukt > ny && ny <= sizeof dscr->el)
+            memset(reinterpret_cast<char *>(&dscr->el) + ny, 0, std::min(brukt, sizeof dscr->el) - ny);
+        if (mdlElmdscr_replaceElement(&dscr, element) != 0)
+            mdlElmdscr_freeAll(&dscr);
+    }
+    if (dscr == nullptr && mdlElmdscr_new(&dscr, nullptr, element) != 0)
         return etterFeiletAdd(mdlErrno);
     int rc = LeggTilElementBeskrivelse(&dscr);
-    mdlElmdscr_freeAll(&dscr);
+    // Clipped into several, or grown into a tree: not kept.
+    if (dscr != nullptr && kept == nullptr && dscr->h.next == nullptr && dscr->h.firstElem == nullptr &&
+        dscr->h.myHeader == nullptr && !dscr->h.isHeader)
+        kept = dscr;
+    else
+        mdlElmdscr_freeAll(&dscr);
     return rc;
 #endif
 }
@@ -667,14 +826,12 @@ int samleGGStykke(const MSElement &el, int16_t forsteKp, int16_t sisteKp)
 int skrivLinjestykke(std::vector<DPoint3d> &pts, bool kurve, bool samle, int16_t forsteKp, int16_t sisteKp)
 {
     int n = static_cast<int>(pts.size());
-    // Kept from piece to piece: a new one each costs more than the copy.
-    static std::vector<DPoint3d> uor;
-    uor.resize(pts.size());
-    mdlCurrTrans_transformPointArray(uor.data(), pts.data(), n);
+    // In place: the piece is the caller's copy of Elm's points.
+    mdlCurrTrans_transformPointArray(pts.data(), pts.data(), n);
     MSElement el; // filled by the call below
     mdlCurrTrans_begin();
     mdlCurrTrans_identity();
-    int rc = kurve ? mdlCurve_create(&el, nullptr, uor.data(), n) : mdlLineString_create(&el, nullptr, uor.data(), n);
+    int rc = kurve ? mdlCurve_create(&el, nullptr, pts.data(), n) : mdlLineString_create(&el, nullptr, pts.data(), n);
     mdlCurrTrans_end();
     if (rc != 0) {
         MeldSkrivefeil(kurve ? 2 : 5, mdlErrno);
@@ -715,8 +872,10 @@ int skrivLinje(bool kurve)
             grense = MAKS_KURVESTYKKE;
     }
     // Each piece from its first to its last point; the next starts on the
-    // last.  An inner node point ends a piece.
-    std::vector<std::pair<int, int>> deler;
+    // last.  An inner node point ends a piece.  Kept from element to
+    // element, as is the piece: both are made for every line.
+    static std::vector<std::pair<int, int>> deler;
+    deler.clear();
     int start = 0;
     for (int i = 0; i < n; ++i) {
         int s = i - start + 1;
@@ -730,20 +889,20 @@ int skrivLinje(bool kurve)
     if (n - start > 1)
         deler.emplace_back(start, n - 1);
     const int m = static_cast<int>(deler.size());
-    // Kept from element to element; filled again before each piece.
     static std::vector<DPoint3d> stykke;
     int resultat = 0;
     for (int k = 0; k < m; ++k) {
-        stykke.clear();
-        for (int i = deler[k].first; i <= deler[k].second; ++i)
-            stykke.push_back(punkt(i));
+        const int fra = deler[k].first, til = deler[k].second;
+        stykke.resize(static_cast<size_t>(til - fra + 1));
+        for (int i = fra; i <= til; ++i)
+            stykke[static_cast<size_t>(i - fra)] = punkt(i);
         // A split element keeps its pieces' order and node codes, so the
         // export can join it again; a whole one only its end codes.
         if (m > 1 && m <= 0xFFFF)
-            gi({deler[k].first, deler[k].second}, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(m));
-        else if (m == 1 && (Elm.kp[deler[k].first] != 0 || Elm.kp[deler[k].second] != 0))
-            gi({deler[k].first, deler[k].second});
-        resultat = skrivLinjestykke(stykke, kurve, m > 1, Elm.kp[deler[k].first], Elm.kp[deler[k].second]);
+            gi({fra, til}, static_cast<uint16_t>(k + 1), static_cast<uint16_t>(m));
+        else if (m == 1 && (Elm.kp[fra] != 0 || Elm.kp[til] != 0))
+            gi({fra, til});
+        resultat = skrivLinjestykke(stykke, kurve, m > 1, Elm.kp[fra], Elm.kp[til]);
         harVentendeGitte = false;
         if (resultat < 0)
             return resultat;
@@ -1176,6 +1335,8 @@ void zeraNullstillSkriver()
     hoyderI2dMeldt = false;
     stoppetAv = 0;
     nivaaBeskrivelser().clear();
+    for (uint32_t i = 0; i < SPOR; ++i)
+        radvalg()[i].rader = -1;
 }
 
 int zeraSkriverStoppetAv() { return stoppetAv; }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -374,6 +375,114 @@ TEST_F(SkriverTest, LevelsSymbologyAndTexts)
     char16_t beskr[64] = {};
     ASSERT_EQ(mdlLevel_getDescription(beskr, 64, 0, grense), 0);
     EXPECT_EQ(std::u16string(beskr), u"Grense");
+}
+
+uint32_t nivaaId(const MSElement &el)
+{
+    uint32_t id = 0;
+    mdlElement_getProperties(&id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &el);
+    return id;
+}
+
+std::u16string beskrivelse(uint32_t nivaa)
+{
+    char16_t b[64] = {};
+    EXPECT_EQ(mdlLevel_getDescription(b, 64, 0, nivaa), 0);
+    return b;
+}
+
+// The writer remembers a theme's level by its id; in a design made anew
+// under it, in the same run, where that id names another level, each theme
+// still lands on the level of its own name.
+TEST_F(SkriverTest, ALevelFollowsItsNameWhenTheDesignChanges)
+{
+    elm(ZERA_LINJE, 1, "3001", rett(2));
+    ASSERT_EQ(dgnput_elm(), 0);
+    elm(ZERA_LINJE, 2, "1012", rett(2));
+    ASSERT_EQ(dgnput_elm(), 0);
+    auto foer = alle();
+    ASSERT_EQ(foer.size(), 2u);
+    const uint32_t kyst = nivaaId(foer[0].el());
+
+    // The same two levels, made the other way round.
+    make3d();
+    uint32_t grense = 0, ny = 0;
+    ASSERT_EQ(mdlLevel_create(0, u"1012", &grense), 0);
+    ASSERT_EQ(mdlLevel_create(0, u"3001", &ny), 0);
+    ASSERT_EQ(grense, kyst); // what a remembered id would wrongly give
+    elm(ZERA_LINJE, 3, "3001", rett(2));
+    ASSERT_EQ(dgnput_elm(), 0);
+    elm(ZERA_LINJE, 4, "1012", rett(2));
+    ASSERT_EQ(dgnput_elm(), 0);
+    auto etter = alle();
+    ASSERT_EQ(etter.size(), 2u);
+    EXPECT_EQ(nivaanavn(etter[0].el()), "3001");
+    EXPECT_EQ(nivaaId(etter[0].el()), ny);
+    EXPECT_EQ(nivaanavn(etter[1].el()), "1012");
+    EXPECT_EQ(beskrivelse(ny), u"Kystkontur");
+}
+
+// A missing object type or theme code comes from the theme table as it
+// stands when the element is written: a row changed, or another table
+// loaded, within the run is followed, and each type letter has its rows.
+TEST_F(SkriverTest, AMissingObjectTypeOrThemeComesFromTheThemeTableAsItStands)
+{
+    struct Steg {
+        const char *hva;
+        int type;
+        const char *tema, *objtype;
+        const char *venterTema, *venterObjtype;
+    };
+    auto skriv = [&](const Steg &t, int32_t serie) {
+        SCOPED_TRACE(t.hva);
+        elm(t.type, serie, t.tema, rett(2));
+        zvlib::copyText(Elm.objtype, t.objtype);
+        ASSERT_EQ(dgnput_elm(), 0);
+        EXPECT_STREQ(Elm.theme[0], t.venterTema);
+        EXPECT_STREQ(Elm.objtype, t.venterObjtype);
+        auto el = alle();
+        ASSERT_FALSE(el.empty());
+        EXPECT_EQ(nivaanavn(el.back().el()), t.venterTema);
+        if (t.venterObjtype[0]) {
+            const std::u16string venter(t.venterObjtype, t.venterObjtype + strlen(t.venterObjtype));
+            EXPECT_EQ(beskrivelse(nivaaId(el.back().el())), venter);
+        }
+    };
+    const Steg forst[] = {
+        {"line 3001", ZERA_LINJE, "3001", "", "3001", "Kystkontur"},
+        {"line 3001 again", ZERA_LINJE, "3001", "", "3001", "Kystkontur"},
+        {"a point of 3001 has no row", ZERA_PUNKT, "3001", "", "3001", ""},
+        {"theme from the object type", ZERA_LINJE, "", "Grense", "1012", "Grense"},
+        {"again", ZERA_LINJE, "", "grense", "1012", "grense"},
+    };
+    int32_t serie = 1;
+    for (const Steg &t : forst)
+        skriv(t, serie++);
+
+    int rad = -1;
+    for (int r = 0; r < Mstemtab.rowCount; ++r)
+        if (strcmp(Mstemtab.tema[r], "3001") == 0)
+            rad = r;
+    ASSERT_GE(rad, 0);
+    zvlib::copyText(Mstemtab.objtype[rad], "Strandlinje");
+    skriv({"the row changed", ZERA_LINJE, "3001", "", "3001", "Strandlinje"}, serie++);
+
+    // As many rows, in another order: the row remembered is another's.
+    std::string annen = path("annen.tem");
+    std::ofstream(annen) << "Kyst;3001;KYS;L;3001;2;1;0;0;0;0;KRYSS;1;1;0\n"
+                            "Grense;1012;FM;L;1012;1;0;0;0;0;0;KRYSS;1;1;0\n"
+                            "Fastmerke;2101;HDB;P;2101;3;0;0;0;0;0;KRYSS;1;1;0\n"
+                            "Stedsnavn;1010;FM;T;1010;4;0;0;105;5;4;KRYSS;1;1;0\n"
+                            "Omraade;1011;FM;F;1011;6;0;0;0;0;0;KRYSS;1;1;0\n";
+    Mstemtab.rowCount = 0;
+    ASSERT_EQ(mt_init(annen.c_str(), 0), 0);
+    skriv({"the same rows in another order", ZERA_LINJE, "3001", "", "3001", "Kyst"}, serie++);
+    // Fewer rows, the one remembered gone.
+    std::ofstream(annen) << "Grense;1012;FM;L;1012;1;0;0;0;0;0;KRYSS;1;1;0\n";
+    Mstemtab.rowCount = 0;
+    ASSERT_EQ(mt_init(annen.c_str(), 0), 0);
+    skriv({"a shorter table", ZERA_LINJE, "", "Grense", "1012", "Grense"}, serie++);
+    skriv({"its theme has no row", ZERA_LINJE, "3001", "", "3001", ""}, serie++);
 }
 
 TEST_F(SkriverTest, ArcsAndCircles)

@@ -103,17 +103,22 @@ void applyFill(MSElement *out, int fillMode)
 
 // Current coordinates to UOR, z dropped in a 2D model; false when a point is
 // not finite before or after.
+bool toRecordInPlace(DPoint3d *pts, int n, bool is3d)
+{
+    for (int i = 0; i < n; ++i)
+        if (!finitePoint(pts[i])) return false;
+    toUor(pts, n);
+    for (int i = 0; i < n; ++i) {
+        if (!is3d) pts[i].z = 0;
+        if (!finitePoint(pts[i])) return false;
+    }
+    return true;
+}
+
 bool toRecord(const DPoint3d *in, int n, bool is3d, std::vector<DPoint3d> &out)
 {
     out.assign(in, in + n);
-    for (const DPoint3d &p : out)
-        if (!finitePoint(p)) return false;
-    toUor(out.data(), n);
-    for (DPoint3d &p : out) {
-        if (!is3d) p.z = 0;
-        if (!finitePoint(p)) return false;
-    }
-    return true;
+    return toRecordInPlace(out.data(), n, is3d);
 }
 
 bool finiteLength(double v) { return std::isfinite(v) && v > 0; }
@@ -272,12 +277,13 @@ int mdlLine_create(MSElement *out, const MSElement *in, const DPoint3d points[2]
     mdlErrno = 0;
     if (!out || !points) return refuse();
     const bool is3d = activeIs3d();
-    if (!toRecord(points, 2, is3d, scratch)) return refuse();
+    DPoint3d p[2] = {points[0], points[1]};
+    if (!toRecordInPlace(p, 2, is3d)) return refuse();
     Base b = baseFrom(in);
     if (!fits(b, sizeof(Line_elm))) return refuse();
     beginElement(out, b, LINE_ELM, sizeof(Line_elm), is3d);
-    out->line.start = scratch[0];
-    out->line.end = scratch[1];
+    out->line.start = p[0];
+    out->line.end = p[1];
     finish(out, b);
     return 0;
 }
@@ -319,13 +325,17 @@ int mdlCurve_create(MSElement *out, const MSElement *in, const DPoint3d *points,
 {
     mdlErrno = 0;
     if (!out || !points || numVerts < 2 || numVerts > MAX_CURVE_POINTS) return refuse();
-    if (!toRecord(points, numVerts, activeIs3d(), scratch)) return refuse();
     // Two control points at each end repeat the end points, so the curve
-    // starts and ends at the given points with a natural tangent.
-    DPoint3d first = scratch.front(), last = scratch.back();
-    scratch.insert(scratch.begin(), 2, first);
-    scratch.insert(scratch.end(), 2, last);
-    return linearCreate(out, in, CURVE_ELM, scratch.data(), numVerts + 4);
+    // starts and ends at the given points with a natural tangent.  The
+    // points go in between them at once, not moved up after.
+    std::vector<DPoint3d> &s = scratch;
+    s.resize(static_cast<size_t>(numVerts) + 4);
+    DPoint3d *p = s.data() + 2;
+    std::copy(points, points + numVerts, p);
+    if (!toRecordInPlace(p, numVerts, activeIs3d())) return refuse();
+    s[0] = s[1] = p[0];
+    s[size_t(numVerts) + 2] = s[size_t(numVerts) + 3] = p[numVerts - 1];
+    return linearCreate(out, in, CURVE_ELM, s.data(), numVerts + 4);
 }
 
 int mdlArc_createByCenter(MSElement *out, const MSElement *in, const DPoint3d *start, const DPoint3d *center,

@@ -172,8 +172,25 @@ void curveRange(const DPoint3d *s, int numStored, int perSpan, RangeAccumulator 
     }
     auto axis = [&](double DPoint3d::*a, double &low, double &high) {
         const double from = lo.*a, to = hi.*a, m = margin(a);
+        const double c0 = s[first - 1].*a, c1 = s[last + 1].*a;
+        if (finite && from == to && c0 == from && c1 == from) {
+            // Flat on this axis: every span is its stored points, and the
+            // first of them settles the range, as the loop below would.
+            low = high = s[first + 1].*a;
+            return;
+        }
+        // No span reaches further than band beyond its stored points (its
+        // weights times the widest step, control points included), so a
+        // span whose stored points keep band inside the range cannot give
+        // an end of it, neither a computed point nor its stored one: the
+        // test spanInside makes, with its reach at the most.  Rounding
+        // keeps the order, so band passing means the reach passes.
+        const double wide = std::max({to, c0, c1}) - std::min({from, c0, c1});
+        const double band = 0.08 * (wide + wide) + m;
         for (int i = first; i < last; ++i) {
-            const double a0 = s[i - 1].*a, a1 = s[i].*a, a2 = s[i + 1].*a, a3 = s[i + 2].*a;
+            const double a1 = s[i].*a, a2 = s[i + 1].*a;
+            if (finite && std::min(a1, a2) - band > from && std::max(a1, a2) + band < to) continue;
+            const double a0 = s[i - 1].*a, a3 = s[i + 2].*a;
             if (!finite || !spanInside(a0, a1, a2, a3, from, to, m)) {
                 for (int k = 1; k < perSpan; ++k) {
                     // curveSample's sum.

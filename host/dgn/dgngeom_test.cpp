@@ -108,6 +108,19 @@ TEST(CurveRange, SameAsTheRangeOfTheStroke)
           {1e308, 1e308, 1}, {1e308, 1e308, 0}}},
         {"five points", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}},
     };
+    { // control points far outside the stored points' range, on one axis
+        // flat between them
+        std::vector<DPoint3d> v = wave(40, 1);
+        for (DPoint3d &p : v) p.z = 7;
+        v.front() = {-1e4, 6.6e9 + 1e4, -50};
+        v.back() = {5e8 + 1e6, 6.6e9 - 1e4, 50};
+        curves.emplace_back("control points far out", v);
+    }
+    { // flat on every axis, signed zeros between the stored points
+        std::vector<DPoint3d> v;
+        for (int i = 0; i < 12; ++i) v.push_back({i % 2 ? -0.0 : 0.0, 3, i % 3 ? 0.0 : -0.0});
+        curves.emplace_back("flat with signed zeros", v);
+    }
     for (int hump = 1; hump < 60; hump += 7) { // a peak inside a long curve
         std::vector<DPoint3d> v = wave(64, 0);
         v[size_t(hump)].y += 1000;

@@ -232,6 +232,14 @@ int mdlhost_levelIds(DgnModelRefP model, uint32_t *ids, int max)
     return n;
 }
 
+uint64_t mdlhost_levelIdsSerial(DgnModelRefP model)
+{
+    // The levels are read from the file only when it is opened (a new
+    // handle) and after a rollback, which counts.
+    Model *m = findModel(model);
+    return m == nullptr || m->deleted ? 0 : m->file->rollbacks + 1;
+}
+
 int mdlLevelTable_rewrite(DgnModelRefP model)
 {
     return needModel(model) ? (mdlErrno = 0) : mdlErrno;

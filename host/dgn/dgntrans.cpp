@@ -65,6 +65,25 @@ namespace mdlhost::dgn {
 void toUor(DPoint3d *pts, int n)
 {
     if (!pts || n <= 0) return;
+    const CurrTrans &c = stack().back();
+    static const Transform identity = CurrTrans{}.local;
+    if (!c.masterUnits && std::memcmp(&c.local, &identity, sizeof identity) == 0) {
+        // Elements are made under the identity after their points were
+        // transformed: the product is the point itself, for a finite one,
+        // but for a negative zero, which it makes positive (adding 0 does
+        // the same).
+        for (int i = 0; i < n; ++i) {
+            DPoint3d &p = pts[i];
+            if (finitePoint(p)) {
+                p.x += 0.0;
+                p.y += 0.0;
+                p.z += 0.0;
+            } else {
+                apply(identity, p);
+            }
+        }
+        return;
+    }
     Transform t = topTransform();
     for (int i = 0; i < n; ++i) apply(t, pts[i]);
 }

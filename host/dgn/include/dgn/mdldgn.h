@@ -411,6 +411,12 @@ MDLHOST_API int mdlLevel_getElementWeight(uint32_t *weight, DgnModelRefP model, 
 MDLHOST_API int mdlLevel_getElementStyle(int32_t *style, DgnModelRefP model, uint32_t levelId);
 /* Ids of every level of model in id order, at most max; returns the count. */
 MDLHOST_API int mdlhost_levelIds(DgnModelRefP model, uint32_t *ids, int max);
+/* A number that stays the same for as long as every level name of model's
+   file keeps the id it has: a caller that remembers ids by name, with this
+   number and the model, may use them while both are the same.  Levels made
+   or changed (description, symbology) keep every id; the file's levels read
+   back after a rollback may not.  0 when model is not open. */
+MDLHOST_API uint64_t mdlhost_levelIdsSerial(DgnModelRefP model);
 /* Levels are stored at once; kept for callers that ask for it.  0. */
 MDLHOST_API int mdlLevelTable_rewrite(DgnModelRefP model);
 
