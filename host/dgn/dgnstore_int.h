@@ -23,12 +23,18 @@ namespace mdlhost::dgn {
 // would misread (kTagGroupLayout: tags kept as one record per target;
 // kNearWholeLayout: coordinates near whole numbers kept as those numbers;
 // kPackedLayout: elements packed), so files without such records stay
-// readable by those hosts.
+// readable by those hosts.  kOneRowLayout is a shape, not a record: an
+// element's record and its feature are one row of dgn_elements and each
+// model's feature table is a view of it.  A file is made in that shape (or
+// an empty seed copy brought to it) and never changes shape afterwards, so
+// the shape is read from the table itself (DgnFile::oneRow), not from the
+// number, which later records may raise.
 constexpr int kFirstLayout = 1;
 constexpr int kTagGroupLayout = 2;
 constexpr int kNearWholeLayout = 3;
 constexpr int kPackedLayout = 4;
-constexpr int kLayout = kPackedLayout;
+constexpr int kOneRowLayout = 5;
+constexpr int kLayout = kOneRowLayout;
 constexpr int32_t kUorSrsId = 1000;
 constexpr uint32_t kMaxPosition = 0x7FFFFFFFu; // positions fit 31 bits
 
@@ -59,6 +65,10 @@ struct DgnFile {
     uint64_t nextUid = 1;
     int32_t epsg = 0; // the CRS the features are in; 0: the engineering CRS
     int layout = kFirstLayout;
+    // An element's feature columns sit in its dgn_elements row (the
+    // feature tables are views); else they are rows of the feature tables.
+    bool oneRow = false;
+    bool holdsElements = false; // seen to hold element rows: its shape stays
     std::map<int64_t, Extent> extents; // by model id
     bool dirty = false;
 
@@ -140,6 +150,11 @@ int exec(DgnFile &file, const char *sql);
 // Raises the layout number of model's file to layout (never lowers it), in
 // the write that needs it; 0 or the error.
 int requireLayout(DgnModelRefP model, int layout);
+
+// A file of two rows an element that holds no element yet (an empty seed of
+// an earlier layout, copied) takes the one-row shape, in a write of its own
+// before its first add; 0 or the error (the file then stays as it was).
+int requireOneRow(DgnModelRefP model);
 
 // Settings, extents and levels again from the file (after a rollback).
 int reloadState(DgnFile &file);

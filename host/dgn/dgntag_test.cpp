@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "dgn_shape_testing.h"
 #include "dgn_testing.h"
 #include "dgncell_testing.h"
 #include "mdlhost.h"
@@ -382,7 +383,7 @@ TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
 {
     ElementID single = addTarget();
     addTags(single, {{u"DATO", longValue(5)}});
-    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 4) << "the target is packed";
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 5) << "a new file reads packed records";
     EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4) << "a tag alone keeps its zero runs, not packed";
 
     ElementID target = addTarget();
@@ -391,7 +392,7 @@ TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
                                    {u"HOB", doubleValue(12.375)}}),
               0u);
     EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements WHERE type = 37"), 2);
-    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 4);
+    EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 5);
     EXPECT_EQ(fileValue(dgnPath(), kLastTagEncodingSql), 4) << "zero runs counted";
 
     // Read back from the file as a later session finds it.
@@ -437,16 +438,21 @@ TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
 }
 
 // A target and its group added in a command that is rolled back take the
-// raised layout number with them: the file stays one that older hosts read.
+// raised layout number with them: a file of layout 1 (two rows an element,
+// holding an element) stays one that older hosts read.
 TEST_F(TagTest, AGroupRolledBackLeavesTheLayoutAsItWas)
 {
+    addTarget();
+    mdlhost_closeDesignFile();
+    dgntest::toTwoRows(dgnPath(), 1);
+    ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
     mdlhost_dgnBeginCommand();
     ElementID target = addTarget();
     EXPECT_NE(addTagChain(target, {{u"DATO", longValue(1)}, {u"HOB", doubleValue(2)}}), 0u);
     EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1) << "not committed yet";
     mdlhost_dgnEndCommand(0);
     EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1);
-    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements"), 0);
+    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements"), 1);
     target = addTarget();
     EXPECT_TRUE(tagNames(target).empty());
     addTags(target, {{u"DATO", longValue(3)}});
