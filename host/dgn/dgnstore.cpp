@@ -1384,14 +1384,21 @@ int storeScan(DgnModelRefP model, const ScanFilter &filter, const std::function<
         oneModel = sqlite3_step(c) == SQLITE_ROW && sqlite3_column_int64(c, 0) <= 1;
         sqlite3_reset(c);
     }
+    // A scan by type alone (a whole pass over the design) reads no more of
+    // each row than its type: the columns behind it cost a decoding each.
+    const bool byType = filter.levels.empty() && !filter.useGraphicGroup && !filter.anyGraphicGroup && !filter.useRange;
+    static const char *const kScans[2][2] = {
+        {"SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
+         "WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3",
+         "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
+         "WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"},
+        {"SELECT pos, type FROM dgn_elements WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3",
+         "SELECT pos, type FROM dgn_elements WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"},
+    };
     for (;;) {
         if (file->db == nullptr)
             return 0;
-        sqlite3_stmt *s =
-            fileStatement(*file, oneModel ? "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
-                                            "WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"
-                                          : "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
-                                            "WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3");
+        sqlite3_stmt *s = fileStatement(*file, kScans[byType][oneModel]);
         if (s == nullptr)
             return mdlErrno;
         sqlite3_bind_int64(s, 1, modelId);
