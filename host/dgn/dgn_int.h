@@ -154,6 +154,15 @@ struct FeatureFrame {
 };
 bool encodeFeatureGeometry(const MSElementDescr *dscr, bool is3d, std::vector<uint8_t> &blob,
                            std::string &text, const FeatureFrame &frame = FeatureFrame{});
+// The count vertices of a linear element of that type back from its
+// feature geometry blob (a line string of count points, a curve's of count
+// - 4 with its end points given twice more, or a shape's polygon of one ring
+// of count or count + 1), in UOR through the frame's inverse, 24 bytes each
+// at out (z 0 in 2D); false when the geometry does not hold them.  The
+// writer checks that they come back bit for bit before it leaves them out
+// of the record.
+bool geometryVertices(const uint8_t *blob, size_t size, bool is3d, const FeatureFrame &frame, int type,
+                      uint32_t count, uint8_t *out);
 
 // --- the store (dgnstore.cpp) ---------------------------------------------------
 // Database of the file that holds model; null when model is not open.

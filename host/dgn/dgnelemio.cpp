@@ -97,16 +97,72 @@ void extentAdd(Model &m, const DRange3d &r)
     f.dirty = true;
 }
 
-// The feature row of the element at pos: written when it has a geometry,
-// removed when it has none.  Texts are ISO 8859-1 in the elements and UTF-8
-// in the GeoPackage.  By-level symbology is written as the level's.
-// fresh: pos was never used, so there is no feature row to take away.
+// The feature of an element as GIS tools read it.  Texts are ISO 8859-1 in
+// the elements and UTF-8 in the GeoPackage.  By-level symbology is given as
+// the level's.
+struct Feature {
+    std::vector<uint8_t> geom; // empty: the element has no geometry
+    std::string text;          // UTF-8; empty: none
+    const Level *level = nullptr;
+    int64_t symbology[3] = {}; // color, weight, style
+    bool has[3] = {};          // false: by level on a level the file lacks (NULL)
+};
+
+// The feature of dscr in m; false when it has no geometry (f.geom empty).
+// The buffers of f are reused from element to element.
+bool featureOf(Model &m, const MSElementDescr *dscr, Feature &f)
+{
+    static thread_local std::string latin1;
+    f.text.clear();
+    f.level = nullptr;
+    std::fill(std::begin(f.has), std::end(f.has), false);
+    if (!encodeFeatureGeometry(dscr, m.is3d, f.geom, latin1, featureFrame(m))) {
+        f.geom.clear();
+        return false;
+    }
+    if (!latin1.empty())
+        f.text = mdlhost::latin1ToUtf8(latin1);
+    const MSElement &el = dscr->el;
+    const DgnFile &file = *m.file;
+    if (auto it = file.levels.find(el.ehdr.level); it != file.levels.end())
+        f.level = &it->second;
+    if (isGraphic(elementType(&el))) {
+        const Disp_hdr &d = el.line.dhdr;
+        const bool own[3] = {d.color != COLOR_BYLEVEL, d.weight != WEIGHT_BYLEVEL, d.style != STYLE_BYLEVEL};
+        const int64_t mine[3] = {d.color, d.weight, d.style};
+        for (int i = 0; i < 3; i++) {
+            f.has[i] = own[i] || f.level != nullptr;
+            if (own[i])
+                f.symbology[i] = mine[i];
+            else if (f.level != nullptr)
+                f.symbology[i] = i == 0 ? int64_t(f.level->color) : i == 1 ? int64_t(f.level->weight) : f.level->style;
+        }
+    }
+    return true;
+}
+
+// Binds the geometry of f to parameter geom, its color, weight and style to
+// those from color on, its text to text; what f lacks stays NULL.  The
+// statement keeps pointers into f.
+void bindFeature(sqlite3_stmt *s, int geom, int color, int text, const Feature &f)
+{
+    if (f.geom.empty())
+        return;
+    sqlite3_bind_blob(s, geom, f.geom.data(), int(f.geom.size()), SQLITE_STATIC);
+    for (int i = 0; i < 3; i++)
+        if (f.has[i])
+            sqlite3_bind_int64(s, color + i, f.symbology[i]);
+    if (!f.text.empty())
+        sqlite3_bind_text(s, text, f.text.c_str(), int(f.text.size()), SQLITE_STATIC);
+}
+
+// The feature row of the element at pos in a file of two rows an element:
+// written when it has a geometry, removed when it has none.  fresh: pos was
+// never used, so there is no feature row to take away.
 int writeFeature(Model &m, uint32_t pos, const MSElementDescr *dscr, bool fresh = false)
 {
-    static thread_local std::vector<uint8_t> blob;
-    std::string text;
-    blob.clear();
-    if (!encodeFeatureGeometry(dscr, m.is3d, blob, text, featureFrame(m)))
+    static thread_local Feature feature;
+    if (!featureOf(m, dscr, feature))
         return fresh ? 0 : removeFeature(m, pos);
     DgnFile &f = *m.file;
     const MSElement &el = dscr->el;
@@ -121,37 +177,15 @@ int writeFeature(Model &m, uint32_t pos, const MSElementDescr *dscr, bool fresh 
     if (s == nullptr)
         return mdlErrno;
     sqlite3_bind_int64(s, 1, pos);
-    sqlite3_bind_blob(s, 2, blob.data(), int(blob.size()), SQLITE_STATIC);
-    const Level *level = nullptr;
-    if (auto it = f.levels.find(el.ehdr.level); it != f.levels.end())
-        level = &it->second;
     std::string levelName;
-    if (level) {
-        levelName = utf16ToUtf8(level->name);
+    if (feature.level) {
+        levelName = utf16ToUtf8(feature.level->name);
         sqlite3_bind_text(s, 3, levelName.c_str(), int(levelName.size()), SQLITE_STATIC);
     }
-    if (isGraphic(elementType(&el))) {
-        const Disp_hdr &d = el.line.dhdr;
-        if (d.color != COLOR_BYLEVEL)
-            sqlite3_bind_int64(s, 4, d.color);
-        else if (level)
-            sqlite3_bind_int64(s, 4, level->color);
-        if (d.weight != WEIGHT_BYLEVEL)
-            sqlite3_bind_int64(s, 5, d.weight);
-        else if (level)
-            sqlite3_bind_int64(s, 5, level->weight);
-        if (d.style != STYLE_BYLEVEL)
-            sqlite3_bind_int64(s, 6, d.style);
-        else if (level)
-            sqlite3_bind_int64(s, 6, level->style);
-    }
+    // geom ?2, color, weight and style ?4-?6, text ?9 (the level is ?3).
+    bindFeature(s, 2, 4, 9, feature);
     sqlite3_bind_int(s, 7, elementType(&el));
     sqlite3_bind_int64(s, 8, el.ehdr.graphicGroup);
-    std::string text8;
-    if (!text.empty()) {
-        text8 = mdlhost::latin1ToUtf8(text);
-        sqlite3_bind_text(s, 9, text8.c_str(), int(text8.size()), SQLITE_STATIC);
-    }
     int rc = sqlite3_step(s);
     sqlite3_reset(s); // its bindings (the blob and texts about to go) are cleared at its next fetch
     return rc == SQLITE_DONE ? 0 : storeError(rc);
@@ -164,6 +198,47 @@ void bindRange(sqlite3_stmt *s, int first, const DRange3d *r)
     const double v[6] = {r->low.x, r->low.y, r->low.z, r->high.x, r->high.y, r->high.z};
     for (int i = 0; i < 6; i++)
         sqlite3_bind_double(s, first + i, v[i]);
+}
+
+// An element's row: its record, and in a file of one row an element its
+// feature's columns too.
+constexpr const char *kInsertRecord = "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
+                                      "xlow, ylow, zlow, xhigh, yhigh, zhigh, data) "
+                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
+constexpr const char *kInsertOneRow = "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
+                                      "xlow, ylow, zlow, xhigh, yhigh, zhigh, data, geom, color, weight, style, text) "
+                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+                                      "?16, ?17, ?18)";
+constexpr const char *kUpdateRecord = "UPDATE dgn_elements SET pos = ?2, type = ?3, level = ?4, ggroup = ?5, "
+                                      "xlow = ?6, ylow = ?7, zlow = ?8, xhigh = ?9, yhigh = ?10, zhigh = ?11, "
+                                      "data = ?12 WHERE pos = ?1";
+constexpr const char *kUpdateOneRow = "UPDATE dgn_elements SET pos = ?2, type = ?3, level = ?4, ggroup = ?5, "
+                                      "xlow = ?6, ylow = ?7, zlow = ?8, xhigh = ?9, yhigh = ?10, zhigh = ?11, "
+                                      "data = ?12, geom = ?13, color = ?14, weight = ?15, style = ?16, text = ?17 "
+                                      "WHERE pos = ?1";
+// The feature and record of the row being written, their buffers kept from
+// write to write.
+Feature rowFeature;
+std::vector<uint8_t> rowRecord;
+
+// Whether the vertices of dscr come back bit for bit from its feature
+// geometry, so that its record may leave them out: a line string, shape,
+// multi-line or curve (whose two control points at each end must repeat its
+// end points, as curves are made).  A frame that does not map back exactly
+// keeps them in the record.
+bool verticesComeBack(const Model &m, const MSElementDescr *dscr, const Feature &f)
+{
+    const int type = elementType(&dscr->el);
+    if (f.geom.empty() || !isLinear(type))
+        return false;
+    const Linear_elm &l = dscr->el.linear;
+    const uint32_t n = l.numVerts;
+    if (n == 0 || n > MAX_VERTICES || offsetof(Linear_elm, vertice) + size_t(n) * sizeof(DPoint3d) > elementBytes(&dscr->el))
+        return false;
+    static thread_local std::vector<uint8_t> back;
+    back.resize(size_t(n) * sizeof(DPoint3d));
+    return geometryVertices(f.geom.data(), f.geom.size(), m.is3d, featureFrame(m), type, n, back.data()) &&
+           memcmp(back.data(), l.vertice, back.size()) == 0;
 }
 
 // --- rows -------------------------------------------------------------------------
@@ -188,6 +263,7 @@ struct AheadRow {
     int64_t model;
     uint64_t uid;
     size_t at, size;
+    size_t geomAt, geomSize; // the geometry, kept when the record needs it
 };
 
 struct ReadAhead {
@@ -225,8 +301,10 @@ bool readAhead(Model &m, uint32_t pos)
     DgnFile &f = *m.file;
     ahead.rows.clear();
     ahead.bytes.clear();
-    sqlite3_stmt *s = fileStatement(f, "SELECT pos, model, uid, deleted, data FROM dgn_elements "
-                                       "WHERE pos >= ?1 ORDER BY pos LIMIT ?2");
+    sqlite3_stmt *s = fileStatement(f, f.oneRow ? "SELECT pos, model, uid, deleted, data, geom FROM dgn_elements "
+                                                  "WHERE pos >= ?1 ORDER BY pos LIMIT ?2"
+                                                : "SELECT pos, model, uid, deleted, data, NULL FROM dgn_elements "
+                                                  "WHERE pos >= ?1 ORDER BY pos LIMIT ?2");
     if (s == nullptr)
         return false;
     sqlite3_bind_int64(s, 1, pos);
@@ -235,18 +313,24 @@ bool readAhead(Model &m, uint32_t pos)
     uint32_t last = kMaxPosition; // no row after the last one read
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         const uint32_t p = uint32_t(sqlite3_column_int64(s, 0));
+        const auto *blob = static_cast<const uint8_t *>(sqlite3_column_blob(s, 4));
         const int size = sqlite3_column_bytes(s, 4);
-        const size_t n = size_t(size > 0 ? size : 0);
-        if (n > kAheadLargest || ahead.bytes.size() + n > kAheadBytes) {
+        const size_t n = blob != nullptr && size > 0 ? size_t(size) : 0;
+        const uint8_t *geom = nullptr;
+        size_t g = 0;
+        if (needsOuterVertices(blob, n)) {
+            geom = static_cast<const uint8_t *>(sqlite3_column_blob(s, 5));
+            const int gsize = sqlite3_column_bytes(s, 5);
+            g = geom != nullptr && gsize > 0 ? size_t(gsize) : 0;
+        }
+        if (n + g > kAheadLargest || ahead.bytes.size() + n + g > kAheadBytes) {
             last = p - 1;
             break;
         }
-        const void *blob = sqlite3_column_blob(s, 4);
         AheadRow r{p, sqlite3_column_int(s, 3) != 0, sqlite3_column_int64(s, 1),
-                   uint64_t(sqlite3_column_int64(s, 2)), ahead.bytes.size(), blob != nullptr ? n : 0};
-        if (r.size > 0)
-            ahead.bytes.insert(ahead.bytes.end(), static_cast<const uint8_t *>(blob),
-                               static_cast<const uint8_t *>(blob) + r.size);
+                   uint64_t(sqlite3_column_int64(s, 2)), ahead.bytes.size(), n, ahead.bytes.size() + n, g};
+        ahead.bytes.insert(ahead.bytes.end(), blob, blob + n);
+        ahead.bytes.insert(ahead.bytes.end(), geom, geom + g);
         ahead.rows.push_back(r);
         if (int(ahead.rows.size()) == kAheadRows) {
             last = p;
@@ -289,8 +373,33 @@ bool keptRow(Model &m, uint32_t pos, const AheadRow *&row)
     return true;
 }
 
-// Calls fn with the record at pos of model m (fn sees the bytes only while
-// it runs).  NOTFOUND when there is none in that model, or it is deleted
+// The vertices a record left out, from its feature geometry in model m.
+class OuterSource {
+  public:
+    OuterSource(const Model &m, const uint8_t *geom, size_t size)
+        : geom_(geom), size_(size), is3d_(m.is3d), frame_(featureFrame(m))
+    {
+    }
+    // Null when there is no geometry to give.
+    const OuterVertices *get() const { return geom_ != nullptr ? &outer_ : nullptr; }
+    OuterSource(const OuterSource &) = delete;
+    OuterSource &operator=(const OuterSource &) = delete;
+
+  private:
+    static bool fill(const void *context, int type, uint32_t count, uint8_t *out)
+    {
+        const auto *o = static_cast<const OuterSource *>(context);
+        return geometryVertices(o->geom_, o->size_, o->is3d_, o->frame_, type, count, out);
+    }
+    const uint8_t *geom_;
+    size_t size_;
+    bool is3d_;
+    FeatureFrame frame_;
+    OuterVertices outer_{fill, this};
+};
+
+// Calls fn with the record at pos of model m and where the vertices it left
+// out come from (fn sees the bytes only while it runs).  NOTFOUND when there is none in that model, or it is deleted
 // and wantDeleted is not set.
 template <typename Fn> RowRead readRow(Model &m, uint32_t pos, bool wantDeleted, Fn fn)
 {
@@ -307,10 +416,13 @@ template <typename Fn> RowRead readRow(Model &m, uint32_t pos, bool wantDeleted,
         }
         r.uid = kept->uid;
         r.deleted = kept->deleted;
-        r.error = fn(kept->size > 0 ? ahead.bytes.data() + kept->at : nullptr, kept->size);
+        OuterSource outer(m, kept->geomSize > 0 ? ahead.bytes.data() + kept->geomAt : nullptr, kept->geomSize);
+        r.error = fn(kept->size > 0 ? ahead.bytes.data() + kept->at : nullptr, kept->size, outer.get());
         return r;
     }
-    sqlite3_stmt *s = fileStatement(*m.file, "SELECT model, uid, deleted, data FROM dgn_elements WHERE pos = ?1");
+    sqlite3_stmt *s = fileStatement(*m.file, m.file->oneRow
+                                                 ? "SELECT model, uid, deleted, data, geom FROM dgn_elements WHERE pos = ?1"
+                                                 : "SELECT model, uid, deleted, data, NULL FROM dgn_elements WHERE pos = ?1");
     if (s == nullptr) {
         r.error = mdlErrno;
         return r;
@@ -329,9 +441,17 @@ template <typename Fn> RowRead readRow(Model &m, uint32_t pos, bool wantDeleted,
         r.error = mdlErrno = DGNERR_NOTFOUND;
         return r;
     }
-    const void *blob = sqlite3_column_blob(s, 3);
+    const auto *blob = static_cast<const uint8_t *>(sqlite3_column_blob(s, 3));
     int size = sqlite3_column_bytes(s, 3);
-    r.error = fn(static_cast<const uint8_t *>(blob), size_t(size > 0 ? size : 0));
+    const size_t n = blob != nullptr && size > 0 ? size_t(size) : 0;
+    const uint8_t *geom = nullptr;
+    int gsize = 0;
+    if (needsOuterVertices(blob, n)) {
+        geom = static_cast<const uint8_t *>(sqlite3_column_blob(s, 4));
+        gsize = sqlite3_column_bytes(s, 4);
+    }
+    OuterSource outer(m, geom, size_t(gsize > 0 ? gsize : 0));
+    r.error = fn(blob, n, outer.get());
     sqlite3_reset(s);
     return r;
 }
@@ -339,8 +459,8 @@ template <typename Fn> RowRead readRow(Model &m, uint32_t pos, bool wantDeleted,
 MSElementDescr *readTree(Model &m, uint32_t pos, bool wantDeleted, RowRead *row)
 {
     MSElementDescr *tree = nullptr;
-    *row = readRow(m, pos, wantDeleted, [&](const uint8_t *data, size_t size) {
-        tree = deserializeStored(*m.file, data, size);
+    *row = readRow(m, pos, wantDeleted, [&](const uint8_t *data, size_t size, const OuterVertices *outer) {
+        tree = deserializeStored(*m.file, data, size, outer);
         return tree ? 0 : DGNERR_BADELEMENT;
     });
     if (row->error != 0) {
@@ -476,6 +596,10 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
         return 0;
     }
     DgnFile &f = *m->file;
+    // An empty copy of an older seed takes the one-row shape at its first
+    // add; should that fail, the file is written as it is.
+    if (!f.oneRow && !f.holdsElements)
+        requireOneRow(handle);
     // The first record of near-whole coordinates raises the layout (once a
     // file); should that fail, the record is written as older hosts read it.
     if (f.layout < kCompactTagLayout && fitsTagRecord(dscr))
@@ -499,7 +623,9 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
         sqlite3_bind_int64(d, 1, added.pos);
         int rc = sqlite3_step(d);
         sqlite3_reset(d);
-        return rc == SQLITE_DONE ? removeFeature(*added.m, added.pos) : storeError(rc);
+        if (rc != SQLITE_DONE)
+            return storeError(rc);
+        return added.f.oneRow ? 0 : removeFeature(*added.m, added.pos);
     });
     if (!w.ok())
         return 0;
@@ -526,15 +652,22 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
             n->el.ehdr.uniqueId = id;
     };
     pos = f.nextPos++;
-    std::vector<uint8_t> bytes = storedTagRecord(f, dscr);
-    if (bytes.empty())
-        bytes = serializeDescr(dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
-                               f.layout >= kPackedLayout);
+    // The counters are written at the commit even when no extent grows (an
+    // element without a range): else the file reopens with its last
+    // position past next_pos and is refused as damaged.
+    f.dirty = true;
     DRange3d range;
     bool hasRange = isGraphic(elementType(&dscr->el)) && descrRange(dscr, &range) == 0;
-    sqlite3_stmt *s = fileStatement(f, "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
-                                       "xlow, ylow, zlow, xhigh, yhigh, zhigh, data) "
-                                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+    Feature &feature = rowFeature;
+    if (f.oneRow)
+        featureOf(*m, dscr, feature);
+    std::vector<uint8_t> &bytes = rowRecord;
+    bytes = storedTagRecord(f, dscr);
+    if (bytes.empty())
+        serializeDescrInto(bytes, dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
+                           f.layout >= kPackedLayout,
+                           f.oneRow && f.layout >= kPackedLayout && verticesComeBack(*m, dscr, feature));
+    sqlite3_stmt *s = fileStatement(f, f.oneRow ? kInsertOneRow : kInsertRecord);
     int error = bytes.empty() ? DGNERR_BADELEMENT : s == nullptr ? mdlErrno : 0;
     if (error == 0) {
         const Elm_hdr &h = dscr->el.ehdr;
@@ -546,12 +679,14 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
         sqlite3_bind_int64(s, 6, h.graphicGroup);
         bindRange(s, 7, hasRange ? &range : nullptr);
         sqlite3_bind_blob(s, 13, bytes.data(), int(bytes.size()), SQLITE_STATIC);
+        if (f.oneRow)
+            bindFeature(s, 14, 15, 18, feature);
         int rc = sqlite3_step(s);
         sqlite3_reset(s); // its bindings go at its next fetch
         if (rc != SQLITE_DONE)
             error = storeError(rc);
     }
-    if (error == 0)
+    if (error == 0 && !f.oneRow)
         error = writeFeature(*m, pos, dscr, true);
     if (error != 0) {
         w.fail(error);
@@ -646,15 +781,19 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         }
         newPos = f.nextPos++;
     }
-    std::vector<uint8_t> bytes = storedTagRecord(f, write);
-    if (bytes.empty())
-        bytes = serializeDescr(write, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
-                               f.layout >= kPackedLayout);
+    f.dirty = true; // ids of new components, the position moved to
     DRange3d range;
     bool hasRange = isGraphic(elementType(&write->el)) && descrRange(write, &range) == 0;
-    sqlite3_stmt *s = fileStatement(f, "UPDATE dgn_elements SET pos = ?2, type = ?3, level = ?4, ggroup = ?5, "
-                                       "xlow = ?6, ylow = ?7, zlow = ?8, xhigh = ?9, yhigh = ?10, zhigh = ?11, "
-                                       "data = ?12 WHERE pos = ?1");
+    Feature &feature = rowFeature;
+    if (f.oneRow)
+        featureOf(*m, write, feature);
+    std::vector<uint8_t> &bytes = rowRecord;
+    bytes = storedTagRecord(f, write);
+    if (bytes.empty())
+        serializeDescrInto(bytes, write, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
+                           f.layout >= kPackedLayout,
+                           f.oneRow && f.layout >= kPackedLayout && verticesComeBack(*m, write, feature));
+    sqlite3_stmt *s = fileStatement(f, f.oneRow ? kUpdateOneRow : kUpdateRecord);
     int error = bytes.empty() ? DGNERR_BADELEMENT : s == nullptr ? mdlErrno : 0;
     if (error == 0) {
         const Elm_hdr &h = write->el.ehdr;
@@ -665,16 +804,18 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
         sqlite3_bind_int64(s, 5, h.graphicGroup);
         bindRange(s, 6, hasRange ? &range : nullptr);
         sqlite3_bind_blob(s, 12, bytes.data(), int(bytes.size()), SQLITE_STATIC);
+        if (f.oneRow)
+            bindFeature(s, 13, 14, 17, feature);
         int rc = sqlite3_step(s);
         sqlite3_reset(s); // its bindings go at its next fetch
         if (rc != SQLITE_DONE)
             error = storeError(rc);
     }
     if (error == 0 && newPos != pos) {
-        error = removeFeature(*m, pos);
+        error = f.oneRow ? 0 : removeFeature(*m, pos);
         f.changeSerial++;
     }
-    if (error == 0)
+    if (error == 0 && !f.oneRow)
         error = writeFeature(*m, newPos, write);
     if (error != 0) {
         w.fail(error);
@@ -705,7 +846,7 @@ int setDeleted(DgnModelRefP handle, uint32_t pos, bool deleted)
     RowRead row;
     MSElementDescr *tree = nullptr;
     if (deleted) {
-        row = readRow(*m, pos, false, [](const uint8_t *, size_t) { return 0; });
+        row = readRow(*m, pos, false, [](const uint8_t *, size_t, const OuterVertices *) { return 0; });
         if (row.error != 0)
             return mdlErrno = row.error;
     } else {
@@ -728,7 +869,9 @@ int setDeleted(DgnModelRefP handle, uint32_t pos, bool deleted)
     sqlite3_reset(s);
     if (rc != SQLITE_DONE)
         return w.fail(storeError(rc));
-    int error = deleted ? removeFeature(*m, pos) : writeFeature(*m, pos, tree);
+    // A row of its own keeps its feature columns: the views leave out what
+    // is deleted.
+    int error = f.oneRow ? 0 : deleted ? removeFeature(*m, pos) : writeFeature(*m, pos, tree);
     if (error != 0)
         return w.fail(error);
     if (deleted)
@@ -973,8 +1116,8 @@ int mdlElement_read(MSElement *el, DgnModelRefP model, uint32_t pos)
         return mdlErrno;
     if (el == nullptr)
         return mdlErrno = DGNERR_BADARG;
-    RowRead row = readRow(*m, pos, false, [&](const uint8_t *data, size_t size) {
-        return decodeStoredTop(*m->file, data, size, el);
+    RowRead row = readRow(*m, pos, false, [&](const uint8_t *data, size_t size, const OuterVertices *outer) {
+        return decodeStoredTop(*m->file, data, size, el, outer);
     });
     if (row.error != 0)
         return mdlErrno = row.error;
@@ -1090,7 +1233,7 @@ int deleteAsked(DgnModelRefP handle, uint32_t pos)
         return setDeleted(handle, pos, true);
     // Taken over: done when the element is gone (a hook deleted it).
     m = findModel(handle);
-    bool there = m != nullptr && readRow(*m, pos, false, [](const uint8_t *, size_t) { return 0; }).error == 0;
+    bool there = m != nullptr && readRow(*m, pos, false, [](const uint8_t *, size_t, const OuterVertices *) { return 0; }).error == 0;
     return mdlErrno = there ? DGNERR_REFUSED : 0;
 }
 
@@ -1140,7 +1283,7 @@ int mdlAssoc_getUniqueId(ElementID *id, uint32_t pos, DgnModelRefP model)
     Model *m = needModel(model);
     if (m == nullptr)
         return mdlErrno;
-    RowRead row = readRow(*m, pos, false, [](const uint8_t *, size_t) { return 0; });
+    RowRead row = readRow(*m, pos, false, [](const uint8_t *, size_t, const OuterVertices *) { return 0; });
     if (row.error != 0)
         return mdlErrno = row.error;
     if (id)
@@ -1155,10 +1298,12 @@ uint32_t mdlAssoc_getElement(MSElement *el, ElementID id, DgnModelRefP model)
         return 0;
     // The record comes with its position: a second lookup by position cost
     // as much as the first (a tag's target is read per tagged element).
-    sqlite3_stmt *s = fileStatement(*m->file, el != nullptr ? "SELECT pos, data FROM dgn_elements WHERE uid = ?1 "
-                                                              "AND model = ?2 AND deleted = 0"
-                                                            : "SELECT pos FROM dgn_elements WHERE uid = ?1 "
-                                                              "AND model = ?2 AND deleted = 0");
+    const char *sql = el == nullptr ? "SELECT pos FROM dgn_elements WHERE uid = ?1 AND model = ?2 AND deleted = 0"
+                      : m->file->oneRow ? "SELECT pos, data, geom FROM dgn_elements WHERE uid = ?1 AND model = ?2 "
+                                          "AND deleted = 0"
+                                        : "SELECT pos, data FROM dgn_elements WHERE uid = ?1 AND model = ?2 "
+                                          "AND deleted = 0";
+    sqlite3_stmt *s = fileStatement(*m->file, sql);
     if (s == nullptr)
         return 0;
     sqlite3_bind_int64(s, 1, int64_t(id));
@@ -1168,9 +1313,17 @@ uint32_t mdlAssoc_getElement(MSElement *el, ElementID id, DgnModelRefP model)
     uint32_t pos = at >= 1 && at <= int64_t(kMaxPosition) ? uint32_t(at) : 0;
     int error = 0;
     if (pos != 0 && el != nullptr) {
-        const void *blob = sqlite3_column_blob(s, 1);
+        const auto *blob = static_cast<const uint8_t *>(sqlite3_column_blob(s, 1));
         int size = sqlite3_column_bytes(s, 1);
-        error = decodeStoredTop(*m->file, static_cast<const uint8_t *>(blob), size_t(size > 0 ? size : 0), el);
+        const size_t n = blob != nullptr && size > 0 ? size_t(size) : 0;
+        const uint8_t *geom = nullptr;
+        int gsize = 0;
+        if (m->file->oneRow && needsOuterVertices(blob, n)) {
+            geom = static_cast<const uint8_t *>(sqlite3_column_blob(s, 2));
+            gsize = sqlite3_column_bytes(s, 2);
+        }
+        OuterSource outer(*m, geom, size_t(gsize > 0 ? gsize : 0));
+        error = decodeStoredTop(*m->file, blob, n, el, outer.get());
     }
     sqlite3_reset(s);
     if (pos == 0) {
@@ -1210,7 +1363,8 @@ int mdlSystem_compressDgnFile(void)
         models.push_back(sqlite3_column_int64(s, 0));
     sqlite3_reset(s);
     std::vector<std::string> steps = {"DELETE FROM dgn_elements WHERE deleted <> 0"};
-    for (int64_t id : models) // rows left by an older writer
+    // A file of one row an element has no feature rows of its own.
+    for (int64_t id : f.oneRow ? std::vector<int64_t>{} : models) // rows left by an older writer
         steps.push_back("DELETE FROM \"" + featureTable(id) + "\" WHERE fid NOT IN (SELECT pos FROM dgn_elements)");
     for (const char *sql : {
              "CREATE TEMP TABLE IF NOT EXISTS dgn_renumber (old INTEGER PRIMARY KEY, new INTEGER NOT NULL)",
@@ -1222,7 +1376,7 @@ int mdlSystem_compressDgnFile(void)
              "UPDATE dgn_elements SET pos = -pos WHERE pos < 0",
          })
         steps.push_back(sql);
-    for (int64_t id : models) {
+    for (int64_t id : f.oneRow ? std::vector<int64_t>{} : models) {
         std::string t = "\"" + featureTable(id) + "\"";
         steps.push_back("UPDATE " + t + " SET fid = -(SELECT new FROM temp.dgn_renumber WHERE old = fid) " +
                         "WHERE fid IN (SELECT old FROM temp.dgn_renumber)");

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -483,6 +484,71 @@ bool encodeFeatureGeometry(const MSElementDescr *dscr, bool is3d, std::vector<ui
     put<uint8_t>(p, any ? 0x01 : 0x11);
     put<int32_t>(p, frame.srsId);
     writeWkb(p, g, is3d, frame);
+    return true;
+}
+
+bool geometryVertices(const uint8_t *blob, size_t size, bool is3d, const FeatureFrame &frame, int type,
+                      uint32_t count, uint8_t *out)
+{
+    // Header: magic, version, flags (bit 0 little-endian, bits 1-3 the
+    // envelope's kind, bit 4 empty), srs id, envelope.
+    static constexpr size_t kEnvelopeBytes[] = {0, 32, 48, 48, 64};
+    if (blob == nullptr || size < 8 || blob[0] != 'G' || blob[1] != 'P')
+        return false;
+    const uint8_t flags = blob[3];
+    const unsigned envelope = (flags >> 1) & 7;
+    if ((flags & 0x10) != 0 || (flags & 1) == 0 || envelope >= std::size(kEnvelopeBytes))
+        return false;
+    size_t at = 8 + kEnvelopeBytes[envelope];
+    auto get32 = [&](uint32_t &v) {
+        if (size < 4 || at > size - 4)
+            return false;
+        std::memcpy(&v, blob + at, 4);
+        at += 4;
+        return true;
+    };
+    if (at >= size || blob[at] != 1)
+        return false;
+    at++;
+    uint32_t wkb = 0, points = 0;
+    if (!get32(wkb))
+        return false;
+    const uint32_t z = is3d ? kWkbZ : 0;
+    // The points the geometry holds: a curve's but its two outer control
+    // points at each end (as lineStringOf writes them).
+    const bool curve = type == CURVE_ELM && count > 4;
+    const uint32_t want = curve ? count - 4 : count;
+    if (type == SHAPE_ELM && wkb == kWkbPolygon + z) {
+        uint32_t rings = 0;
+        if (!get32(rings) || rings != 1 || !get32(points) || (points != want && points - 1 != want))
+            return false;
+    } else if (wkb != kWkbLineString + z || !get32(points) || points != want || want == 0) {
+        return false;
+    }
+    const size_t dims = is3d ? 3 : 2;
+    if (want > (size - at) / (8 * dims))
+        return false;
+    const bool identity = frame.identity();
+    if (curve)
+        out += 2 * sizeof(DPoint3d);
+    for (uint32_t i = 0; i < want; i++) {
+        double c[3] = {0, 0, 0};
+        std::memcpy(c, blob + at + i * 8 * dims, 8 * dims);
+        if (!identity) {
+            c[0] = c[0] / frame.scale - frame.offset.x;
+            c[1] = c[1] / frame.scale - frame.offset.y;
+            if (is3d)
+                c[2] = c[2] / frame.scale - frame.offset.z;
+        }
+        std::memcpy(out + i * sizeof c, c, sizeof c);
+    }
+    if (curve) {
+        const size_t point = sizeof(DPoint3d);
+        std::memcpy(out - 2 * point, out, point);
+        std::memcpy(out - point, out, point);
+        std::memcpy(out + want * point, out + (want - 1) * point, point);
+        std::memcpy(out + (want + 1) * point, out + (want - 1) * point, point);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -17,6 +18,7 @@
 #include "dgn_int.h"
 #include "dgn/mdlcell.h"
 #include "dgn/mdlelem.h"
+#include "dgn_shape_testing.h"
 #include "dgn_testing.h"
 
 namespace {
@@ -905,6 +907,50 @@ TEST_F(OgrFile, FeaturesFollowRewritesAndDeletes)
     EXPECT_EQ(got.count(grows), 0u);
     EXPECT_EQ(got.count(deleted), 0u);
     EXPECT_EQ(got.size(), 2u);
+}
+
+// A file of one row an element shows GIS tools the features a file of two
+// rows (its feature table of its own) shows, field for field: the same
+// fields with the same types, the same features with the same values.
+TEST_F(OgrFile, OneRowAnElementListsTheFeaturesTwoRowsListed)
+{
+    ASSERT_EQ(mdlLevel_setElementColor(model_, level_, 12), 0);
+    MSElement el;
+    DPoint3d pts[4] = {{0, 0, 0}, {500, 0, 0}, {500, 500, 0}, {0, 500, 0}};
+    ASSERT_EQ(mdlLineString_create(&el, nullptr, pts, 4), 0);
+    add(el, 3, 2, 1);
+    ASSERT_EQ(mdlShape_create(&el, nullptr, pts, 4, 0), 0);
+    add(el, COLOR_BYLEVEL, WEIGHT_BYLEVEL, STYLE_BYLEVEL);
+    ASSERT_EQ(mdlCurve_create(&el, nullptr, pts, 4), 0);
+    add(el, 9, 1, 0);
+    TextSizeParam size{200, 300};
+    TextParam params{1, TEXT_JUST_LEFT_BOTTOM, 1.0, 1, {-1, -1}};
+    DPoint3d at{10, 20, 0};
+    ASSERT_EQ(mdlText_create(&el, nullptr, "V\xE5gen", &at, nullptr, &size, &params), 0);
+    add(el);
+    ASSERT_EQ(mdlLine_create(&el, nullptr, pts), 0);
+    uint32_t gone = add(el);
+    ASSERT_EQ(mdlElement_undoableDelete(nullptr, gone, 0), 0);
+    // An element on a level the file does not have: no level name.
+    ASSERT_EQ(mdlLineString_create(&el, nullptr, pts + 1, 3), 0);
+    el.ehdr.level = 999;
+    ASSERT_NE(mdlElement_add(&el), 0u);
+    mdlhost_closeDesignFile();
+    const std::string twoRows = path("tworows.dgn");
+    std::filesystem::copy_file(dgnPath(), twoRows);
+    dgntest::toTwoRows(twoRows, 4);
+    auto listing = [](const std::string &file) {
+        std::string out = ogrinfo("-ro -al", file, "");
+        // The file's name differs; nothing else may.
+        for (size_t at; (at = out.find(file)) != std::string::npos;)
+            out.erase(at, file.size());
+        return out;
+    };
+    std::string one = listing(dgnPath()), two = listing(twoRows);
+    EXPECT_EQ(one, two);
+    EXPECT_NE(one.find("Feature Count: 5"), std::string::npos) << one;
+    EXPECT_NE(one.find("level: String"), std::string::npos) << one;
+    EXPECT_NE(one.find("color (Integer64) = 12"), std::string::npos) << "by level: the level's\n" << one;
 }
 
 // A 3D file carries z in every geometry.

@@ -19,7 +19,8 @@ namespace mdlhost::dgn {
 void releaseFile(const std::shared_ptr<DgnFile> &file);
 void forgetStatements(DgnFile &file, const std::string &table);
 int createModelRows(sqlite3 *db, int64_t *id, const std::string &name, const std::string &description, bool is3d,
-                    double uorPerMaster, const std::string &unit, const DPoint3d &origin, int32_t srsId);
+                    double uorPerMaster, const std::string &unit, const DPoint3d &origin, int32_t srsId,
+                    bool oneRow);
 
 namespace {
 
@@ -365,7 +366,7 @@ int mdlhost_dgnCreateModel(DgnModelRefP fileModel, const char16_t *name, const c
         return w.error();
     int64_t id = 0;
     int rc = createModelRows(m->file->db, &id, name8, descr8, m->is3d, m->uorPerMaster, m->unitName, m->origin,
-                             m->file->epsg > 0 ? m->file->epsg : kUorSrsId);
+                             m->file->epsg > 0 ? m->file->epsg : kUorSrsId, m->file->oneRow);
     if ((rc & 0xFF) == SQLITE_CONSTRAINT) // the name is taken by another table of the file
         return w.fail(DGNERR_EXISTS);
     if (rc != SQLITE_OK)
@@ -511,7 +512,7 @@ int mdlhost_dgnDeleteModel(DgnModelRefP model)
             return w.fail(storeError(rc));
     }
     forgetStatements(f, "\"" + table + "\"");
-    std::string drop = "DROP TABLE \"" + table + "\"";
+    std::string drop = (f.oneRow ? "DROP VIEW \"" : "DROP TABLE \"") + table + "\"";
     int rc = sqlite3_exec(f.db, drop.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_stmt *s = fileStatement(f, "DELETE FROM dgn_models WHERE id = ?1");

@@ -48,7 +48,10 @@ namespace mdlhost::dgn {
 //      count and spare word as varints and its vertices as such numbers from
 //      the range's low corner (z left out when all are +0, kept once when
 //      all are the same; a coordinate not near one as a distance of 0 and its
-//      bytes), with slots before and after them.
+//      bytes), with slots before and after them.  The top element of a
+//      record in a file of one row an element may leave its vertices out
+//      (its count and spare word stay) when its feature geometry gives them
+//      back bit for bit; the reader is then given that geometry.
 // Encodings 1-7 keep every byte they do not compute, so every element reads
 // back bit for bit.
 
@@ -68,6 +71,7 @@ constexpr uint8_t kSlotVertices = 0;
 constexpr uint8_t kNearVertsXY = 1;
 constexpr uint8_t kNearVertsXYZ = 2;
 constexpr uint8_t kNearVertsOneZ = 3; // as XY, every z the bits of the first
+constexpr uint8_t kOuterVertices = 4; // none: the feature geometry holds them
 // The words of the element and display headers before the range.
 constexpr size_t kPackedWords = 14;
 constexpr size_t kRangeAt = kPackedWords * 4; // 56
@@ -537,11 +541,14 @@ uint8_t *putNearVertices(uint8_t *w, const Linear_elm &l, const uint8_t *p, uint
     return w;
 }
 
-// The element at p of that many bytes packed at w (room: packedRoom).
-uint8_t *putPacked(uint8_t *w, const MSElement &el, size_t bytes)
+// The element at p of that many bytes packed at w (room: packedRoom); with
+// outer its vertices are left out (the caller checked that they can be).
+uint8_t *putPacked(uint8_t *w, const MSElement &el, size_t bytes, bool outer = false)
 {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(&el);
-    const uint8_t shape = bytes >= kRangeAt ? vertexShape(el) : kSlotVertices;
+    uint8_t shape = bytes >= kRangeAt ? vertexShape(el) : kSlotVertices;
+    if (outer && shape != kSlotVertices)
+        shape = kOuterVertices;
     uint8_t *const start = w;
     for (uint8_t mode = shape;; mode = kSlotVertices) {
         w = start;
@@ -564,20 +571,22 @@ uint8_t *putPacked(uint8_t *w, const MSElement &el, size_t bytes)
         const Linear_elm &l = el.linear;
         w = putUVarint(w, l.numVerts);
         w = putUVarint(w, l.reserved);
-        w = putNearVertices(w, l, p, mode);
+        if (mode != kOuterVertices)
+            w = putNearVertices(w, l, p, mode);
         if (w != nullptr)
             return putSlots(w, p, head + l.numVerts * sizeof(DPoint3d), bytes, lanes);
     }
 }
 
-// A packed element from v into dst; false when the bytes do not hold
-// together.  Nothing is written past the size its words give.
-bool getPacked(const uint8_t *&v, const uint8_t *end, uint8_t *dst)
+// A packed element from v into dst, vertices left out taken from outer;
+// false when the bytes do not hold together.  Nothing is written past the
+// size its words give.
+bool getPacked(const uint8_t *&v, const uint8_t *end, uint8_t *dst, const OuterVertices *outer)
 {
     if (v == end)
         return false;
     const uint8_t mode = *v++;
-    if (mode > kNearVertsOneZ)
+    if (mode > kOuterVertices || (mode == kOuterVertices && outer == nullptr))
         return false;
     uint32_t words[kPackedWords] = {};
     size_t count = kPackedWords, bytes = 0;
@@ -614,6 +623,9 @@ bool getPacked(const uint8_t *&v, const uint8_t *end, uint8_t *dst)
         return false;
     const uint32_t counts[2] = {uint32_t(n), uint32_t(spare)};
     memcpy(dst + countAt, counts, sizeof counts);
+    if (mode == kOuterVertices)
+        return outer->fill(outer->context, int(words[0] & ELM_TYPE_MASK), uint32_t(n), dst + head) &&
+               getSlots(v, end, dst, head + n * sizeof(DPoint3d), bytes, lanes);
     int64_t last[3];
     vertexBase(dst, last);
     const int dims = mode == kNearVertsXYZ ? 3 : 2;
@@ -697,7 +709,7 @@ bool serializeOne(const MSElement &el, size_t bytes, uint32_t children, std::vec
 }
 
 bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth, bool compactTags, bool nearWholes,
-                   bool packed)
+                   bool packed, bool outerVertices = false)
 {
     if (depth > kMaxNesting)
         return false;
@@ -716,7 +728,7 @@ bool serializeNode(const MSElementDescr *d, std::vector<uint8_t> &out, int depth
         static thread_local std::unique_ptr<uint8_t[]> room(new uint8_t[packedRoom(MAX_ELEMENT_SIZE)]);
         const uint32_t word = uint32_t(children) << 8 | kPacked;
         memcpy(room.get(), &word, 4);
-        const uint8_t *end = putPacked(room.get() + 4, el, bytes);
+        const uint8_t *end = putPacked(room.get() + 4, el, bytes, outerVertices && depth == 0);
         out.insert(out.end(), static_cast<const uint8_t *>(room.get()), end);
     } else if (!serializeOne(el, bytes, uint32_t(children), out, compactTags, nearWholes)) {
         return false;
@@ -752,7 +764,7 @@ struct Reader {
 
 // Decodes the next element of r into dst (MSElement size) and tells how many
 // direct components follow it; false when the bytes do not hold together.
-bool decodeOne(Reader &r, MSElement *out, uint32_t *children)
+bool decodeOne(Reader &r, MSElement *out, uint32_t *children, const OuterVertices *outer)
 {
     if (r.left < 4)
         return false;
@@ -762,7 +774,7 @@ bool decodeOne(Reader &r, MSElement *out, uint32_t *children)
     *children = word >> 8;
     if (encoding == kPacked) {
         const uint8_t *v = r.p + 4;
-        if (!getPacked(v, r.p + r.left, reinterpret_cast<uint8_t *>(out)) || validateElement(out) != 0)
+        if (!getPacked(v, r.p + r.left, reinterpret_cast<uint8_t *>(out), outer) || validateElement(out) != 0)
             return false;
         r.left -= size_t(v - r.p);
         r.p = v;
@@ -856,7 +868,7 @@ bool decodeOne(Reader &r, MSElement *out, uint32_t *children)
     return true;
 }
 
-MSElementDescr *readNode(Reader &r, MSElementDescr *header, int depth)
+MSElementDescr *readNode(Reader &r, MSElementDescr *header, int depth, const OuterVertices *outer = nullptr)
 {
     if (depth > kMaxNesting)
         return nullptr;
@@ -864,7 +876,7 @@ MSElementDescr *readNode(Reader &r, MSElementDescr *header, int depth)
     if (node == nullptr)
         return nullptr;
     uint32_t children = 0;
-    if (!decodeOne(r, &node->el, &children)) {
+    if (!decodeOne(r, &node->el, &children, outer)) {
         freeDescrNode(node);
         return nullptr;
     }
@@ -953,6 +965,12 @@ bool usesNearWholes(const MSElementDescr *dscr)
     return false;
 }
 
+bool needsOuterVertices(const uint8_t *data, size_t size)
+{
+    // The encoding is the low byte of the first word (little-endian).
+    return data != nullptr && size > 4 && data[0] == kPacked && data[4] == kOuterVertices;
+}
+
 bool usesPacking(const MSElementDescr *dscr)
 {
     if (dscr == nullptr)
@@ -968,6 +986,14 @@ bool usesPacking(const MSElementDescr *dscr)
 std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags, bool nearWholes, bool packed)
 {
     std::vector<uint8_t> out;
+    serializeDescrInto(out, dscr, compactTags, nearWholes, packed, false);
+    return out;
+}
+
+void serializeDescrInto(std::vector<uint8_t> &out, const MSElementDescr *dscr, bool compactTags, bool nearWholes,
+                        bool packed, bool outerVertices)
+{
+    out.clear();
     // Room for the node and its components at their largest, so that a
     // tag group is not moved once per tag; deeper nodes grow it as needed.
     auto room = [&](const MSElement &el) {
@@ -981,30 +1007,30 @@ std::vector<uint8_t> serializeDescr(const MSElementDescr *dscr, bool compactTags
             total += room(c->el);
         out.reserve(total);
     }
-    if (dscr == nullptr || !serializeNode(dscr, out, 0, compactTags, nearWholes, packed))
+    if (dscr == nullptr || !serializeNode(dscr, out, 0, compactTags, nearWholes, packed, outerVertices))
         out.clear();
-    return out;
 }
 
-int decodeTopElement(const uint8_t *data, size_t size, MSElement *out, uint32_t *components)
+int decodeTopElement(const uint8_t *data, size_t size, MSElement *out, uint32_t *components,
+                     const OuterVertices *outer)
 {
     if (data == nullptr || out == nullptr)
         return DGNERR_BADELEMENT;
     Reader r{data, size};
     uint32_t children = 0;
-    if (!decodeOne(r, out, &children))
+    if (!decodeOne(r, out, &children, outer))
         return DGNERR_BADELEMENT;
     if (components)
         *components = children;
     return 0;
 }
 
-MSElementDescr *deserializeDescr(const uint8_t *data, size_t size)
+MSElementDescr *deserializeDescr(const uint8_t *data, size_t size, const OuterVertices *outer)
 {
     if (data == nullptr)
         return nullptr;
     Reader r{data, size};
-    MSElementDescr *d = readNode(r, nullptr, 0);
+    MSElementDescr *d = readNode(r, nullptr, 0, outer);
     if (d != nullptr && r.left != 0) {
         freeTree(d);
         return nullptr;

@@ -1,8 +1,10 @@
-// The floor under an import into a design file: the rows an import writes
-// per element (its record in dgn_elements, its feature in the model's
-// table), taken from a finished design file and inserted into a new one
-// with prepared statements in one transaction, on the host's connection.
-// What an import costs beyond this is the host's and the writer's own.
+// The floor under an import into a design file: the row an import writes
+// per element (its record and its feature in one row of dgn_elements),
+// taken from a finished design file (of either shape) and inserted into a
+// new one with a prepared statement in one transaction, on the host's
+// connection.  What an import costs beyond this is the host's and the
+// writer's own.  Arg 0 inserts the features alone into a plain GeoPackage
+// feature table: the floor of any file that keeps its elements as features.
 //
 // DGN_ROWS_FROM names the design file to take the rows from (required;
 // scripts/bench-import.sh passes its import's); DGN_ROWS_DIR where the new
@@ -67,10 +69,18 @@ constexpr int kRecordColumns = 14;
 constexpr int kFeatureColumns = 9;
 constexpr const char *kReadRecords = "SELECT pos, model, uid, type, level, ggroup, deleted, xlow, ylow, zlow, xhigh, "
                                      "yhigh, zhigh, data FROM dgn_elements ORDER BY pos";
-// The host's own statements, text for text.
-constexpr const char *kInsertRecord = "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
-                                      "xlow, ylow, zlow, xhigh, yhigh, zhigh, data) "
-                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
+// A file of one row an element: the feature's columns beside the record's.
+constexpr const char *kReadRows = "SELECT pos, model, uid, type, level, ggroup, deleted, xlow, ylow, zlow, xhigh, "
+                                  "yhigh, zhigh, data, pos, geom, (SELECT name FROM dgn_levels WHERE id = e.level), "
+                                  "color, weight, style, type, ggroup, text FROM dgn_elements AS e ORDER BY pos";
+// The host's own statement, text for text.
+constexpr const char *kInsertOneRow = "INSERT INTO dgn_elements (pos, model, uid, type, level, ggroup, deleted, "
+                                      "xlow, ylow, zlow, xhigh, yhigh, zhigh, data, geom, color, weight, style, text) "
+                                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+                                      "?16, ?17, ?18)";
+constexpr const char *kFeatureTable = "CREATE TABLE features_alone (fid INTEGER PRIMARY KEY, geom GEOMETRY, "
+                                      "level TEXT, color INTEGER, weight INTEGER, style INTEGER, type INTEGER, "
+                                      "ggroup INTEGER, text TEXT)";
 
 // An element's rows: its record and, when it has a geometry, its feature.
 struct Element {
@@ -97,6 +107,14 @@ class Source {
             unit = reinterpret_cast<const char *>(sqlite3_column_text(m, 3));
         }
         sqlite3_finalize(m);
+        sqlite3_stmt *shape = nullptr;
+        oneRow_ = ok &&
+                  sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info('dgn_elements') WHERE name = 'geom'", -1,
+                                     &shape, nullptr) == SQLITE_OK &&
+                  sqlite3_step(shape) == SQLITE_ROW;
+        sqlite3_finalize(shape);
+        if (oneRow_)
+            return ok && sqlite3_prepare_v2(db_, kReadRows, -1, &records_, nullptr) == SQLITE_OK;
         std::string features = "SELECT fid, geom, level, color, weight, style, type, ggroup, text FROM \"" + table +
                                "\" ORDER BY fid";
         return ok && sqlite3_prepare_v2(db_, kReadRecords, -1, &records_, nullptr) == SQLITE_OK &&
@@ -125,6 +143,13 @@ class Source {
             for (int c = 0; c < kRecordColumns; ++c)
                 e.record[c].read(records_, c);
             bytes += e.record[kRecordColumns - 1].bytes.size();
+            if (oneRow_) {
+                for (int c = 0; c < kFeatureColumns; ++c)
+                    e.feature[c].read(records_, kRecordColumns + c);
+                e.hasFeature = e.feature[1].type != SQLITE_NULL;
+                bytes += e.feature[1].bytes.size();
+                continue;
+            }
             if (!featureRead_)
                 featureRead_ = true, featureLeft_ = sqlite3_step(features_) == SQLITE_ROW;
             e.hasFeature = featureLeft_ && sqlite3_column_int64(features_, 0) == e.record[0].i;
@@ -142,6 +167,7 @@ class Source {
     sqlite3 *db_ = nullptr;
     sqlite3_stmt *records_ = nullptr;
     sqlite3_stmt *features_ = nullptr;
+    bool oneRow_ = false;
     bool recordsDone_ = false;
     bool featureRead_ = false;
     bool featureLeft_ = false;
@@ -156,16 +182,23 @@ class Source {
     for (size_t k = 0; k < n; ++k) {
         const Element &e = rows[k];
         int rc = SQLITE_DONE;
-        // The record's columns but deleted, which the statement gives as 0.
-        for (int c = 0, param = 1; records && c < kRecordColumns; ++c)
-            if (c != 6)
-                e.record[c].bind(record, param++);
         if (records) {
+            // The record's columns but deleted, which the statement gives as
+            // 0, then the feature's geometry, symbology and text.
+            for (int c = 0, param = 1; c < kRecordColumns; ++c)
+                if (c != 6)
+                    e.record[c].bind(record, param++);
+            for (int c : {1, 3, 4, 5, 8})
+                e.feature[c].bind(record, c == 1 ? 14 : c == 8 ? 18 : 12 + c);
+            if (!e.hasFeature)
+                for (int param = 14; param <= 18; ++param)
+                    sqlite3_bind_null(record, param);
             rc = sqlite3_step(record);
             sqlite3_reset(record);
+            if (rc != SQLITE_DONE)
+                return false;
+            continue;
         }
-        if (rc != SQLITE_DONE)
-            return false;
         if (!e.hasFeature)
             continue;
         for (int c = 0; c < kFeatureColumns; ++c)
@@ -216,11 +249,12 @@ void BM_ImportRows(benchmark::State &state)
             break;
         }
         sqlite3 *db = mdlhost::dgn::storeDb(mdlModelRef_getActive());
-        const std::string insertFeature = "INSERT OR REPLACE INTO \"" + table +
-                                          "\" (fid, geom, level, color, weight, style, type, ggroup, text) "
+        const std::string insertFeature = "INSERT OR REPLACE INTO features_alone "
+                                          "(fid, geom, level, color, weight, style, type, ggroup, text) "
                                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
         sqlite3_stmt *record = nullptr, *feature = nullptr;
-        bool ok = sqlite3_prepare_v3(db, kInsertRecord, -1, SQLITE_PREPARE_PERSISTENT, &record, nullptr) == SQLITE_OK &&
+        bool ok = sqlite3_exec(db, kFeatureTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  sqlite3_prepare_v3(db, kInsertOneRow, -1, SQLITE_PREPARE_PERSISTENT, &record, nullptr) == SQLITE_OK &&
                   sqlite3_prepare_v3(db, insertFeature.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &feature, nullptr) ==
                       SQLITE_OK;
         elements = 0;

@@ -620,6 +620,18 @@ int mdlhost_dgnEndCommand(int commit)
 namespace mdlhost::dgn {
 namespace {
 
+// An element is one row: its record (data), what scans filter on before
+// reading it (type, level, graphic group, range), and its feature as GIS
+// tools read it through the model's view (geom, symbology with by-level
+// values resolved, text).  The range columns cost about 30 bytes an element
+// on map data (whole numbers are stored as integers) and spare a fence or
+// a locate the decoding of every record.
+const char *const kElementsTable =
+    "CREATE TABLE dgn_elements (pos INTEGER PRIMARY KEY, model INTEGER NOT NULL, uid INTEGER NOT NULL UNIQUE, "
+    "type INTEGER NOT NULL, level INTEGER NOT NULL, ggroup INTEGER NOT NULL, deleted INTEGER NOT NULL, "
+    "xlow REAL, ylow REAL, zlow REAL, xhigh REAL, yhigh REAL, zhigh REAL, data BLOB NOT NULL, "
+    "geom GEOMETRY, color INTEGER, weight INTEGER, style INTEGER, text TEXT)";
+
 const char *const kSchema[] = {
     "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT NOT NULL, srs_id INTEGER NOT NULL PRIMARY KEY, "
     "organization TEXT NOT NULL, organization_coordsys_id INTEGER NOT NULL, definition TEXT NOT NULL, "
@@ -654,9 +666,7 @@ const char *const kSchema[] = {
     // registered, GDAL lists only the registered tables.
     "INSERT INTO gpkg_contents (table_name, data_type, identifier, description) VALUES "
     "('dgn_levels', 'attributes', 'dgn_levels', 'levels of the design file')",
-    "CREATE TABLE dgn_elements (pos INTEGER PRIMARY KEY, model INTEGER NOT NULL, uid INTEGER NOT NULL UNIQUE, "
-    "type INTEGER NOT NULL, level INTEGER NOT NULL, ggroup INTEGER NOT NULL, deleted INTEGER NOT NULL, "
-    "xlow REAL, ylow REAL, zlow REAL, xhigh REAL, yhigh REAL, zhigh REAL, data BLOB NOT NULL)",
+    kElementsTable,
     // No index of elements by model yet: the rows of a file of one model are
     // already in position order (kModelIndex comes with a second model).
     "CREATE TABLE dgn_sharedcell_defs (name TEXT NOT NULL PRIMARY KEY, description TEXT, data BLOB)",
@@ -748,10 +758,22 @@ void closeConnection(sqlite3 *db)
 
 } // namespace
 
+// The feature table of a model in a file of one row per element: the rows
+// of its elements that have a geometry and are not deleted, with the
+// level's name.  GIS tools read a view registered in gpkg_contents as they
+// read a table (the column fid gives the feature ids).
+std::string featureViewSql(int64_t modelId)
+{
+    return "CREATE VIEW \"" + featureTable(modelId) +
+           "\" AS SELECT pos AS fid, geom, (SELECT name FROM dgn_levels WHERE id = e.level) AS level, color, weight, "
+           "style, type, ggroup, text FROM dgn_elements AS e WHERE model = " + std::to_string(modelId) +
+           " AND deleted = 0 AND geom IS NOT NULL";
+}
+
 // The rows and table of a new model; SQLite result.  Used for the default
 // model of a new file and for models added later.
 int createModelRows(sqlite3 *db, int64_t *id, const std::string &name, const std::string &description, bool is3d,
-                    double uorPerMaster, const std::string &unit, const DPoint3d &origin, int32_t srsId)
+                    double uorPerMaster, const std::string &unit, const DPoint3d &origin, int32_t srsId, bool oneRow)
 {
     int rc = bindRun(db,
                      "INSERT INTO dgn_models (name, description, is3d, uor_per_master, master_unit, origin_x, "
@@ -777,7 +799,7 @@ int createModelRows(sqlite3 *db, int64_t *id, const std::string &name, const std
     if (rc != SQLITE_OK)
         return rc;
     // The table name is made from the model's number, never from a value.
-    std::string ddl = "CREATE TABLE \"" + table +
+    std::string ddl = oneRow ? featureViewSql(*id) : "CREATE TABLE \"" + table +
                       "\" (fid INTEGER PRIMARY KEY, geom GEOMETRY, level TEXT, color INTEGER, weight INTEGER, "
                       "style INTEGER, type INTEGER, ggroup INTEGER, text TEXT)";
     if ((rc = execDb(db, ddl.c_str())) != SQLITE_OK)
@@ -873,7 +895,7 @@ int mdlhost_dgnCreateFile(const char *path, int is3d, double uorPerMaster, const
                      });
     }
     const std::pair<const char *, std::string> settings[] = {
-        {"layout", std::to_string(kFirstLayout)}, {"writer", kWriter}, {"next_uid", "1"}, {"next_pos", "1"}};
+        {"layout", std::to_string(kOneRowLayout)}, {"writer", kWriter}, {"next_uid", "1"}, {"next_pos", "1"}};
     for (const auto &setting : settings) {
         if (rc != SQLITE_OK)
             break;
@@ -884,7 +906,8 @@ int mdlhost_dgnCreateFile(const char *path, int is3d, double uorPerMaster, const
     }
     int64_t id = 0;
     if (rc == SQLITE_OK)
-        rc = createModelRows(db, &id, "Default", "", is3d != 0, uorPerMaster, masterUnitName, origin, kUorSrsId);
+        rc = createModelRows(db, &id, "Default", "", is3d != 0, uorPerMaster, masterUnitName, origin, kUorSrsId,
+                             true);
     int error = rc == SQLITE_OK ? takeInjectedFailure() : 0;
     if (rc == SQLITE_OK && error == 0)
         rc = execDb(db, "COMMIT");
@@ -1001,12 +1024,15 @@ bool queryInt(sqlite3 *db, const char *sql, int64_t &out, bool &isNull)
     return ok;
 }
 
-bool tableExists(sqlite3 *db, const std::string &name)
+// A table (or, with views, a table or a view) named name.
+bool tableExists(sqlite3 *db, const std::string &name, bool views = false)
 {
     sqlite3_stmt *s = nullptr;
     bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &s, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db,
+                           views ? "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1"
+                                 : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1",
+                           -1, &s, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         found = sqlite3_step(s) == SQLITE_ROW;
     }
@@ -1071,7 +1097,7 @@ std::string fileProblem(sqlite3 *db, bool checkWhole)
         double uor = sqlite3_column_double(s, 1);
         const unsigned char *t = sqlite3_column_text(s, 2);
         std::string table = t ? reinterpret_cast<const char *>(t) : "";
-        if (!(uor > 0) || !std::isfinite(uor) || table != featureTable(id) || !tableExists(db, table))
+        if (!(uor > 0) || !std::isfinite(uor) || table != featureTable(id) || !tableExists(db, table, true))
             problem = "it is damaged (models)";
     }
     sqlite3_finalize(s);
@@ -1132,6 +1158,57 @@ int requireLayout(DgnModelRefP model, int layout)
     return 0;
 }
 
+void forgetStatements(DgnFile &file, const std::string &table);
+
+int requireOneRow(DgnModelRefP model)
+{
+    Model *m = needModel(model);
+    if (m == nullptr)
+        return mdlErrno;
+    DgnFile &f = *m->file;
+    if (f.oneRow || f.holdsElements)
+        return 0;
+    sqlite3_stmt *c = fileStatement(f, "SELECT 1 FROM dgn_elements LIMIT 1");
+    if (c == nullptr)
+        return mdlErrno;
+    f.holdsElements = sqlite3_step(c) == SQLITE_ROW;
+    sqlite3_reset(c);
+    if (f.holdsElements)
+        return 0;
+    StoreWrite w(model);
+    if (!w.ok())
+        return w.error();
+    std::vector<int64_t> models;
+    sqlite3_stmt *s = fileStatement(f, "SELECT id FROM dgn_models ORDER BY id");
+    if (s == nullptr)
+        return w.fail(mdlErrno);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        models.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_reset(s);
+    forgetStatements(f, "dgn_elements");
+    std::vector<std::string> steps = {"DROP TABLE dgn_elements", kElementsTable};
+    if (models.size() > 1)
+        steps.push_back(kModelIndex);
+    for (int64_t id : models) {
+        forgetStatements(f, "\"" + featureTable(id) + "\"");
+        steps.push_back("DROP TABLE IF EXISTS \"" + featureTable(id) + "\"");
+        steps.push_back(featureViewSql(id));
+    }
+    const int layout = std::max(f.layout, kOneRowLayout);
+    steps.push_back("UPDATE dgn_settings SET value = '" + std::to_string(layout) + "' WHERE key = 'layout'");
+    for (const std::string &sql : steps) {
+        int rc = sqlite3_exec(f.db, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return w.fail(storeError(rc));
+    }
+    if (int error = w.finish())
+        return error;
+    // A rollback of the command reads the shape back (reloadState).
+    f.oneRow = true;
+    f.layout = layout;
+    return 0;
+}
+
 int reloadState(DgnFile &file)
 {
     file.rollbacks++;
@@ -1148,6 +1225,11 @@ int reloadState(DgnFile &file)
     if (readSetting(file.db, "layout", layout))
         parseSetting(layout, number);
     file.layout = int(std::clamp<int64_t>(number, kFirstLayout, kLayout));
+    file.oneRow = false;
+    if (sqlite3_stmt *c = fileStatement(file, "SELECT 1 FROM pragma_table_info('dgn_elements') WHERE name = 'geom'")) {
+        file.oneRow = sqlite3_step(c) == SQLITE_ROW;
+        sqlite3_reset(c);
+    }
     std::string epsg;
     int64_t code = 0;
     file.epsg = readSetting(file.db, "epsg", epsg) && parseSetting(epsg, code) && code > 0 && code <= INT32_MAX
@@ -1302,14 +1384,21 @@ int storeScan(DgnModelRefP model, const ScanFilter &filter, const std::function<
         oneModel = sqlite3_step(c) == SQLITE_ROW && sqlite3_column_int64(c, 0) <= 1;
         sqlite3_reset(c);
     }
+    // A scan by type alone (a whole pass over the design) reads no more of
+    // each row than its type: the columns behind it cost a decoding each.
+    const bool byType = filter.levels.empty() && !filter.useGraphicGroup && !filter.anyGraphicGroup && !filter.useRange;
+    static const char *const kScans[2][2] = {
+        {"SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
+         "WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3",
+         "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
+         "WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"},
+        {"SELECT pos, type FROM dgn_elements WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3",
+         "SELECT pos, type FROM dgn_elements WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"},
+    };
     for (;;) {
         if (file->db == nullptr)
             return 0;
-        sqlite3_stmt *s =
-            fileStatement(*file, oneModel ? "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
-                                            "WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"
-                                          : "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
-                                            "WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3");
+        sqlite3_stmt *s = fileStatement(*file, kScans[byType][oneModel]);
         if (s == nullptr)
             return mdlErrno;
         sqlite3_bind_int64(s, 1, modelId);

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include "dgn/dgndescr_host.h"
 #include "dgn/dgntagrecord_host.h"
 #include "dgn_int.h"
 
@@ -25,11 +26,17 @@ namespace mdlhost::dgn {
 // kNearWholeLayout: coordinates near whole numbers kept as those numbers;
 // kPackedLayout: elements packed; kCompactTagLayout: a target's tags under
 // one header, their names numbers of dgn_tag_names), so files without such
-// records stay readable by those hosts.
+// records stay readable by those hosts.  kOneRowLayout is a shape, not a
+// record: an element's record and its feature are one row of dgn_elements
+// and each model's feature table is a view of it.  A file is made in that
+// shape (or an empty seed copy brought to it) and never changes shape
+// afterwards, so the shape is read from the table itself (DgnFile::oneRow),
+// not from the number, which later records may raise.
 constexpr int kFirstLayout = 1;
 constexpr int kTagGroupLayout = 2;
 constexpr int kNearWholeLayout = 3;
 constexpr int kPackedLayout = 4;
+constexpr int kOneRowLayout = 5;
 constexpr int kCompactTagLayout = 6;
 constexpr int kLayout = kCompactTagLayout;
 constexpr int32_t kUorSrsId = 1000;
@@ -62,6 +69,10 @@ struct DgnFile {
     uint64_t nextUid = 1;
     int32_t epsg = 0; // the CRS the features are in; 0: the engineering CRS
     int layout = kFirstLayout;
+    // An element's feature columns sit in its dgn_elements row (the
+    // feature tables are views); else they are rows of the feature tables.
+    bool oneRow = false;
+    bool holdsElements = false; // seen to hold element rows: its shape stays
     std::map<int64_t, Extent> extents; // by model id
     bool dirty = false;
 
@@ -144,6 +155,11 @@ int exec(DgnFile &file, const char *sql);
 // the write that needs it; 0 or the error.
 int requireLayout(DgnModelRefP model, int layout);
 
+// A file of two rows an element that holds no element yet (an empty seed of
+// an earlier layout, copied) takes the one-row shape, in a write of its own
+// before its first add; 0 or the error (the file then stays as it was).
+int requireOneRow(DgnModelRefP model);
+
 // Settings, extents and levels again from the file (after a rollback).
 int reloadState(DgnFile &file);
 int loadLevels(DgnFile &file);
@@ -178,9 +194,11 @@ void freeTree(MSElementDescr *node);
 // the write that is open); empty otherwise: serializeDescr's form then.
 std::vector<uint8_t> storedTagRecord(DgnFile &file, const MSElementDescr *dscr);
 // deserializeDescr and decodeTopElement for a record of file, whichever
-// form it has.
-MSElementDescr *deserializeStored(DgnFile &file, const uint8_t *data, size_t size);
-int decodeStoredTop(DgnFile &file, const uint8_t *data, size_t size, MSElement *out);
+// form it has (outer: the vertices a one-row record left to its geometry).
+MSElementDescr *deserializeStored(DgnFile &file, const uint8_t *data, size_t size,
+                                  const OuterVertices *outer = nullptr);
+int decodeStoredTop(DgnFile &file, const uint8_t *data, size_t size, MSElement *out,
+                    const OuterVertices *outer = nullptr);
 
 // The last position read, added or rewritten (mdlElement_getFilePos).
 void setCurrentPosition(DgnModelRefP model, uint32_t pos);

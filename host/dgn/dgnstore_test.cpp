@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "dgn/dgntagrecord_host.h"
 #include "dgn_int.h"
 #include "dgn_records.h"
+#include "dgn_shape_testing.h"
 #include "dgn_testing.h"
 #include "child_testing.h"
 
@@ -105,6 +107,8 @@ void expectDamageRefusedOrSound(const std::vector<uint8_t> &good, size_t from)
     }
 }
 
+constexpr const char *kLayoutSql = "SELECT CAST(value AS INTEGER) FROM dgn_settings WHERE key = 'layout'";
+
 class StoreTest : public DgnTest {
   protected:
     uint32_t addLine(double x, uint32_t level = 1, uint32_t gg = 0)
@@ -173,7 +177,9 @@ TEST_F(StoreTest, FileHoldsTheGeoPackageMarksAndHostSettings)
     mdlhost_closeDesignFile();
     EXPECT_EQ(countRows(dgnPath(), "PRAGMA application_id"), 0x47504B47);
     EXPECT_EQ(countRows(dgnPath(), "PRAGMA user_version"), 10300);
-    EXPECT_EQ(countRows(dgnPath(), "SELECT value FROM dgn_settings WHERE key = 'layout'"), 1);
+    EXPECT_EQ(countRows(dgnPath(), "SELECT value FROM dgn_settings WHERE key = 'layout'"), 5);
+    EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM sqlite_master WHERE type = 'view' AND name = 'model_1'"), 1)
+        << "the features are a view of the element rows";
     EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM gpkg_spatial_ref_sys WHERE srs_id IN (-1, 0, 4326, 1000)"), 4);
     EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM gpkg_contents WHERE identifier = 'Default' "
                                    "AND table_name = 'model_1' AND srs_id = 1000"),
@@ -1008,18 +1014,12 @@ TEST_F(StoreTest, ACommandCommitsItsPartsOneByOne)
     EXPECT_EQ(mdlhost_dgnCommitCommand(), 0) << "outside a command there is nothing to commit";
 }
 
-// A new file keeps the layout older hosts read until it first holds a
-// packed record; a file of an earlier layout still reads as it was and
-// takes packed records beside its own.
-TEST_F(StoreTest, TheFirstPackedRecordRaisesTheLayoutAndEarlierFilesStillRead)
+// A file of an earlier layout (two rows an element) still reads as it was,
+// takes packed records beside its own (the first raising its layout, in the
+// command that writes it), and keeps its feature rows in step.
+TEST_F(StoreTest, FilesOfEarlierLayoutsStillReadAndWriteInTheirOwnShape)
 {
-    const char *layoutSql = "SELECT CAST(value AS INTEGER) FROM dgn_settings WHERE key = 'layout'";
     const char *lastEncodingSql = "SELECT CAST(hex(substr(data, 1, 1)) AS INTEGER) FROM dgn_elements ORDER BY pos DESC";
-    EXPECT_EQ(countRows(dgnPath(), layoutSql), 1);
-    mdlhost_dgnBeginCommand();
-    ASSERT_NE(addLine(0), 0u);
-    mdlhost_dgnEndCommand(0);
-    EXPECT_EQ(countRows(dgnPath(), layoutSql), 1) << "the command rolled back takes the number with it";
     ElementP whole = linear({{650000000, 6600000000, 0}, {650000001, 6599990000, 0}});
     ElementP scaled = linear({{0.1 * 3 * 1000, 1.1 * 3 * 1000, 0}, {0.7 * 3 * 1000, 500003.09 * 1000, 0}});
     ElementP raw = linear({{0.5, NAN, 0}, {1e300, 2, 0}}, 1, 0, LINE_STRING_ELM, true);
@@ -1030,33 +1030,17 @@ TEST_F(StoreTest, TheFirstPackedRecordRaisesTheLayoutAndEarlierFilesStillRead)
         added.emplace_back(pos, std::make_unique<MSElement>(**el));
         added.back().second->ehdr.uniqueId =
             uint64_t(countRows(dgnPath(), "SELECT uid FROM dgn_elements WHERE pos = " + std::to_string(pos)));
-        EXPECT_EQ(countRows(dgnPath(), layoutSql), 4);
-        EXPECT_EQ(countRows(dgnPath(), lastEncodingSql), 7);
     }
     mdlhost_closeDesignFile();
 
     // The same elements as hosts of layout 3 stored them (whole, near whole,
-    // as they are), in a file of that layout.
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(dgnPath().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt *s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE dgn_elements SET data = ?1 WHERE pos = ?2", -1, &s, nullptr), SQLITE_OK);
-    for (const auto &[pos, el] : added) {
-        MSElementDescr *d = node(*el);
-        std::vector<uint8_t> old = mdlhost::dgn::serializeDescr(d, true, true);
-        mdlElmdscr_freeAll(&d);
-        sqlite3_bind_blob(s, 1, old.data(), int(old.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(s, 2, pos);
-        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    sqlOnFile(dgnPath(), "UPDATE dgn_settings SET value = '3' WHERE key = 'layout'");
+    // as they are), in a file of that layout and shape.
+    toTwoRows(dgnPath(), 3);
     EXPECT_EQ(countRows(dgnPath(), "SELECT group_concat(hex(substr(data, 1, 1)), '') FROM "
                                    "(SELECT data FROM dgn_elements WHERE deleted = 0 ORDER BY pos)"),
               20501)
         << "whole, near whole and 2D numbers as they are";
+    const std::string features = "SELECT count(*) FROM model_1";
     for (int round = 0; round < 2; round++) {
         ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
         for (const auto &[pos, el] : added) {
@@ -1065,12 +1049,115 @@ TEST_F(StoreTest, TheFirstPackedRecordRaisesTheLayoutAndEarlierFilesStillRead)
             EXPECT_TRUE(sameBytes(back, *el)) << pos << " round " << round;
         }
         if (round == 0) {
-            EXPECT_EQ(countRows(dgnPath(), layoutSql), 3) << "reading leaves the layout";
+            EXPECT_EQ(countRows(dgnPath(), kLayoutSql), 3) << "reading leaves the layout";
+            mdlhost_dgnBeginCommand();
             ASSERT_NE(mdlElement_add(whole.get()), 0u);
-            EXPECT_EQ(countRows(dgnPath(), layoutSql), 4);
+            mdlhost_dgnEndCommand(0);
+            EXPECT_EQ(countRows(dgnPath(), kLayoutSql), 3) << "the command rolled back takes the number with it";
+            uint32_t pos = mdlElement_add(whole.get());
+            ASSERT_NE(pos, 0u);
+            EXPECT_EQ(countRows(dgnPath(), kLayoutSql), 4);
+            EXPECT_EQ(countRows(dgnPath(), lastEncodingSql), 7);
+            EXPECT_EQ(countRows(dgnPath(), features), 4) << "a feature row of its own";
+            EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM pragma_table_info('dgn_elements')"), 14)
+                << "the file keeps its shape";
+            // Rewritten larger (it moves), deleted, compressed: the feature
+            // rows follow.
+            ElementP longer = linear({{1, 2, 0}, {3, 4, 0}, {5, 6, 0}});
+            uint32_t moved = mdlElement_rewrite(longer.get(), nullptr, added[0].first);
+            ASSERT_NE(moved, 0u);
+            EXPECT_NE(moved, added[0].first);
+            EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM model_1 WHERE fid = " + std::to_string(moved)), 1);
+            ASSERT_EQ(mdlElement_undoableDelete(nullptr, pos, 0), 0);
+            EXPECT_EQ(countRows(dgnPath(), features), 3);
+            ASSERT_EQ(mdlSystem_compressDgnFile(), 0);
+            EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM model_1 m JOIN dgn_elements e ON e.pos = m.fid"), 3);
+            MSElement back;
+            ASSERT_EQ(mdlElement_read(&back, 0, 3), 0);
+            EXPECT_TRUE(sameBytes(back, *longer)) << "moved to the end, renumbered";
+            // Back as it was for the next round.
+            longer->ehdr.uniqueId = back.ehdr.uniqueId;
+            added[0] = {3, std::move(longer)};
+            added[1].first = 1;
+            added[2].first = 2;
         }
         mdlhost_closeDesignFile();
     }
+}
+
+// A new file keeps each element in one row: its record, and its feature as
+// the model's view shows it to GIS tools.  The vertices of line strings and
+// shapes are kept once, in the geometry, when they come back from it bit for
+// bit; any other element keeps them in its record.
+TEST_F(StoreTest, AnElementIsOneRowAndItsVerticesAreKeptOnce)
+{
+    const char *outerSql = "SELECT count(*) FROM dgn_elements WHERE hex(substr(data, 1, 1)) = '07' "
+                           "AND hex(substr(data, 5, 1)) = '04' AND pos = ";
+    struct Case {
+        const char *what;
+        ElementP el;
+        bool once; // its vertices only in the geometry
+    };
+    std::vector<DPoint3d> lifted = square(5, 5);
+    lifted[2].z = 7; // a 2D feature has no z to give it back
+    // A curve as mdlCurve_create makes it: its end points given twice more.
+    std::vector<DPoint3d> curvePoints = scaledPoints(9, false);
+    curvePoints[0] = curvePoints[1] = curvePoints[2];
+    curvePoints[8] = curvePoints[7] = curvePoints[6];
+    std::vector<DPoint3d> steered = curvePoints;
+    steered[0].x += 1; // a control point the geometry does not hold
+    Case cases[] = {
+        {"line string", linear(scaledPoints(40, false)), true},
+        {"shape", linear(square(100, 200), 1, 0, SHAPE_ELM), true},
+        {"closed shape", linear({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}, 1, 0, SHAPE_ELM), true},
+        {"curve as made, its ends repeated", linear(curvePoints, 1, 0, CURVE_ELM), true},
+        {"curve of another control point", linear(steered, 1, 0, CURVE_ELM), false},
+        {"a z the feature lacks", linear(lifted), false},
+        {"NaN and huge numbers", linear({{0.5, NAN, 0}, {1e300, -0.0, 0}}), true},
+    };
+    std::vector<uint32_t> positions;
+    for (Case &c : cases) {
+        uint32_t pos = mdlElement_add(c.el.get());
+        ASSERT_NE(pos, 0u) << c.what;
+        positions.push_back(pos);
+        c.el->ehdr.uniqueId = uint64_t(countRows(dgnPath(), "SELECT uid FROM dgn_elements WHERE pos = " +
+                                                                std::to_string(pos)));
+        EXPECT_EQ(countRows(dgnPath(), outerSql + std::to_string(pos)), c.once ? 1 : 0) << c.what;
+    }
+    // Added last: an element without a range still moves the file's next
+    // position and id on, so that the file reopens.
+    ElementP app = application({1, 2, 3});
+    ASSERT_NE(mdlElement_add(app.get()), 0u);
+    EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM dgn_elements"), int64_t(std::size(cases)) + 1)
+        << "one row an element";
+    EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM model_1"), int64_t(std::size(cases)))
+        << "the application element has no feature";
+    // Read back bit for bit: in the same session, by id, and after reopening.
+    for (int round = 0; round < 2; round++) {
+        for (size_t i = 0; i < std::size(cases); i++) {
+            MSElement back;
+            ASSERT_EQ(mdlElement_read(&back, 0, positions[i]), 0) << cases[i].what;
+            EXPECT_TRUE(sameBytes(back, *cases[i].el)) << cases[i].what << " round " << round;
+            MSElement byId;
+            EXPECT_EQ(mdlAssoc_getElement(&byId, cases[i].el->ehdr.uniqueId, 0), positions[i]);
+            EXPECT_TRUE(sameBytes(byId, *cases[i].el)) << cases[i].what;
+            MSElementDescr *d = nullptr;
+            ASSERT_GT(mdlElmdscr_read(&d, positions[i], 0, 0, nullptr), 0u);
+            EXPECT_TRUE(sameBytes(d->el, *cases[i].el)) << cases[i].what;
+            mdlElmdscr_freeAll(&d);
+        }
+        mdlhost_closeDesignFile();
+        ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0) << mdlhost_textWindow();
+    }
+    // A delete keeps the row (the view leaves it out); the undelete brings
+    // back the same element.
+    ASSERT_EQ(mdlElement_undoableDelete(nullptr, positions[0], 0), 0);
+    EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM model_1"), int64_t(std::size(cases)) - 1);
+    ASSERT_EQ(mdlhost_dgnUndelete(0, positions[0]), 0);
+    MSElement back;
+    ASSERT_EQ(mdlElement_read(&back, 0, positions[0]), 0);
+    EXPECT_TRUE(sameBytes(back, *cases[0].el));
+    EXPECT_EQ(countRows(dgnPath(), "SELECT count(*) FROM model_1"), int64_t(std::size(cases)));
 }
 
 TEST_F(StoreTest, AnElementRecordDamagedInTheFileIsAnErrorAndTheRestStillReads)
@@ -1537,7 +1624,7 @@ TEST_F(StoreTest, ForeignAndNewerFilesAreRefusedNamingTheFile)
     sqlOnFile(gpkg, "PRAGMA application_id = 1196444487; CREATE TABLE gpkg_contents (table_name TEXT)");
     for (const std::string &f : {newer, noTable, noModel})
         std::filesystem::copy_file(dgnPath(), f);
-    sqlOnFile(newer, "UPDATE dgn_settings SET value = '7' WHERE key = 'layout'");
+    sqlOnFile(newer, "UPDATE dgn_settings SET value = '99' WHERE key = 'layout'");
     sqlOnFile(noTable, "DROP TABLE dgn_tag_defs");
     sqlOnFile(noModel, "DELETE FROM dgn_models");
     struct Case {
@@ -1546,7 +1633,7 @@ TEST_F(StoreTest, ForeignAndNewerFilesAreRefusedNamingTheFile)
     } cases[] = {
         {plain, "not a design file"},
         {gpkg, "not written by this host"},
-        {newer, "newer"},
+        {newer, "newer host (layout 99)"},
         {noTable, "dgn_tag_defs"},
         {noModel, "no model"},
     };
@@ -1583,6 +1670,55 @@ TEST_F(StoreTest, ASeedCopiedAsAPlainFileOpensAsANewEmptyDesign)
     mdlhost_closeDesignFile();
     ASSERT_EQ(mdlSystem_newDesignFile(seed.c_str()), 0);
     EXPECT_TRUE(scanAll().empty());
+}
+
+// A seed of an earlier layout holds no element: a design made from it takes
+// the one-row shape at its first element (every road copies seeds its own
+// way), while the seed, and an empty file only opened, stay as they were.
+TEST_F(StoreTest, AnEmptySeedOfAnEarlierLayoutGivesDesignsOfOneRowAnElement)
+{
+    mdlhost_closeDesignFile();
+    std::string seed = path("seed.dgn"), whole = path("whole.dgn"), copy = path("copy.dgn");
+    DPoint3d origin{0, 0, 0};
+    ASSERT_EQ(mdlhost_dgnCreateFile(seed.c_str(), 0, 1000, "m", &origin), 0);
+    uint32_t level = 0;
+    ASSERT_EQ(mdlSystem_newDesignFile(seed.c_str()), 0);
+    ASSERT_EQ(mdlLevel_create(0, u"3001", &level), 0);
+    DgnModelRefP second = 0;
+    ASSERT_EQ(mdlhost_dgnCreateModel(0, u"KRYSS", u"", &second), 0);
+    mdlhost_dgnCloseModel(second);
+    mdlhost_closeDesignFile();
+    toTwoRows(seed, 1);
+    const char *views = "SELECT count(*) FROM sqlite_master WHERE type = 'view'";
+    ASSERT_EQ(countRows(seed, views), 0);
+    std::filesystem::copy_file(seed, copy);
+    for (const std::string &design : {whole, copy}) {
+        if (design == whole) {
+            ASSERT_EQ(mdlhost_newDesignFileWhole(design.c_str(), seed.c_str()), 0);
+        } else {
+            ASSERT_EQ(mdlSystem_newDesignFile(design.c_str()), 0);
+        }
+        EXPECT_TRUE(scanAll().empty());
+        ElementP line = linear(square(0, 0), level);
+        uint32_t pos = mdlElement_add(line.get());
+        ASSERT_NE(pos, 0u) << design;
+        MSElement back;
+        ASSERT_EQ(mdlElement_read(&back, 0, pos), 0);
+        line->ehdr.uniqueId = back.ehdr.uniqueId;
+        EXPECT_TRUE(sameBytes(back, *line)) << design;
+        mdlhost_closeDesignFileKeeping(1);
+        EXPECT_EQ(countRows(design, kLayoutSql), 5) << design;
+        EXPECT_EQ(countRows(design, views), 2) << design << ": both models' features are views";
+        EXPECT_EQ(countRows(design, "SELECT count(*) FROM model_1 WHERE level = '3001'"), 1) << design;
+        EXPECT_EQ(countRows(design, "SELECT count(*) FROM sqlite_master WHERE name = 'dgn_elements_model'"), 1)
+            << design << ": two models, so the index by model";
+    }
+    // Opened and left, the seed keeps its shape and number.
+    ASSERT_EQ(mdlSystem_newDesignFile(seed.c_str()), 0);
+    EXPECT_TRUE(scanAll().empty());
+    mdlhost_closeDesignFile();
+    EXPECT_EQ(countRows(seed, kLayoutSql), 1);
+    EXPECT_EQ(countRows(seed, views), 0);
 }
 
 // --- models and units -----------------------------------------------------------------

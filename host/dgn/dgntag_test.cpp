@@ -9,6 +9,7 @@
 
 #include "dgn/dgndescr_host.h"
 #include "dgn_records.h"
+#include "dgn_shape_testing.h"
 #include "dgn_testing.h"
 #include "dgncell_testing.h"
 #include "mdlhost.h"
@@ -443,16 +444,21 @@ TEST_F(TagTest, TagsAddedTogetherAreOneRecordAndEachStillItsOwn)
 }
 
 // A target and its group added in a command that is rolled back take the
-// raised layout number with them: the file stays one that older hosts read.
+// raised layout number with them: a file of layout 1 (two rows an element,
+// holding an element) stays one that older hosts read.
 TEST_F(TagTest, AGroupRolledBackLeavesTheLayoutAsItWas)
 {
+    addTarget();
+    mdlhost_closeDesignFile();
+    dgntest::toTwoRows(dgnPath(), 1);
+    ASSERT_EQ(mdlSystem_newDesignFile(dgnPath().c_str()), 0);
     mdlhost_dgnBeginCommand();
     ElementID target = addTarget();
     EXPECT_NE(addTagChain(target, {{u"DATO", longValue(1)}, {u"HOB", doubleValue(2)}}), 0u);
     EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1) << "not committed yet";
     mdlhost_dgnEndCommand(0);
     EXPECT_EQ(fileValue(dgnPath(), kLayoutSql), 1);
-    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements"), 0);
+    EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM dgn_elements"), 1);
     target = addTarget();
     EXPECT_TRUE(tagNames(target).empty());
     EXPECT_EQ(fileValue(dgnPath(), "SELECT count(*) FROM sqlite_master WHERE name = 'dgn_tag_names'"), 0)

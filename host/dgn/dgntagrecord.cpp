@@ -680,18 +680,18 @@ std::vector<uint8_t> storedTagRecord(DgnFile &file, const MSElementDescr *dscr)
     return names ? serializeTagRecord(dscr, *names) : std::vector<uint8_t>{};
 }
 
-MSElementDescr *deserializeStored(DgnFile &file, const uint8_t *data, size_t size)
+MSElementDescr *deserializeStored(DgnFile &file, const uint8_t *data, size_t size, const OuterVertices *outer)
 {
     if (!isTagRecord(data, size))
-        return deserializeDescr(data, size);
+        return deserializeDescr(data, size, outer);
     FileTagNames *names = namesOf(file);
     return names ? deserializeTagRecord(data, size, *names) : nullptr;
 }
 
-int decodeStoredTop(DgnFile &file, const uint8_t *data, size_t size, MSElement *out)
+int decodeStoredTop(DgnFile &file, const uint8_t *data, size_t size, MSElement *out, const OuterVertices *outer)
 {
     if (!isTagRecord(data, size))
-        return decodeTopElement(data, size, out, nullptr);
+        return decodeTopElement(data, size, out, nullptr, outer);
     FileTagNames *names = namesOf(file);
     return names ? decodeTagRecordTop(data, size, out, nullptr, *names) : DGNERR_BADELEMENT;
 }
