@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "brukerdata.h"
@@ -194,86 +194,136 @@ const ZeraGGRad *FinnZeraGG(const char *navn, int posisjon, const char *tabell)
 
 namespace {
 
-// What KolonneForZeraNavn answered for (name, position, table), while the
-// ZERA_GG rows are the same: every object asks for the same few names.
-// With it the column the answer means in that table ("" for none), as a
+int SlaaOppKolonne(char *kolonne, int *aapen, const char *zeraNavn, int posisjon, const char *tabell);
+
+// What KolonneForZeraNavn answers for a name at a position in a table,
+// with the column that answer means in that table ("" for none), as a
 // line's value is stored.
 struct KolonneSvar {
     char kolonne[DB_MAKS_KOLONNENAVN];
     int aapen;
     int funnet;
     char iTabellen[DB_MAKS_KOLONNENAVN];
+    bool idKolonne; // only a column whose name ends in id has a join
+    int indeks;     // where iTabellen stood in the row last given; -1 none
+    bool kjent;     // false: not asked yet
 };
 
-int SlaaOppKolonne(char *kolonne, int *aapen, const char *zeraNavn, int posisjon, const char *tabell);
+KolonneSvar NyttSvar(const char *zeraNavn, int posisjon, const char *tabell)
+{
+    KolonneSvar svar{};
+    svar.funnet = SlaaOppKolonne(svar.kolonne, &svar.aapen, zeraNavn, posisjon, tabell);
+    // A "table.column" row stores into its own table only.
+    const char *punkt = svar.funnet ? std::strchr(svar.kolonne, '.') : nullptr;
+    if (!punkt)
+        zvlib::copyText(svar.iTabellen, svar.kolonne);
+    else if (tabell && GGSammeNavn(std::string(svar.kolonne, static_cast<size_t>(punkt - svar.kolonne)).c_str(), tabell))
+        zvlib::copyText(svar.iTabellen, punkt + 1);
+    svar.idKolonne = ErIdKolonne(svar.iTabellen) != 0;
+    svar.indeks = -1;
+    svar.kjent = true;
+    return svar;
+}
 
-// The answers by their key; in front of them a table of the keys asked
-// last, found by a hash of the key's parts without building the key.
-class KolonneSvarBuffer {
+// A name's answers by the positions a line gives its values.
+struct NavnSvar {
+    char navn[MAKS_NAVN + 1];
+    uint32_t hash;
+    KolonneSvar svar[MAKS_VERDIER + 1];
+};
+
+// The answers asked for in one table (or without one), while the ZERA_GG
+// rows are the same: every object asks for the same few names, and a
+// line's name is looked up once for all its values.
+class TabellSvar {
   public:
-    const KolonneSvar &Finn(const char *zeraNavn, int posisjon, const char *tabell)
+    explicit TabellSvar(const char *tabell) : harTabell_(tabell != nullptr), tabell_(tabell ? tabell : "") {}
+    bool Er(const char *tabell) const
     {
-        if (versjon_ != zeraGGRaderVersjon) {
-            for (Foran &f : foran_)
-                f.svar = nullptr;
-            svar_.clear();
-            versjon_ = zeraGGRaderVersjon;
+        return harTabell_ == (tabell != nullptr) && (!tabell || std::strcmp(tabell_.c_str(), tabell) == 0);
+    }
+    // navn holds lengde characters, at most MAKS_NAVN.
+    NavnSvar &Navn(const char *navn, size_t lengde)
+    {
+        uint32_t h = 2166136261u;
+        for (size_t i = 0; i < lengde; ++i)
+            h = (h ^ static_cast<unsigned char>(navn[i])) * 16777619u;
+        if (!plasser_.empty()) {
+            size_t maske = plasser_.size() - 1;
+            for (size_t i = h & maske; plasser_[i] >= 0; i = (i + 1) & maske) {
+                NavnSvar &s = *navn_[static_cast<size_t>(plasser_[i])];
+                if (s.hash == h && std::memcmp(s.navn, navn, lengde) == 0 && s.navn[lengde] == '\0')
+                    return s;
+            }
         }
-        uint64_t h = 1469598103934665603ULL;
-        auto bland = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ULL; };
-        for (const char *p = zeraNavn; *p; ++p)
-            bland(static_cast<unsigned char>(*p));
-        bland('\n');
-        for (int i = 0; i < 4; ++i)
-            bland(static_cast<unsigned char>(static_cast<unsigned>(posisjon) >> (8 * i)));
-        bland(tabell ? 't' : '-');
-        for (const char *p = tabell ? tabell : ""; *p; ++p)
-            bland(static_cast<unsigned char>(*p));
-        Foran &f = foran_[h % ANTALL_FORAN];
-        if (f.svar && f.hash == h && f.posisjon == posisjon && f.harTabell == (tabell != nullptr) &&
-            f.navn == zeraNavn && (!tabell || f.tabell == tabell))
-            return *f.svar;
-        // The table is part of the key: a row may name its table.
-        std::string nokkel = std::string(zeraNavn) + '\n' + std::to_string(posisjon) + '\n' + (tabell ? "t" : "-") +
-                             (tabell ? tabell : "");
-        auto it = svar_.find(nokkel);
-        if (it == svar_.end())
-            it = svar_.emplace(std::move(nokkel), NyttSvar(zeraNavn, posisjon, tabell)).first;
-        // The answers' places stand while the map grows.
-        f.svar = &it->second;
-        f.hash = h;
-        f.posisjon = posisjon;
-        f.harTabell = tabell != nullptr;
-        f.navn = zeraNavn;
-        f.tabell = tabell ? tabell : "";
-        return it->second;
+        // Names a file makes up are many at most: the answers start again.
+        if (navn_.size() >= MAKS_NAVN_SVAR) {
+            navn_.clear();
+            plasser_.clear();
+        }
+        auto ny = std::make_unique<NavnSvar>();
+        std::memcpy(ny->navn, navn, lengde);
+        ny->navn[lengde] = '\0';
+        ny->hash = h;
+        navn_.push_back(std::move(ny));
+        if (navn_.size() * 2 > plasser_.size()) {
+            plasser_.assign(std::max<size_t>(64, plasser_.size() * 2), -1);
+            for (size_t n = 0; n < navn_.size(); ++n)
+                Sett(n);
+        } else {
+            Sett(navn_.size() - 1);
+        }
+        return *navn_.back();
     }
 
   private:
-    static KolonneSvar NyttSvar(const char *zeraNavn, int posisjon, const char *tabell)
+    static constexpr size_t MAKS_NAVN_SVAR = 4096;
+    void Sett(size_t n)
     {
-        KolonneSvar svar{};
-        svar.funnet = SlaaOppKolonne(svar.kolonne, &svar.aapen, zeraNavn, posisjon, tabell);
-        // A "table.column" row stores into its own table only.
-        const char *kolonne = svar.kolonne;
-        const char *punkt = svar.funnet ? std::strchr(kolonne, '.') : nullptr;
-        if (!punkt)
-            zvlib::copyText(svar.iTabellen, kolonne);
-        else if (tabell && GGSammeNavn(std::string(kolonne, punkt).c_str(), tabell))
-            zvlib::copyText(svar.iTabellen, punkt + 1);
-        return svar;
+        size_t maske = plasser_.size() - 1;
+        size_t i = navn_[n]->hash & maske;
+        while (plasser_[i] >= 0)
+            i = (i + 1) & maske;
+        plasser_[i] = static_cast<int>(n);
+    }
+    bool harTabell_;
+    std::string tabell_;
+    std::vector<std::unique_ptr<NavnSvar>> navn_; // stand where they are while more come
+    std::vector<int> plasser_;                    // a power of two, at most half full
+};
+
+class KolonneSvarBuffer {
+  public:
+    TabellSvar &For(const char *tabell)
+    {
+        if (versjon_ != zeraGGRaderVersjon) {
+            tabeller_.clear();
+            sist_ = nullptr;
+            versjon_ = zeraGGRaderVersjon;
+        }
+        if (sist_ && sist_->Er(tabell))
+            return *sist_;
+        for (auto &t : tabeller_)
+            if (t->Er(tabell))
+                return *(sist_ = t.get());
+        if (tabeller_.size() >= MAKS_TABELLER)
+            tabeller_.clear();
+        tabeller_.push_back(std::make_unique<TabellSvar>(tabell));
+        return *(sist_ = tabeller_.back().get());
+    }
+    // The answer for a position 0 to MAKS_VERDIER of a name.
+    static KolonneSvar &Svar(NavnSvar &n, int posisjon, const char *tabell)
+    {
+        KolonneSvar &s = n.svar[posisjon];
+        if (!s.kjent)
+            s = NyttSvar(n.navn, posisjon, tabell);
+        return s;
     }
 
-    static constexpr size_t ANTALL_FORAN = 256;
-    struct Foran {
-        const KolonneSvar *svar = nullptr;
-        uint64_t hash = 0;
-        int posisjon = 0;
-        bool harTabell = false;
-        std::string navn, tabell;
-    };
-    Foran foran_[ANTALL_FORAN];
-    std::unordered_map<std::string, KolonneSvar> svar_;
+  private:
+    static constexpr size_t MAKS_TABELLER = 64;
+    std::vector<std::unique_ptr<TabellSvar>> tabeller_;
+    TabellSvar *sist_ = nullptr; // the table asked for last
     uint64_t versjon_ = ~uint64_t(0);
 };
 
@@ -283,7 +333,11 @@ KolonneSvarBuffer kolonneSvar;
 
 int KolonneForZeraNavn(char *kolonne, int *aapen, const char *zeraNavn, int posisjon, const char *tabell)
 {
-    const KolonneSvar &svar = kolonneSvar.Finn(zeraNavn ? zeraNavn : "", posisjon, tabell);
+    const char *navn = zeraNavn ? zeraNavn : "";
+    size_t lengde = std::strlen(navn);
+    if (lengde > MAKS_NAVN || posisjon < 0 || posisjon > MAKS_VERDIER)
+        return SlaaOppKolonne(kolonne, aapen, navn, posisjon, tabell);
+    const KolonneSvar &svar = kolonneSvar.Svar(kolonneSvar.For(tabell).Navn(navn, lengde), posisjon, tabell);
     zvlib::copyText(kolonne, DB_MAKS_KOLONNENAVN, svar.kolonne);
     *aapen = svar.aapen;
     return svar.funnet;
@@ -336,37 +390,53 @@ int LinjeTilKolonne(const char *linje, DbKolonne *rad, int antall, const char *t
     while (*p == ' ')
         ++p;
     char skille = std::strchr(p, '"') ? '"' : ' ';
+    NavnSvar &svarene = kolonneSvar.For(tabell).Navn(navn, lengde);
     int posisjon = 0, sist = 0;
-    std::string verdi;
+    char kort[MAKS_LINJE + 1];
+    std::string lang;
     while (*p && posisjon < MAKS_VERDIER) {
+        const char *fra = p;
         const char *slutt = std::strchr(p, skille);
         if (!slutt)
             slutt = p + std::strlen(p);
-        verdi.assign(p, slutt);
         p = *slutt ? slutt + 1 : slutt;
-        if (verdi.empty())
+        size_t n = static_cast<size_t>(slutt - fra);
+        if (n == 0)
             continue;
         ++posisjon;
         sist = 0;
-        const KolonneSvar &svar = kolonneSvar.Finn(navn, posisjon, tabell);
+        KolonneSvar &svar = KolonneSvarBuffer::Svar(svarene, posisjon, tabell);
         const char *k = svar.iTabellen;
         if (!*k)
             continue;
-        // Most columns differ in their first letter.
-        int i = 0;
-        while (i < antall && (rad[i].navn[0] != k[0] || std::strcmp(k, rad[i].navn) != 0))
-            ++i;
-        if (i == antall)
-            continue;
-        if (svar.funnet) {
-            char nokkel[DB_VERDI_TEKST];
-            int r = NokkelForVisningsverdi(nokkel, verdi.c_str(), tabell, k, svar.aapen);
+        // The column found for the last row of this table, else the first
+        // of that name.
+        int i = svar.indeks;
+        if (i < 0 || i >= antall || std::strcmp(rad[i].navn, k) != 0) {
+            i = 0;
+            while (i < antall && (rad[i].navn[0] != k[0] || std::strcmp(k, rad[i].navn) != 0))
+                ++i;
+            if (i == antall)
+                continue;
+            svar.indeks = i;
+        }
+        const char *verdi = kort;
+        if (n < sizeof kort) {
+            std::memcpy(kort, fra, n);
+            kort[n] = '\0';
+        } else {
+            lang.assign(fra, n);
+            verdi = lang.c_str();
+        }
+        char nokkel[DB_VERDI_TEKST];
+        if (svar.funnet && svar.idKolonne) {
+            int r = NokkelForVisningsverdi(nokkel, verdi, tabell, k, svar.aapen);
             if (r < 0)
                 continue;
             if (r == 1)
                 verdi = nokkel;
         }
-        SettKolonneVerdi(&rad[i], verdi.c_str());
+        SettKolonneVerdi(&rad[i], verdi);
         rad[i].posisjon = posisjon - 1;
         sist = 1;
     }
@@ -670,42 +740,83 @@ namespace {
 // took, said once at the file's end.
 long tapteLinjer = 0;
 
-long UmatchedeLinjer(StringList *liste)
+// The attribute lines of an object, each with its mark (1: a column took
+// a value of it).  The import keeps one between objects, so that an
+// object's lines cost no heap block.
+class Linjer {
+  public:
+    void Tom()
+    {
+        tekst_.clear();
+        starter_.clear();
+        tatt_.clear();
+    }
+    void LeggTil(const char *linje, size_t lengde, bool tatt = false)
+    {
+        starter_.push_back(tekst_.size());
+        tekst_.insert(tekst_.end(), linje, linje + lengde);
+        tekst_.push_back('\0');
+        tatt_.push_back(tatt ? 1 : 0);
+    }
+    size_t Antall() const { return starter_.size(); }
+    const char *Linje(size_t i) const { return tekst_.data() + starter_[i]; }
+    bool Tatt(size_t i) const { return tatt_[i] != 0; }
+    void Ta(size_t i) { tatt_[i] = 1; }
+
+  private:
+    std::vector<char> tekst_; // the lines, each ended
+    std::vector<size_t> starter_;
+    std::vector<char> tatt_;
+};
+
+// The members of a host list as lines with their marks.
+void FraListe(StringList *liste, Linjer &linjer)
 {
-    long n = 0;
+    linjer.Tom();
     for (long m = 0; m < mdlStringList_size(liste); ++m) {
         const char *linje = nullptr;
         long *info = nullptr;
-        if (mdlStringList_getMember(&linje, &info, liste, m) == 0 && linje && !(info && info[0]))
-            ++n;
+        if (mdlStringList_getMember(&linje, &info, liste, m) == 0)
+            linjer.LeggTil(linje ? linje : "", linje ? std::strlen(linje) : 0, info && info[0]);
     }
+}
+
+void LinjerTilKolonner(Linjer &linjer, DbKolonne *rad, int antall, const char *tabell)
+{
+    for (size_t i = 0; i < linjer.Antall(); ++i)
+        if (LinjeTilKolonne(linjer.Linje(i), rad, antall, tabell) == 1)
+            linjer.Ta(i);
+}
+
+long UmatchedeLinjer(const Linjer &linjer)
+{
+    long n = 0;
+    for (size_t i = 0; i < linjer.Antall(); ++i)
+        if (!linjer.Tatt(i))
+            ++n;
     return n;
 }
 
-} // namespace
-
-void AndreEgenskaperTilRad(StringList *liste, DbKolonne *rad, int antall, const char *tabell)
+void AndreEgenskaperTilRad(const Linjer &linjer, DbKolonne *rad, int antall, const char *tabell)
 {
     int i = 0;
     while (i < antall && std::strcmp(rad[i].navn, "andre_egenskaperid") != 0)
         ++i;
     if (i == antall) {
-        tapteLinjer += UmatchedeLinjer(liste);
+        tapteLinjer += UmatchedeLinjer(linjer);
         return;
     }
     std::string tekst;
     int telt = 0;
-    long linjer = 0, utelatt = 0;
-    for (long m = 0; m < mdlStringList_size(liste); ++m) {
-        const char *linje = nullptr;
-        long *info = nullptr;
-        if (mdlStringList_getMember(&linje, &info, liste, m) != 0 || !linje || (info && info[0]))
+    long antallLinjer = 0, utelatt = 0;
+    for (size_t m = 0; m < linjer.Antall(); ++m) {
+        if (linjer.Tatt(m))
             continue;
         if (utelatt > 0) {
             ++utelatt;
             continue;
         }
-        const char *l = linje;
+        const char *l = linjer.Linje(m);
         for (int d = 0; d < 2 && *l == '.'; ++d)
             ++l;
         int lengde = static_cast<int>(std::strlen(l));
@@ -719,7 +830,7 @@ void AndreEgenskaperTilRad(StringList *liste, DbKolonne *rad, int antall, const 
             tekst += '\n';
         tekst += l;
         telt += lengde + 1;
-        ++linjer;
+        ++antallLinjer;
     }
     tapteLinjer += utelatt;
     if (tekst.empty())
@@ -728,7 +839,16 @@ void AndreEgenskaperTilRad(StringList *liste, DbKolonne *rad, int antall, const 
     if (NokkelForVisningsverdi(nokkel, tekst.c_str(), tabell, "andre_egenskaperid", 1) > 0)
         SettKolonneVerdi(&rad[i], nokkel);
     else
-        tapteLinjer += linjer;
+        tapteLinjer += antallLinjer;
+}
+
+} // namespace
+
+void AndreEgenskaperTilRad(StringList *liste, DbKolonne *rad, int antall, const char *tabell)
+{
+    Linjer linjer;
+    FraListe(liste, linjer);
+    AndreEgenskaperTilRad(linjer, rad, antall, tabell);
 }
 
 void MeldTapteLinjer(const char *zeraFil)
@@ -744,19 +864,14 @@ void MeldTapteLinjer(const char *zeraFil)
 
 namespace {
 
-StringList *LinjeListe()
+// The element's attribute lines as they are kept (cut, without trailing
+// blanks); false when it has none to split.
+bool LesLinjer(Linjer &linjer)
 {
+    linjer.Tom();
     if (Elm.restLen <= 0)
-        return nullptr;
+        return false;
     size_t lengde = strnlen(Elm.rest, std::min<size_t>(sizeof Elm.rest, static_cast<size_t>(Elm.restLen)));
-    // The lines as they are kept (cut, without trailing blanks), counted
-    // first so that the list is made at its size at once.
-    struct Del {
-        const char *fra;
-        size_t lengde;
-    };
-    static std::vector<Del> deler;
-    deler.clear();
     const char *rest = Elm.rest;
     for (size_t fra = 0; fra <= lengde;) {
         const void *nl = std::memchr(rest + fra, '\n', lengde - fra);
@@ -765,19 +880,10 @@ StringList *LinjeListe()
         while (n > 0 && (rest[fra + n - 1] == ' ' || rest[fra + n - 1] == '\r'))
             --n;
         if (n > 0)
-            deler.push_back({rest + fra, n});
+            linjer.LeggTil(rest + fra, n);
         fra = til + 1;
     }
-    StringList *liste = mdlStringList_create(static_cast<long>(deler.size()), 1);
-    if (!liste)
-        return nullptr;
-    char linje[MAKS_LINJE + 1];
-    for (size_t i = 0; i < deler.size(); ++i) {
-        std::memcpy(linje, deler[i].fra, deler[i].lengde);
-        linje[deler[i].lengde] = '\0';
-        mdlStringList_setMember(liste, static_cast<long>(i), linje, nullptr);
-    }
-    return liste;
+    return true;
 }
 
 unsigned char Liten(unsigned char c)
@@ -808,35 +914,33 @@ std::string EgenObjekttype()
 
 // The object-type line the element was read with counts as taken when its
 // feature gives the same object type back; else it stays for the kept
-// lines, or is made when the record alone held it.
-void ObjekttypeLinje(StringList *&liste)
+// lines, or is made when the record alone held it (harLinjer then true).
+void ObjekttypeLinje(Linjer &linjer, bool &harLinjer)
 {
     std::string egen = EgenObjekttype();
-    for (long m = 0; liste && m < mdlStringList_size(liste); ++m) {
-        const char *linje = nullptr;
-        long *info = nullptr;
-        if (mdlStringList_getMember(&linje, &info, liste, m) != 0 || !linje)
-            continue;
-        const char *l = linje;
+    for (size_t m = 0; harLinjer && m < linjer.Antall(); ++m) {
+        const char *l = linjer.Linje(m);
         while (*l == '.')
             ++l;
         if (std::strncmp(l, "OBJTYPE", 7) != 0 || (l[7] != ' ' && l[7] != '\0'))
             continue;
-        if (egen.empty()) {
-            long tatt[1] = {1};
-            std::string kopi = linje;
-            mdlStringList_setMember(liste, m, kopi.c_str(), tatt);
-        }
+        if (egen.empty())
+            linjer.Ta(m);
         return;
     }
     if (egen.empty())
         return;
-    if (!liste)
-        liste = mdlStringList_create(0, 1);
-    long nr = 0;
-    if (liste && mdlStringList_insertMember(&nr, liste, -1, 1) == 0)
-        mdlStringList_setMember(liste, nr, ("..OBJTYPE " + egen).c_str(), nullptr);
+    harLinjer = true;
+    std::string linje = "..OBJTYPE " + egen;
+    linjer.LeggTil(linje.data(), linje.size());
 }
+
+// The lines of the object being stored, kept between objects.
+struct Linjelager {
+    Linjer linjer;
+    bool iBruk = false;
+};
+Linjelager linjelager;
 
 } // namespace
 
@@ -852,10 +956,15 @@ int LagreGGDatabaseRader(MSElement *element, const char *tabell, int gjenbruk)
     if (zeraGGData->hodeId == 0)
         TomRadVerdier(zeraGGData->hodeKolonner, zeraGGData->antallHodeKolonner);
     TomRadVerdier(zeraGGData->genAttrKolonner, zeraGGData->antallGenAttrKolonner);
-    StringList *liste = LinjeListe();
-    ObjekttypeLinje(liste);
-    if (liste)
-        LinjerTilKolonner(liste, rad, antall, tabell);
+    // A call inside another (never in an import) gets lines of its own.
+    Linjer egne;
+    bool felles = !linjelager.iBruk;
+    Linjer &linjer = felles ? linjelager.linjer : egne;
+    linjelager.iBruk = true;
+    bool harLinjer = LesLinjer(linjer);
+    ObjekttypeLinje(linjer, harLinjer);
+    if (harLinjer)
+        LinjerTilKolonner(linjer, rad, antall, tabell);
     HoydeLinjeTilRad(rad, antall, tabell);
     KpLinjerTilRad(rad, antall, tabell);
     bool andre = false; // the lines no column took went to genattr
@@ -869,8 +978,8 @@ int LagreGGDatabaseRader(MSElement *element, const char *tabell, int gjenbruk)
                 DbKolonne *h = zeraGGData->hodeKolonner;
                 int n = zeraGGData->antallHodeKolonner;
                 HodeLinjerTilRad(h, n, "HODE");
-                if (liste)
-                    LinjerTilKolonner(liste, h, n, "HODE");
+                if (harLinjer)
+                    LinjerTilKolonner(linjer, h, n, "HODE");
                 long mslink = FinnEllerSettInnRad(h, n, "HODE");
                 zeraGGData->hodeId = static_cast<int32_t>(mslink);
                 if (mslink != 0) {
@@ -884,20 +993,20 @@ int LagreGGDatabaseRader(MSElement *element, const char *tabell, int gjenbruk)
             DbKolonne *g = zeraGGData->genAttrKolonner;
             int n = zeraGGData->antallGenAttrKolonner;
             GenAttrLinjerTilRad(g, n, "GENATTR");
-            if (liste) {
-                LinjerTilKolonner(liste, g, n, "GENATTR");
-                AndreEgenskaperTilRad(liste, g, n, "GENATTR");
+            if (harLinjer) {
+                LinjerTilKolonner(linjer, g, n, "GENATTR");
+                AndreEgenskaperTilRad(linjer, g, n, "GENATTR");
                 andre = true;
             }
             if (long mslink = FinnEllerSettInnRad(g, n, "GENATTR"); mslink != 0)
                 SettKolonneVerdi(&k, std::to_string(mslink).c_str());
         }
     }
-    if (liste && !andre)
-        tapteLinjer += UmatchedeLinjer(liste);
+    if (harLinjer && !andre)
+        tapteLinjer += UmatchedeLinjer(linjer);
     int resultat = LagreRadOgLink(element, tabell, rad, antall, gjenbruk);
-    if (liste)
-        mdlStringList_destroy(liste);
+    if (felles)
+        linjelager.iBruk = false;
     FrigiRad(rad, antall);
     return resultat;
 }

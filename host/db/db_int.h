@@ -61,6 +61,17 @@ class Backend {
             ignored);
         return ok;
     }
+    // Whether runValues binds typed values; else the caller sends texts.
+    virtual bool takesValues() const { return false; }
+    // As run without a result, each value bound by its type.
+    virtual bool runValues(std::string_view sql, const MdlDbValue *values, int count, std::string &error)
+    {
+        (void)sql;
+        (void)values;
+        (void)count;
+        error = "this database takes no typed values";
+        return false;
+    }
     // Statements of a transaction queued to be sent later, many in one
     // round trip: false for a back end that runs each at once.
     virtual bool queues() const { return false; }

@@ -148,65 +148,11 @@ class Sqlite final : public Backend {
         changes_ = 0;
         // A statement with parameters is kept prepared: the same text comes
         // again with other values (a row per element), and parsing it each
-        // time costs more than running it.  Plain ASCII is its own UTF-8 and
-        // is looked up as it is.
-        sqlite3_stmt *st = nullptr;
+        // time costs more than running it.
         bool kept = !params.empty();
-        // The texts run last, as given: rows of a few tables alternate.
-        Recent *recent = nullptr;
-        if (kept) {
-            for (Recent &r : recent_)
-                if (r.st && r.text.size() == sql.size() && std::memcmp(r.text.data(), sql.data(), sql.size()) == 0) {
-                    recent = &r;
-                    st = r.st;
-                    break;
-                }
-        }
-        if (kept && !st) {
-            bool ascii = true;
-            for (unsigned char c : sql)
-                if (c >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-            auto it = ascii ? prepared_.find(sql) : prepared_.find(latin1ToUtf8(sql));
-            if (it != prepared_.end())
-                st = it->second;
-        }
-        if (!st) {
-            std::string text = latin1ToUtf8(sql);
-            const char *tail = nullptr;
-            if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()) + 1, &st, &tail) != SQLITE_OK) {
-                error = failure();
-                return false;
-            }
-            if (!st) {
-                error = "empty statement";
-                return false;
-            }
-            // What follows the first statement must hold no second one.
-            if (tail && *tail) {
-                sqlite3_stmt *next = nullptr;
-                int rc = sqlite3_prepare_v2(db_, tail, -1, &next, nullptr);
-                bool more = rc != SQLITE_OK || next != nullptr;
-                sqlite3_finalize(next);
-                if (more) {
-                    sqlite3_finalize(st);
-                    error = "more than one statement";
-                    return false;
-                }
-            }
-            if (kept) {
-                if (prepared_.size() >= kKeptStatements)
-                    forgetStatements();
-                prepared_.emplace(std::move(text), st);
-            }
-        }
-        if (kept && !recent) {
-            Recent &r = recent_[nextRecent_++ % kRecent];
-            r.text.assign(sql.data(), sql.size());
-            r.st = st;
-        }
+        sqlite3_stmt *st = kept ? keptStatement(sql, error) : prepared(latin1ToUtf8(sql), error);
+        if (!st)
+            return false;
         // A kept statement is made ready for the next values, others go.
         auto done = [&] {
             if (kept) {
@@ -282,6 +228,47 @@ class Sqlite final : public Backend {
         return true;
     }
 
+    bool takesValues() const override { return true; }
+
+    bool runValues(std::string_view sql, const MdlDbValue *values, int count, std::string &error) override
+    {
+        changes_ = 0;
+        sqlite3_stmt *st = keptStatement(sql, error);
+        if (!st)
+            return false;
+        // Parameters the call leaves out are NULL, as in run.
+        if (count < sqlite3_bind_parameter_count(st))
+            sqlite3_clear_bindings(st);
+        int rc = SQLITE_OK;
+        for (int i = 0; i < count && rc == SQLITE_OK; ++i) {
+            const MdlDbValue &v = values[i];
+            if (v.type == MDLDB_TYPE_LONG)
+                rc = sqlite3_bind_int64(st, i + 1, v.whole);
+            else if (v.type == MDLDB_TYPE_DOUBLE)
+                rc = sqlite3_bind_double(st, i + 1, v.real);
+            else if (v.type == MDLDB_TYPE_CHAR && v.text)
+                rc = bindText(st, i + 1, v.text);
+            else
+                rc = sqlite3_bind_null(st, i + 1);
+        }
+        sqlite3_int64 totalBefore = sqlite3_total_changes64(db_);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            }
+        if (rc != SQLITE_DONE)
+            error = failure();
+        sqlite3_reset(st);
+        // Texts bound in place must not outlive this run.
+        for (int i = 0; i < count; ++i)
+            if (values[i].type == MDLDB_TYPE_CHAR && values[i].text)
+                sqlite3_bind_null(st, i + 1);
+        if (rc != SQLITE_DONE)
+            return false;
+        if (sqlite3_total_changes64(db_) != totalBefore)
+            changes_ = sqlite3_changes64(db_);
+        return true;
+    }
+
     bool describe(std::string_view table, std::vector<MdlDbColumn> &columns, std::string &error) override
     {
         Result r;
@@ -303,6 +290,66 @@ class Sqlite final : public Backend {
     }
 
   private:
+    // The statement of text (UTF-8), prepared; null (error set) when it
+    // does not prepare or holds more than one statement.
+    sqlite3_stmt *prepared(const std::string &text, std::string &error)
+    {
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()) + 1, &st, &tail) != SQLITE_OK) {
+            error = failure();
+            return nullptr;
+        }
+        if (!st) {
+            error = "empty statement";
+            return nullptr;
+        }
+        // What follows the first statement must hold no second one.
+        if (tail && *tail) {
+            sqlite3_stmt *next = nullptr;
+            int rc = sqlite3_prepare_v2(db_, tail, -1, &next, nullptr);
+            bool more = rc != SQLITE_OK || next != nullptr;
+            sqlite3_finalize(next);
+            if (more) {
+                sqlite3_finalize(st);
+                error = "more than one statement";
+                return nullptr;
+            }
+        }
+        return st;
+    }
+    // The kept statement of sql (ISO 8859-1), prepared when new.  The texts
+    // run last are looked at first, as given: rows of a few tables
+    // alternate.  Plain ASCII is its own UTF-8 and is looked up as it is.
+    sqlite3_stmt *keptStatement(std::string_view sql, std::string &error)
+    {
+        for (Recent &r : recent_)
+            if (r.st && r.text.size() == sql.size() && std::memcmp(r.text.data(), sql.data(), sql.size()) == 0)
+                return r.st;
+        bool ascii = true;
+        for (unsigned char c : sql)
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+        sqlite3_stmt *st = nullptr;
+        auto it = ascii ? prepared_.find(sql) : prepared_.find(latin1ToUtf8(sql));
+        if (it != prepared_.end()) {
+            st = it->second;
+        } else {
+            std::string text = latin1ToUtf8(sql);
+            st = prepared(text, error);
+            if (!st)
+                return nullptr;
+            if (prepared_.size() >= kKeptStatements)
+                forgetStatements();
+            prepared_.emplace(std::move(text), st);
+        }
+        Recent &r = recent_[nextRecent_++ % kRecent];
+        r.text.assign(sql.data(), sql.size());
+        r.st = st;
+        return st;
+    }
     // The text of the failure just met.  A lock held past the wait, a file
     // that refuses writes, a full disk or a damaged file fail every later
     // statement too: the file is then lost to this connection.
@@ -360,7 +407,7 @@ class Sqlite final : public Backend {
     }
     // params outlive the statement's step: plain ASCII, the common case, is
     // its own UTF-8 and is bound where it is.
-    static int bindText(sqlite3_stmt *st, int i, const std::string &latin1)
+    static int bindText(sqlite3_stmt *st, int i, std::string_view latin1)
     {
         bool ascii = true;
         for (unsigned char c : latin1)

@@ -12,6 +12,7 @@
 //   tables        describe
 //   entity        the active entity of a select
 //   transactions  begin, commit, rollback
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -120,11 +121,17 @@ static void reportSubstitutes(std::string_view sql, long values)
                          values, line.c_str());
 }
 
+// Values a back end binds by their types (Backend::runValues).
+struct Typed {
+    const MdlDbValue *values;
+    int count;
+};
+
 // One send of a statement.  Inside a transaction of a back end where a
 // failure aborts the transaction, the statement runs under a savepoint of
-// its own.
+// its own (typed values never come there: see mdlhost_dbExecValues).
 static bool sendOne(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
-                    std::string &error, const char *shown)
+                    std::string &error, const char *shown, const Typed *typed)
 {
     std::string_view logged = shown ? std::string_view(shown) : sql;
     State &s = state();
@@ -132,7 +139,11 @@ static bool sendOne(std::string_view sql, const std::vector<std::optional<std::s
     s.lastChanges = -1;
     bool guarded = s.inTransaction && s.backend->failureAbortsTransaction();
     bool ok;
-    if (guarded) {
+    if (typed) {
+        ok = s.backend->runValues(sql, typed->values, typed->count, error);
+        if (ok)
+            s.lastChanges = s.backend->changedRows();
+    } else if (guarded) {
         long changes = -1;
         ok = s.backend->runGuarded(sql, params, result, error, changes);
         if (ok)
@@ -239,7 +250,7 @@ static int flushQueue()
 
 // One statement, sent once more when the connection had to be made again.
 static bool runOne(std::string_view sql, const std::vector<std::optional<std::string>> &params, Result *result,
-                   bool mayRetry = true, const char *shown = nullptr)
+                   bool mayRetry = true, const char *shown = nullptr, const Typed *typed = nullptr)
 {
     State &s = state();
     s.substituted.clear();
@@ -252,10 +263,10 @@ static bool runOne(std::string_view sql, const std::vector<std::optional<std::st
     if (!s.transactionLost.empty())
         return fail(s.transactionLost);
     std::string error;
-    bool ok = sendOne(sql, params, result, error, shown);
+    bool ok = sendOne(sql, params, result, error, shown, typed);
     if (!ok && connectedAgain(error, mayRetry)) {
         error.clear();
-        ok = sendOne(sql, params, result, error, shown);
+        ok = sendOne(sql, params, result, error, shown, typed);
     }
     if (!ok && s.backend->connectionLost()) {
         // Said once: the caller's next thousand rows fail at once with it.
@@ -425,6 +436,19 @@ int mdlhost_dbExecParamsShown(const char *sql, const char *shown, int nValues, c
     return 0;
 }
 
+static void queueOne(const char *sql, const char *shown, const std::vector<std::optional<std::string>> &params,
+                     MdlhostDbQueueFailed failed, void *arg, long tag)
+{
+    State &s = state();
+    ++s.statements;
+    s.backend->queue(sql, params);
+    s.queue.push_back({shown ? shown : sql, failed, arg, tag});
+    // A batch of this size answers in one round trip and its results stay
+    // well inside the socket's buffers.
+    if (s.queue.size() >= 500)
+        flushQueue();
+}
+
 int mdlhost_dbQueueParams(const char *sql, const char *shown, int nValues, const char *const *values,
                           MdlhostDbQueueFailed failed, void *arg, long tag)
 {
@@ -438,13 +462,70 @@ int mdlhost_dbQueueParams(const char *sql, const char *shown, int nValues, const
     params.reserve(static_cast<size_t>(nValues));
     for (int i = 0; i < nValues; ++i)
         params.push_back(values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
-    ++s.statements;
-    s.backend->queue(sql, params);
-    s.queue.push_back({shown ? shown : sql, failed, arg, tag});
-    // A batch of this size answers in one round trip and its results stay
-    // well inside the socket's buffers.
-    if (s.queue.size() >= 500)
-        flushQueue();
+    queueOne(sql, shown, params, failed, arg, tag);
+    return 0;
+}
+
+// Typed values as the texts a back end that takes texts binds: numbers as
+// the texts that read back to them.
+static void valueTexts(int n, const MdlDbValue *values, std::vector<std::optional<std::string>> &texts)
+{
+    texts.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const MdlDbValue &v = values[i];
+        auto &t = texts[static_cast<size_t>(i)];
+        char buf[64];
+        if (v.type == MDLDB_TYPE_LONG) {
+            auto r = std::to_chars(buf, buf + sizeof buf, v.whole);
+            t.emplace(buf, r.ptr);
+        } else if (v.type == MDLDB_TYPE_DOUBLE) {
+            auto r = std::to_chars(buf, buf + sizeof buf, v.real);
+            t.emplace(buf, r.ptr);
+        } else if (v.type == MDLDB_TYPE_CHAR && v.text) {
+            if (t)
+                t->assign(v.text);
+            else
+                t.emplace(v.text);
+        } else {
+            t.reset();
+        }
+    }
+}
+
+int mdlhost_dbExecValues(const char *sql, const char *shown, int nValues, const MdlDbValue *values)
+{
+    State &s = state();
+    s.changedRows = -1;
+    if (!sql || nValues < 0 || (nValues > 0 && !values))
+        return fail("no statement"), -1;
+    bool typed = s.backend && s.backend->takesValues() && !(s.inTransaction && s.backend->failureAbortsTransaction());
+    bool ok;
+    if (typed) {
+        Typed t{values, nValues};
+        ok = runOne(sql, {}, nullptr, true, shown, &t);
+    } else {
+        std::vector<std::optional<std::string>> texts;
+        valueTexts(nValues, values, texts);
+        ok = runOne(sql, texts, nullptr, true, shown);
+    }
+    if (!ok)
+        return -1;
+    s.changedRows = s.lastChanges;
+    return 0;
+}
+
+int mdlhost_dbQueueValues(const char *sql, const char *shown, int nValues, const MdlDbValue *values,
+                          MdlhostDbQueueFailed failed, void *arg, long tag)
+{
+    State &s = state();
+    if (!mdlhost_dbQueues())
+        return mdlhost_dbExecValues(sql, shown, nValues, values);
+    s.changedRows = -1;
+    if (!sql || nValues < 0 || (nValues > 0 && !values))
+        return fail("no statement"), -1;
+    std::vector<std::optional<std::string>> params;
+    valueTexts(nValues, values, params);
+    queueOne(sql, shown, params, failed, arg, tag);
     return 0;
 }
 

@@ -346,6 +346,86 @@ TEST_P(DbTest, BoundValuesNeverChangeTheStatement)
     EXPECT_EQ(query("select count(*) from t1 where navn is null"), "1");
 }
 
+// Values given by their types land as the same values the texts of them
+// would (numbers as numbers, texts as the same characters, NULL as NULL),
+// a refused row fails alone and says why, and the statement runs again.
+TEST_P(DbTest, TypedValuesLandAsTheirTextsWould)
+{
+    ASSERT_EQ(mdlDB_processSQL("create table tv (mslink integer primary key, heltall bigint, "
+                               "desimal double precision, navn varchar(40), kode varchar(10))"),
+              0)
+        << error();
+    const bool pg = mdlhost_dbServerType() == MDLDB_SERVER_POSTGRESQL;
+    const char *sql = pg ? "insert into tv (mslink, heltall, desimal, navn, kode) values ($1, $2, $3, $4, $5)"
+                         : "insert into tv (mslink, heltall, desimal, navn, kode) values (?1, ?2, ?3, ?4, ?5)";
+    auto heltall = [](long long v) { return MdlDbValue{MDLDB_TYPE_LONG, nullptr, v, 0}; };
+    auto desimal = [](double v) { return MdlDbValue{MDLDB_TYPE_DOUBLE, nullptr, 0, v}; };
+    auto tekst = [](const char *t) { return MdlDbValue{MDLDB_TYPE_CHAR, t, 0, 0}; };
+    const MdlDbValue null{};
+    struct Case {
+        MdlDbValue verdier[5];
+        std::vector<std::string> lest; // mslink, heltall, desimal, navn, kode as read back
+    } cases[] = {
+        {{heltall(1), heltall(-2147483647 - 1), desimal(0.1), tekst("Bj\xF8rnstad \xC6\xD8\xC5"), tekst("007")},
+         {"1", "-2147483648", "0.1", "Bj\xF8rnstad \xC6\xD8\xC5", "007"}},
+        {{heltall(2), null, desimal(1e300), tekst("x'); DELETE FROM tv; --"), null},
+         {"2", "<null>", "1e+300", "x'); DELETE FROM tv; --", "<null>"}},
+        {{heltall(3), heltall(1099511627776LL), desimal(-2.5), tekst(""), tekst(nullptr)},
+         {"3", "1099511627776", "-2.5", "", "<null>"}},
+        // A type the interface does not know is NULL.
+        {{heltall(4), MdlDbValue{99, "5", 5, 5}, desimal(6), null, tekst("k")}, {"4", "<null>", "6", "<null>", "k"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(mdlhost_dbExecValues(sql, nullptr, 5, c.verdier), 0) << error();
+        EXPECT_EQ(mdlhost_dbChangedRows(), 1);
+    }
+    auto r = rows("select mslink, heltall, desimal, navn, kode from tv order by mslink");
+    ASSERT_EQ(r.size(), std::size(cases));
+    for (size_t i = 0; i < r.size(); ++i) {
+        // Doubles are compared as values: each database writes them its way.
+        EXPECT_EQ(std::stod(r[i][2]), std::stod(cases[i].lest[2])) << i;
+        r[i][2] = cases[i].lest[2];
+        EXPECT_EQ(r[i], cases[i].lest) << i;
+    }
+    // Numbers are numbers: they compare and count as such.
+    EXPECT_EQ(query("select count(*) from tv where heltall > 1000 and desimal < 0"), "1");
+    EXPECT_EQ(query("select sum(mslink) from tv where kode = '007'"), "1");
+
+    // The same key again is refused, alone; the next row goes in.
+    MdlDbValue igjen[5] = {heltall(1), heltall(9), desimal(9), tekst("igjen"), null};
+    EXPECT_NE(mdlhost_dbExecValues(sql, "vist", 5, igjen), 0);
+    EXPECT_FALSE(error().empty());
+    EXPECT_EQ(mdlhost_dbChangedRows(), -1);
+    igjen[0] = heltall(5);
+    ASSERT_EQ(mdlhost_dbExecValues(sql, nullptr, 5, igjen), 0) << error();
+    EXPECT_EQ(query("select navn from tv where mslink = 5"), "igjen");
+    EXPECT_EQ(query("select count(*) from tv"), "5");
+}
+
+// Typed rows queued in a transaction: a refused one is told with its tag
+// and fails alone (at once where the back end runs each at once).
+TEST_P(DbTest, QueuedTypedRowsFailOneByOne)
+{
+    ASSERT_EQ(mdlDB_processSQL("create table q (mslink integer primary key, navn varchar(20))"), 0);
+    std::vector<long> failed;
+    auto told = [](long tag, const char *, const char *, void *arg) {
+        static_cast<std::vector<long> *>(arg)->push_back(tag);
+    };
+    const char *ins = "insert into q (mslink, navn) values ($1, $2)";
+    ASSERT_EQ(mdlhost_dbBegin(), 0);
+    for (long tag = 1; tag <= 20; ++tag) {
+        std::string navn = "n" + std::to_string(tag);
+        MdlDbValue v[2] = {{MDLDB_TYPE_LONG, nullptr, tag == 7 ? 3 : tag, 0}, {MDLDB_TYPE_CHAR, navn.c_str(), 0, 0}};
+        if (mdlhost_dbQueueValues(ins, navn.c_str(), 2, v, told, &failed, tag) != 0)
+            failed.push_back(tag);
+    }
+    EXPECT_EQ(mdlhost_dbFlushQueue(), mdlhost_dbQueues() ? 1 : 0);
+    ASSERT_EQ(mdlhost_dbCommit(), 0) << error();
+    EXPECT_EQ(failed, std::vector<long>{7});
+    EXPECT_EQ(query("select count(*) from q"), "19");
+    EXPECT_EQ(query("select navn from q where mslink = 20"), "n20");
+}
+
 TEST_P(DbTest, AStatementWithValuesRunsAgainAfterFailuresAndNewTables)
 {
     // The same text again and again, as the rows of an import send it: a

@@ -4,6 +4,9 @@
 #define ZERAGG_GGBENK_H
 
 #include <time.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +27,23 @@ inline double prosessorTid()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Under callgrind, the instructions of one timed part as a dump of its
+// own (callgrind.out.PID.N, named by its part); elsewhere nothing.
+inline void tellFraNaa()
+{
+#ifdef CALLGRIND_ZERO_STATS
+    CALLGRIND_ZERO_STATS;
+#endif
+}
+inline void tellingTil(const char *del)
+{
+#ifdef CALLGRIND_DUMP_STATS_AT
+    CALLGRIND_DUMP_STATS_AT(del);
+#else
+    (void)del;
+#endif
 }
 
 inline bool kjor(const std::string &sql)

@@ -66,9 +66,9 @@ using ggbenk::sekunder;
 // ---- project ---------------------------------------------------------------------------
 // Two categories with a map extension each, a line feature and a point
 // feature (with its cell) with their tables, a join to a table of road
-// types and one for the lines no column takes, ZERA_GG rows for the names
-// that are not the columns' own; medTabeller false: the same features
-// without tables.
+// types, ZERA_GG rows for the names that are not the columns' own (the
+// table of the lines no column takes and its join come with the ZERA
+// tables); medTabeller false: the same features without tables.
 bool lagProsjekt(const std::string &prosjekt, const std::string &celler, bool medTabeller)
 {
     if (mdlhost_gisCreateProject(prosjekt.c_str()) != 0 || LagZeraTabeller() != 0)
@@ -84,7 +84,6 @@ bool lagProsjekt(const std::string &prosjekt, const std::string &celler, bool me
         "create table fastmerke (mslink integer primary key, punktnr varchar(20), eier varchar(40), "
         "mapid integer, hodeid integer, attribid integer)",
         "create table vegtyper (mslink integer primary key, navn varchar(40))",
-        "create table andre_egenskaper (mslink integer primary key, tekst varchar(255))",
         "insert into vegtyper (mslink, navn) values (1, 'Riksveg')",
         "insert into vegtyper (mslink, navn) values (2, 'Fylkesveg')",
         "insert into vegtyper (mslink, navn) values (3, 'Kommunal')",
@@ -92,11 +91,8 @@ bool lagProsjekt(const std::string &prosjekt, const std::string &celler, bool me
         "insert into ugtable_cat (tablename, entitynum) values ('veg', 10)",
         "insert into ugtable_cat (tablename, entitynum) values ('fastmerke', 11)",
         "insert into ugtable_cat (tablename, entitynum) values ('vegtyper', 12)",
-        "insert into ugtable_cat (tablename, entitynum) values ('andre_egenskaper', 13)",
         "insert into ugjoin_cat (table0, index0, table1, index1, value1) "
         "values ('VEG', 'TYPEID', 'VEGTYPER', 'MSLINK', 'NAVN')",
-        "insert into ugjoin_cat (table0, index0, table1, index1, value1) "
-        "values ('GENATTR', 'ANDRE_EGENSKAPERID', 'ANDRE_EGENSKAPER', 'MSLINK', 'TEKST')",
         "insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste) values ('navn', 'GATE', 1, 0)",
         "insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste) values ('klasse_a', 'KLASSE', 1, 0)",
         "insert into zera_gg (kolonne, zera_navn, posisjon, aapen_liste) values ('klasse_b', 'KLASSE', 2, 0)",
@@ -137,8 +133,8 @@ long tellRader()
 
 // One GIS import of zera into map kart of the project, in a design file of
 // its own; the project is closed afterwards.
-Import importer(const std::string &dir, const std::string &prosjekt, const std::string &zera, const std::string &kart,
-                zeraBrukerGrensesnittData &d)
+Import importer(const char *del, const std::string &dir, const std::string &prosjekt, const std::string &zera,
+                const std::string &kart, zeraBrukerGrensesnittData &d)
 {
     Import ut;
     std::string dgn = dir + "/" + kart + "-aktiv.dgn";
@@ -163,6 +159,7 @@ Import importer(const std::string &dir, const std::string &prosjekt, const std::
 
     // One command, as the keyin runs it: the design files' writes are one
     // transaction each.
+    ggbenk::tellFraNaa();
     auto start = Klokke::now();
     double cpuStart = ggbenk::prosessorTid();
     mdlhost_dgnBeginCommand();
@@ -177,6 +174,7 @@ Import importer(const std::string &dir, const std::string &prosjekt, const std::
         }
     ut.sekunder = sekunder(start);
     ut.prosessor = ggbenk::prosessorTid() - cpuStart;
+    ggbenk::tellingTil(del);
 
     if (rc != 0 || fullfort != 0 || slutt != 0)
         std::fprintf(stderr, "%s: the import answered %d, the rows' commit %d, the command's %d\n",
@@ -266,6 +264,7 @@ double settInnSqlite(const std::string &fil, const std::vector<Tabell> &tabeller
             return -1;
         }
     bool ok = true;
+    ggbenk::tellFraNaa();
     auto start = Klokke::now();
     double cpuStart = ggbenk::prosessorTid();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -295,6 +294,7 @@ double settInnSqlite(const std::string &fil, const std::vector<Tabell> &tabeller
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     double s = sekunder(start);
     prosessor = ok ? ggbenk::prosessorTid() - cpuStart : -1;
+    ggbenk::tellingTil("(b) floor: the rows by a bare loop");
     if (!ok)
         std::fprintf(stderr, "bare inserts: %s\n", sqlite3_errmsg(db));
     sqlite3_close_v2(db);
@@ -458,8 +458,10 @@ int main(int argc, char **argv)
 
     // (c) first, so each import finds the file in the page cache.
     std::string uten = dir + "/utenrader.db", med = dir + "/prosjekt.db";
-    Import c = lagProsjekt(uten, celler, false) ? importer(dir, uten, zera, "UtenRader", d) : Import{};
-    Import a = lagProsjekt(med, celler, true) ? importer(dir, med, zera, "Kart", d) : Import{};
+    Import c = lagProsjekt(uten, celler, false)
+                   ? importer("(c) floor: the import without rows", dir, uten, zera, "UtenRader", d)
+                   : Import{};
+    Import a = lagProsjekt(med, celler, true) ? importer("(a) GIS import", dir, med, zera, "Kart", d) : Import{};
     double bCpu = -1;
     double b = a.sekunder >= 0 ? settInnSqlite(dir + "/gulv.db", lesSqliteRader(med), bCpu) : -1;
     std::printf("SQLite (%ld rows)\n", a.rader);
@@ -481,7 +483,9 @@ int main(int argc, char **argv)
             std::printf("PostgreSQL: %s: %s; skipped\n", pg.c_str(), PQerrorMessage(admin));
         } else {
             std::string prosjekt = "pg:" + pg + " dbname=" + db;
-            Import dd = lagProsjekt(prosjekt, celler, true) ? importer(dir, prosjekt, zera, "KartPg", d) : Import{};
+            Import dd = lagProsjekt(prosjekt, celler, true)
+                            ? importer("(d) PostgreSQL GIS import", dir, prosjekt, zera, "KartPg", d)
+                            : Import{};
             mdlhost_dbClose();
             double e = -1;
             PGconn *c2 = PQconnectdb((pg + " dbname=" + db).c_str());

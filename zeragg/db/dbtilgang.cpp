@@ -554,22 +554,116 @@ int SammenlignTabellNavn(const void *a, const void *b)
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-// A value read from the database into a new cell; empty: none.
-static DbVerdi *NyCelle(const char *tekst, int type)
+// The cells of a cached table and their texts, cut from blocks the table
+// owns: a table of 100,000 rows holds a million cells, which a heap block
+// each would scatter over the heap, and the import would pay for per row.
+// A cell let go (a row updated or taken out) is handed out again; its text
+// stays in its block until the table is freed.
+class CelleLager {
+  public:
+    CelleLager() = default;
+    CelleLager(const CelleLager &) = delete;
+    CelleLager &operator=(const CelleLager &) = delete;
+    ~CelleLager()
+    {
+        for (void *b : blokker_)
+            dlmSystem_mdlFree(b);
+    }
+    // A cell holding 0; null when memory ran out.
+    DbVerdi *Celle()
+    {
+        if (!ledige_.empty()) {
+            DbVerdi *c = ledige_.back();
+            ledige_.pop_back();
+            c->raa = 0;
+            return c;
+        }
+        if (cellerIgjen_ == 0) {
+            celler_ = static_cast<DbVerdi *>(Blokk(CELLER_PER_BLOKK * sizeof(DbVerdi)));
+            if (!celler_)
+                return nullptr;
+            cellerIgjen_ = CELLER_PER_BLOKK;
+        }
+        --cellerIgjen_;
+        return celler_++;
+    }
+    void Slipp(DbVerdi *c)
+    {
+        if (c)
+            ledige_.push_back(c);
+    }
+    // A copy of the n characters at tekst, ended; null when memory ran out.
+    char *Tekst(const char *tekst, size_t n)
+    {
+        char *t = nullptr;
+        if (n + 1 > TEKST_BLOKK / 4) {
+            t = static_cast<char *>(Blokk(n + 1));
+        } else {
+            if (n + 1 > tekstIgjen_) {
+                tekster_ = static_cast<char *>(Blokk(TEKST_BLOKK));
+                tekstIgjen_ = tekster_ ? TEKST_BLOKK : 0;
+            }
+            if (tekster_) {
+                t = tekster_;
+                tekster_ += n + 1;
+                tekstIgjen_ -= n + 1;
+            }
+        }
+        if (t) {
+            std::memcpy(t, tekst, n);
+            t[n] = '\0';
+        }
+        return t;
+    }
+
+  private:
+    static constexpr size_t CELLER_PER_BLOKK = 512;
+    static constexpr size_t TEKST_BLOKK = 16384;
+    void *Blokk(size_t bytes)
+    {
+        void *b = GGAlloker(bytes);
+        if (b)
+            blokker_.push_back(b);
+        return b;
+    }
+    std::vector<void *> blokker_;
+    std::vector<DbVerdi *> ledige_;
+    DbVerdi *celler_ = nullptr;
+    size_t cellerIgjen_ = 0;
+    char *tekster_ = nullptr;
+    size_t tekstIgjen_ = 0;
+};
+
+static CelleLager &Lager(DbTabell *t)
+{
+    if (!t->celleLager)
+        t->celleLager = new CelleLager;
+    return *static_cast<CelleLager *>(t->celleLager);
+}
+
+// A value read from the database into a new cell of table t; empty: none
+// (and none when memory ran out).
+static DbVerdi *NyCelle(DbTabell *t, const char *tekst, int type)
 {
     if (!tekst || !*tekst || !ErKjentType(type))
         return nullptr;
-    auto *c = static_cast<DbVerdi *>(GGAlloker(sizeof(DbVerdi)));
-    if (c)
+    CelleLager &lager = Lager(t);
+    DbVerdi *c = lager.Celle();
+    if (!c)
+        return nullptr;
+    if (type != DB_TEKST) {
         VerdiFraTekst(c, tekst, type);
+    } else if (!(c->tekst = lager.Tekst(tekst, std::strlen(tekst)))) {
+        lager.Slipp(c);
+        return nullptr;
+    }
     return c;
 }
 
-static void FrigiCelle(DbVerdi *celle, int type)
+static void FrigiCelle(DbTabell *t, DbVerdi *celle)
 {
-    if (celle && type == DB_TEKST)
-        dlmSystem_mdlFree(celle->tekst);
-    dlmSystem_mdlFree(celle);
+    if (celle && t->celleLager)
+        static_cast<CelleLager *>(t->celleLager)->Slipp(celle);
 }
 
 static void SlettRadIndeks(DbTabell *t);
@@ -577,13 +671,11 @@ static void SlettRadIndeks(DbTabell *t);
 static void FrigiTabell(DbTabell *t)
 {
     SlettRadIndeks(t);
-    for (int k = 0; k < t->antallKolonner; ++k) {
-        if (t->celler && t->celler[k]) {
-            for (int r = 0; r < t->antallRader; ++r)
-                FrigiCelle(t->celler[k][r], t->kolonner[k].type);
+    for (int k = 0; k < t->antallKolonner; ++k)
+        if (t->celler && t->celler[k])
             dlmSystem_mdlFree(t->celler[k]);
-        }
-    }
+    delete static_cast<CelleLager *>(t->celleLager);
+    t->celleLager = nullptr;
     dlmSystem_mdlFree(t->celler);
     dlmSystem_mdlFree(t->kolonner);
     t->celler = nullptr;
@@ -655,6 +747,7 @@ static bool BufreHele(DbTabell *tabell, const char *navn, std::string &feil)
     tabell->celler = nullptr;
     tabell->storsteMslink = tabell->storsteKjent = 0;
     tabell->radIndeks = nullptr;
+    tabell->celleLager = nullptr;
     if (!mdlhost_dbIsIdentifier(navn)) {
         feil = "navnet er ikke et enkelt SQL-navn";
         return false;
@@ -726,7 +819,7 @@ static bool BufreHele(DbTabell *tabell, const char *navn, std::string &feil)
             return false;
         }
         for (int k = 0; k < n && k < rad.numColumns; ++k)
-            tabell->celler[k][r] = NyCelle(rad.values[k], tabell->kolonner[k].type);
+            tabell->celler[k][r] = NyCelle(tabell, rad.values[k], tabell->kolonner[k].type);
         ++r;
     }
     mdlDB_closeCursor();
@@ -784,12 +877,24 @@ DbTabell *FinnBufretTabell(const char *navn)
 {
     if (!zeraGGData || !zeraGGData->tabellBuffer || !navn)
         return nullptr;
+    // The tables found last are asked for again and again (a few per
+    // object); their places are tried first, by name.
+    static int sist[4] = {-1, -1, -1, -1};
+    static unsigned neste = 0;
+    DbTabell *tabeller = zeraGGData->tabellBuffer;
+    int antall = zeraGGData->antallBufredeTabeller;
+    for (int i : sist)
+        if (i >= 0 && i < antall && GGSammeNavn(navn, tabeller[i].navn))
+            return &tabeller[i];
     DbTabell nokkel{};
     if (!zvlib::copyText(nokkel.navn, navn))
         return nullptr;
     TilSmaaBokstaver(nokkel.navn);
-    return static_cast<DbTabell *>(std::bsearch(&nokkel, zeraGGData->tabellBuffer, zeraGGData->antallBufredeTabeller,
-                                                sizeof(DbTabell), SammenlignTabellNavn));
+    auto *t = static_cast<DbTabell *>(
+        std::bsearch(&nokkel, tabeller, static_cast<size_t>(antall), sizeof(DbTabell), SammenlignTabellNavn));
+    if (t)
+        sist[neste++ % 4] = static_cast<int>(t - tabeller);
+    return t;
 }
 
 int FinnKolonneIndeks(int *indeks, const DbTabell *tabell, const char *kolonne)
@@ -848,13 +953,17 @@ int SlaaOppBufretVerdi(char *tekst, const char *kolonne, const char *tabell, con
 }
 
 // The cell of a row's column as the statements sent it: none for no value.
-static DbVerdi *CelleForKolonne(const DbKolonne &k)
+static DbVerdi *CelleForKolonne(DbTabell *t, const DbKolonne &k)
 {
-    if (!k.harVerdi || !ErKjentType(k.type) || (k.type == DB_TEKST && (!k.verdi.tekst || !*k.verdi.tekst)))
+    if (!k.harVerdi || !ErKjentType(k.type))
         return nullptr;
-    auto *c = static_cast<DbVerdi *>(GGAlloker(sizeof(DbVerdi)));
-    if (c)
-        KopierVerdi(c, &k.verdi, k.type);
+    if (k.type == DB_TEKST)
+        return NyCelle(t, k.verdi.tekst, DB_TEKST);
+    DbVerdi *c = Lager(t).Celle();
+    if (c && k.type == DB_DOBBEL)
+        c->dobbel = k.verdi.dobbel;
+    else if (c)
+        c->lang = k.verdi.lang;
     return c;
 }
 
@@ -881,7 +990,7 @@ int LeggTilRadIBuffer(DbTabell *tabell, const DbKolonne *rad, int antall)
             tabell->celler[k] = ny;
         }
     for (int k = 0; k < antall; ++k)
-        tabell->celler[k][r] = CelleForKolonne(rad[k]);
+        tabell->celler[k][r] = CelleForKolonne(tabell, rad[k]);
     tabell->antallRader = r + 1;
     IndekserRad(tabell, r);
     return 0;
@@ -898,8 +1007,8 @@ int OppdaterRadIBuffer(DbTabell *tabell, const DbKolonne *rad, int antall)
         if (!m || m->lang != rad[0].verdi.lang)
             continue;
         for (int k = 1; k < antall; ++k) {
-            FrigiCelle(tabell->celler[k][r], tabell->kolonner[k].type);
-            tabell->celler[k][r] = CelleForKolonne(rad[k]);
+            FrigiCelle(tabell, tabell->celler[k][r]);
+            tabell->celler[k][r] = CelleForKolonne(tabell, rad[k]);
         }
         return 0;
     }
@@ -1042,7 +1151,7 @@ static void FjernRadFraBuffer(DbTabell *t, long mslink)
             continue;
         SlettRadIndeks(t);
         for (int k = 0; k < t->antallKolonner; ++k) {
-            FrigiCelle(t->celler[k][r], t->kolonner[k].type);
+            FrigiCelle(t, t->celler[k][r]);
             std::memmove(&t->celler[k][r], &t->celler[k][r + 1],
                          static_cast<size_t>(t->antallRader - r - 1) * sizeof(DbVerdi *));
             t->celler[k][t->antallRader - 1] = nullptr;
@@ -1111,9 +1220,37 @@ struct Innsetting {
     std::string hode, sql;
 };
 
+// Whether nokkel is the key of (tabell, the known columns of rad): the
+// table's name, then "\n" and the name of each column.
+static bool ErNokkel(const std::string &nokkel, const char *tabell, const DbKolonne *rad, int antall)
+{
+    const char *p = nokkel.c_str();
+    for (const char *t = tabell; *t; ++t, ++p)
+        if (*p != *t)
+            return false;
+    for (int k = 0; k < antall; ++k) {
+        if (!ErKjentType(rad[k].type))
+            continue;
+        if (*p++ != '\n')
+            return false;
+        for (const char *n = rad[k].navn; *n; ++n, ++p)
+            if (*p != *n)
+                return false;
+    }
+    return *p == '\0';
+}
+
 static const Innsetting &FinnInnsetting(const char *tabell, const DbKolonne *rad, int antall)
 {
     static std::unordered_map<std::string, Innsetting> kjente;
+    // The inserts used last, tried first without building a key: rows of
+    // a few tables alternate.
+    using Kjent = std::pair<const std::string, Innsetting>;
+    static const Kjent *sist[4] = {};
+    static unsigned neste = 0;
+    for (const Kjent *k : sist)
+        if (k && ErNokkel(k->first, tabell, rad, antall))
+            return k->second;
     // Built in a buffer kept between calls: a known key costs no allocation.
     static std::string nokkel;
     nokkel.assign(tabell);
@@ -1122,10 +1259,15 @@ static const Innsetting &FinnInnsetting(const char *tabell, const DbKolonne *rad
             nokkel += '\n';
             nokkel += rad[k].navn;
         }
-    if (auto it = kjente.find(nokkel); it != kjente.end())
+    if (auto it = kjente.find(nokkel); it != kjente.end()) {
+        sist[neste++ % 4] = &*it;
         return it->second;
-    if (kjente.size() >= 256)
+    }
+    if (kjente.size() >= 256) {
         kjente.clear();
+        for (const Kjent *&k : sist)
+            k = nullptr;
+    }
     // Columns of types the layer does not know keep what they hold.
     Innsetting inn;
     inn.hode = "insert into " + SqlNavn(tabell) + " (";
@@ -1138,7 +1280,9 @@ static const Innsetting &FinnInnsetting(const char *tabell, const DbKolonne *rad
     for (int i = 1; i <= n; ++i)
         inn.sql += (i > 1 ? ",$" : "$") + std::to_string(i);
     inn.sql += ");";
-    return kjente.emplace(nokkel, std::move(inn)).first->second;
+    const Kjent &ny = *kjente.emplace(nokkel, std::move(inn)).first;
+    sist[neste++ % 4] = &ny;
+    return ny.second;
 }
 
 // The insert as text with its values written in, padded as every
@@ -1195,42 +1339,49 @@ int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn
     rad[0].verdi.lang = static_cast<int32_t>(storst + 1);
     rad[0].harVerdi = 1;
     const Innsetting &inn = FinnInnsetting(tabell, rad, antall);
-    // The values are bound; the statement as text (values written in) is
-    // built only for the log and for messages.
-    std::vector<std::string> tall;
-    std::vector<const char *> verdier;
-    tall.reserve(static_cast<size_t>(antall));
-    verdier.reserve(static_cast<size_t>(antall));
+    // The values are bound by their types; the statement as text (values
+    // written in) is built only for the log and for messages.  The values
+    // live in a buffer kept between rows.
+    static std::vector<MdlDbValue> felles;
+    static bool fellesIBruk = false;
+    std::vector<MdlDbValue> egne;
+    bool brukFelles = !fellesIBruk;
+    std::vector<MdlDbValue> &verdier = brukFelles ? felles : egne;
+    verdier.clear();
     size_t lengde = inn.hode.size();
     bool bindes = true;
     for (int k = 0; k < antall; ++k) {
         const DbKolonne &c = rad[k];
         if (!ErKjentType(c.type))
             continue;
-        const char *v = nullptr;
+        MdlDbValue v{};
         size_t vlengde = 4; // NULL
         bool null = !c.harVerdi || (c.type == DB_TEKST && !c.verdi.tekst);
+        char tall[64];
         if (null) {
             // bound as NULL, written NULL
         } else if (c.type == DB_TEKST) {
-            v = c.verdi.tekst;
+            v.type = MDLDB_TYPE_CHAR;
+            v.text = c.verdi.tekst;
             vlengde = 2;
-            for (const char *p = v; *p; ++p)
+            for (const char *p = v.text; *p; ++p)
                 vlengde += *p == '\'' ? 2 : 1;
-        } else {
+        } else if (c.type == DB_DOBBEL) {
             // Not a number as a text would be bound as a text: such a value
             // goes as it always went.
-            if (c.type == DB_DOBBEL && !std::isfinite(c.verdi.dobbel))
+            if (!std::isfinite(c.verdi.dobbel))
                 bindes = false;
-            tall.push_back(c.type == DB_DOBBEL ? SqlDobbel(c.verdi.dobbel)
-                                                : std::to_string(static_cast<long>(c.verdi.lang)));
-            v = tall.back().c_str();
-            vlengde = tall.back().size();
+            v.type = MDLDB_TYPE_DOUBLE;
+            v.real = c.verdi.dobbel;
+            vlengde = static_cast<size_t>(std::to_chars(tall, tall + sizeof tall, v.real).ptr - tall);
+        } else {
+            v.type = MDLDB_TYPE_LONG;
+            v.whole = c.verdi.lang;
+            vlengde = static_cast<size_t>(std::to_chars(tall, tall + sizeof tall, v.whole).ptr - tall);
         }
         lengde += vlengde + 1;
         verdier.push_back(v);
     }
-    // tall never grows past its reserve, so the texts stay where they are.
     std::string sql;
     if (lengde > 2999) {
         InsertTekst(inn.hode, rad, antall, sql);
@@ -1243,19 +1394,20 @@ int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn
     bool koes = bindes && utsatt && mdlhost_dbQueues();
     if (!bindes || koes || mdlhost_dbLogging())
         InsertTekst(inn.hode, rad, antall, sql);
+    fellesIBruk = fellesIBruk || brukFelles;
     int sendt;
     if (!bindes) {
         sendt = SendSql(sql);
     } else if (koes) {
-        sendt = mdlhost_dbQueueParams(inn.sql.c_str(), sql.c_str(), static_cast<int>(verdier.size()), verdier.data(),
+        sendt = mdlhost_dbQueueValues(inn.sql.c_str(), sql.c_str(), static_cast<int>(verdier.size()), verdier.data(),
                                       InnsettingFeilet, nullptr, UtsattTag(tabell, rad[0].verdi.lang)) == 0
                     ? 0
                     : DB_FEIL;
         if (sendt != 0)
             MeldKommandoFeil(sql.c_str());
     } else {
-        sendt = mdlhost_dbExecParamsShown(inn.sql.c_str(), sql.empty() ? nullptr : sql.c_str(),
-                                          static_cast<int>(verdier.size()), verdier.data()) == 0
+        sendt = mdlhost_dbExecValues(inn.sql.c_str(), sql.empty() ? nullptr : sql.c_str(),
+                                     static_cast<int>(verdier.size()), verdier.data()) == 0
                     ? 0
                     : DB_FEIL;
         if (sendt != 0) {
@@ -1264,6 +1416,8 @@ int SettInnRad(const char *tabell, DbKolonne *rad, int antall, int alltidSettInn
             MeldKommandoFeil(sql.c_str());
         }
     }
+    if (brukFelles)
+        fellesIBruk = false;
     if (sendt != 0) {
         rad[0] = forrige;
         // Another writer may have taken the number: ask again next time.

@@ -347,6 +347,59 @@ TEST_P(DbTilgang, CachedLookupsStayInStepWithAddsAndUpdates)
     EXPECT_EQ(count("bygg"), 301);
 }
 
+// A cached table of many rows, with texts short and long (longer ones
+// read into the cache with the table, shorter ones inserted), rows updated
+// and added between look-ups: the cache answers as the database holds them.
+TEST_P(DbTilgang, ManyRowsWithLongTextsStayAsTheDatabaseHoldsThem)
+{
+    run({"create table notat (mslink integer, tekst varchar(6000), nr integer)",
+         "insert into ugtable_cat (tablename, entitynum) values ('notat', 12)"});
+    auto tekst = [](int i, int runde) {
+        // Rows read with the table: up to 5,999 characters, longer than the
+        // blocks short texts share; inserted ones as long as a statement may be.
+        size_t lengde = i < 10 ? static_cast<size_t>(5999 - i) : static_cast<size_t>((i * 397 + runde * 11) % 2800);
+        return std::string(lengde, static_cast<char>('a' + (i + runde) % 26));
+    };
+    for (int i = 0; i < 10; ++i)
+        run({"insert into notat (mslink, tekst, nr) values (" + std::to_string(i + 1) + ", '" + tekst(i, 0) + "', " +
+             std::to_string(i) + ")"});
+    ASSERT_EQ(mdlMapProject_open(db_.name().c_str()), 0);
+    LesGGDatabase();
+    ASSERT_NE(FinnBufretTabell("notat"), nullptr);
+    constexpr int kRader = 1500;
+    for (int i = 10; i < kRader; ++i) {
+        int n = 0;
+        std::string t = tekst(i, 0), nr = std::to_string(i);
+        DbKolonne *r = row("notat", n, {{"tekst", t.c_str()}, {"nr", nr.c_str()}});
+        ASSERT_EQ(SettInnRad("notat", r, n, 1), 0) << error() << mdlhost_textWindow();
+        FrigiRad(r, n);
+        // Every 100th row gets another text once it stands.
+        if (i % 100 == 50) {
+            std::string ny = tekst(i, 1), m = std::to_string(i + 1);
+            r = row("notat", n, {{"mslink", m.c_str()}, {"tekst", ny.c_str()}, {"nr", nr.c_str()}});
+            ASSERT_EQ(OppdaterRad("notat", r, n), 0) << error();
+            FrigiRad(r, n);
+        }
+    }
+    long foer = mdlhost_dbStatementCount();
+    for (int i = 0; i < kRader; ++i) {
+        std::string t = tekst(i, i % 100 == 50 ? 1 : 0), nr = std::to_string(i);
+        int n = 0;
+        DbKolonne *r = row("notat", n, {{"tekst", t.c_str()}, {"nr", nr.c_str()}});
+        long m = 0;
+        EXPECT_EQ(FinnMslinkForVerdier(&m, "notat", r, n), 1) << i;
+        EXPECT_EQ(m, i + 1) << i;
+        FrigiRad(r, n);
+        ASSERT_EQ(LesRadForMslink(&r, &n, "notat", i + 1), 0) << i;
+        EXPECT_EQ(r[1].harVerdi ? std::string(r[1].verdi.tekst) : std::string(), t) << i;
+        FrigiRad(r, n);
+    }
+    // The cache answered all of it.
+    EXPECT_EQ(mdlhost_dbStatementCount(), foer);
+    EXPECT_EQ(query("select length(tekst) from notat where mslink = 151"), std::to_string(tekst(150, 1).size()));
+    EXPECT_EQ(query("select count(*) from notat"), std::to_string(kRader));
+}
+
 // Rows alike are found in row order, as a scan of every row finds them:
 // the first while it stands, then the next, however the cache grew.
 TEST_P(DbTilgang, RowsAlikeAreFoundInRowOrder)

@@ -80,6 +80,9 @@ struct DbTabell {
     // The rows by their values, made by the first look-up of a row and
     // kept by the rows added through the layer; null: none yet.
     void *radIndeks;
+    // Where the cells and their texts live, owned by the table; null: no
+    // cell yet.
+    void *celleLager;
 };
 
 // --- ZERA tables ---------------------------------------------------------------------

@@ -123,6 +123,23 @@ MDLHOST_API int mdlhost_dbExecParamsShown(const char *sql, const char *shown, in
 typedef void (*MdlhostDbQueueFailed)(long tag, const char *shown, const char *error, void *arg);
 MDLHOST_API int mdlhost_dbQueueParams(const char *sql, const char *shown, int nValues, const char *const *values,
                                       MdlhostDbQueueFailed failed, void *arg, long tag);
+/* A value of mdlhost_dbExecValues and mdlhost_dbQueueValues, by its type:
+   MDLDB_TYPE_LONG whole, MDLDB_TYPE_DOUBLE real, MDLDB_TYPE_CHAR text (null:
+   NULL); any other type is NULL. */
+typedef struct MdlDbValue {
+    int type;
+    const char *text;
+    long long whole;
+    double real;
+} MdlDbValue;
+/* As mdlhost_dbExecParamsShown and mdlhost_dbQueueParams, the values given
+   by their types: SQLite binds numbers as numbers (a row per element goes
+   through no text of a number); PostgreSQL gets each number as the text
+   that reads back to it ("%lld", the shortest text of the double).  The
+   values need to live only for the call. */
+MDLHOST_API int mdlhost_dbExecValues(const char *sql, const char *shown, int nValues, const MdlDbValue *values);
+MDLHOST_API int mdlhost_dbQueueValues(const char *sql, const char *shown, int nValues, const MdlDbValue *values,
+                                      MdlhostDbQueueFailed failed, void *arg, long tag);
 /* Sends what is queued; the number of queued statements that failed. */
 MDLHOST_API int mdlhost_dbFlushQueue(void);
 /* 1 when mdlhost_dbQueueParams would queue now (not run at once). */
