@@ -184,8 +184,9 @@ struct GGAvbruttImport {
     bool hel = false; // written whole
 };
 std::vector<GGAvbruttImport> GGFinnAvbrutteImporter(void);
-// raderLandet: the copies still there are put in place (0, or -1 when one
-// cannot be); else they are removed.
+// raderLandet: the copies still there are put in place; else they are
+// removed.  The number of copies found, or -1 when one cannot be put in
+// place.
 int GGFullforAvbruttImport(const GGAvbruttImport &a, int raderLandet);
 void GGFjernAvbruttJournal(const GGAvbruttImport &a);
 // Removes what killed runs left in the map folder besides journals: work

@@ -889,10 +889,11 @@ std::vector<GGAvbruttImport> GGFinnAvbrutteImporter(void)
 
 int GGFullforAvbruttImport(const GGAvbruttImport &a, int raderLandet)
 {
-    int feil = 0;
+    int feil = 0, funnet = 0;
     for (const auto &[kart, arbeid] : a.kart) {
         if (arbeid.empty() || !Finnes(arbeid))
             continue;
+        ++funnet;
         if (!raderLandet) {
             SlettFil(arbeid);
         } else if (mdlhost_putWorkFileInPlace(arbeid.c_str(), kart.c_str()) != 0) {
@@ -900,7 +901,7 @@ int GGFullforAvbruttImport(const GGAvbruttImport &a, int raderLandet)
             feil = -1;
         }
     }
-    return feil;
+    return feil != 0 ? feil : funnet;
 }
 
 void GGFjernForeldedeArbeidsfiler(void)

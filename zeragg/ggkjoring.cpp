@@ -337,15 +337,20 @@ void FullforFil()
 // removed.  Then what killed runs left besides goes.
 void FullforAvbrutteImporter()
 {
+    bool venter = false;
     for (const GGAvbruttImport &a : GGFinnAvbrutteImporter()) {
         int landet = a.hel ? RaderLandet(a.merke) : 0;
         // The database cannot say: the journal waits for a run that can.
-        if (landet < 0)
+        int kopier = landet < 0 ? -1 : GGFullforAvbruttImport(a, landet);
+        if (kopier < 0 || (landet && FullforRegister(a.filnavn, a.merke) != 0)) {
+            venter = true;
             continue;
-        if (GGFullforAvbruttImport(a, landet) != 0 || (landet && FullforRegister(a.filnavn, a.merke) != 0))
-            continue;
+        }
         GGFjernAvbruttJournal(a);
         tabellerUtdatert = true;
+        // Killed after its register row landed: the file was whole.
+        if (!landet && kopier == 0)
+            continue;
         std::string tekst = landet ? "Importen av " + a.filnavn +
                                          " ble avbrutt etter at radene var lagret; kartfilene er satt p\345 plass og "
                                          "filen er registrert."
@@ -356,7 +361,9 @@ void FullforAvbrutteImporter()
         else
             toolSubsystem_printf("%s\n", tekst.c_str());
     }
-    GGFjernForeldedeArbeidsfiler();
+    // The copies a waiting journal names stay with it.
+    if (!venter)
+        GGFjernForeldedeArbeidsfiler();
 }
 
 } // namespace
