@@ -574,6 +574,7 @@ TEST_P(GGFlater, AnImportIntoAMapFileComesBackThroughTheFence)
     const uint32_t eofFoer = mdlModelRef_getEof(aktiv);
     ASSERT_EQ(ImporterTilAktivTegning(zer.c_str()), 0) << textWindow();
     ASSERT_EQ(GGRaderFullfor(), 0);
+    lukkArbeidsfiler();
     OppdaterGGRefFiler(0);
     lagreNivaa4 = 0;
     data_.importMaal = -2;

@@ -10,6 +10,10 @@
 
 #include <stdint.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "dgn/mdlelem.h"
 #include "gisbygg.h"
 #include "zeraggdb.h"
@@ -139,6 +143,60 @@ void GGFilensElement(uint32_t pos, int kartFil);
 // it wrote into other maps deleted, so that a rerun finds no copy.  Then
 // the file's list starts again.
 void GGFilensKartFullfort(int landet);
+// ---- work copies of the map files ---------------------------------------------------
+// A ZERA file's elements go into copies of its map files made beside them
+// (path.~<process>-<n>); the file lands in this order: the copies'
+// writes committed and closed (GGArbeidskopierLukk), the journal naming
+// the copies and the marker of the file's waiting register row written
+// (GGSkrivJournal), the rows with that waiting row committed, the copies
+// put in place (GGArbeidskopierPaaPlass), the register row made the
+// file's own, the journal removed (GGFjernJournal).  A run killed anywhere
+// leaves a journal or nothing: the next import finds it
+// (GGFinnAvbrutteImporter) and, by whether the waiting row landed, puts
+// the copies in place and registers the file, or removes them.
+
+// 1 when entry kartFil of kartFiler writes into a work copy.
+int GGHarArbeidskopi(int kartFil);
+// The work copy of entry kartFil seen as a reference, where the elements
+// the file wrote so far are read (areas find their boundaries there); 0
+// when it has none.
+DgnModelRefP GGArbeidskopiModell(int kartFil);
+// Closes the copies' handles (their writes committed before); the entries
+// look their maps up again at their next object.
+void GGArbeidskopierLukk(void);
+// The file did not land: the copies and the journal are removed.
+void GGArbeidskopierForkast(void);
+// Writes the journal of the copies; merke (storrelse bytes) gets the
+// marker of the waiting register row ("" when the file wrote no copy).
+// 0, or -1 when it cannot be written.
+int GGSkrivJournal(const char *zeraFil, char *merke, size_t storrelse);
+// Renames each copy over its map and opens the map's attachment anew; 0,
+// or -1 when one did not land (it stays, with the journal, for the next
+// run).
+int GGArbeidskopierPaaPlass(void);
+// The file's copies and journal are forgotten; with slett (the file is
+// registered) the journal goes, unless a copy is left.
+void GGFjernJournal(int slett);
+// A journal a killed run left in the map folder.
+struct GGAvbruttImport {
+    std::string journal, filnavn, merke;
+    std::vector<std::pair<std::string, std::string>> kart; // map, its work copy
+    bool hel = false; // written whole
+};
+std::vector<GGAvbruttImport> GGFinnAvbrutteImporter(void);
+// raderLandet: the copies still there are put in place; else they are
+// removed.  The number of copies found, or -1 when one cannot be put in
+// place.
+int GGFullforAvbruttImport(const GGAvbruttImport &a, int raderLandet);
+void GGFjernAvbruttJournal(const GGAvbruttImport &a);
+// Removes what killed runs left in the map folder besides journals: work
+// copies, the temporaries of copies and whole-file writes.
+void GGFjernForeldedeArbeidsfiler(void);
+// A test kills the process at the named point of a file's landing when
+// ZVZERA_TESTSTOPP names it: what a crash there leaves is what the next
+// run must mend.
+void GGTestStopp(const char *punkt);
+
 // An element written with its rows' links (kartFil: entry of kartFiler, -1
 // for the active model), noted while the rows may still be queued.
 void GGElementSkrevet(uint32_t pos, int kartFil);

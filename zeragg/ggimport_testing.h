@@ -97,6 +97,8 @@ class GGImportTest : public ::testing::TestWithParam<const char *> {
         for (int i = 0; zeraGGData->kategoriValgt && i < geoProject_getCategoryCount(p); ++i)
             zeraGGData->kategoriValgt[i] = 1;
     }
+    // The map files as a file's end leaves them: the work files closed and
+    // the copies the file wrote put in place of their maps.
     void lukkArbeidsfiler()
     {
         for (int i = 0; zeraGGData && i < zeraGGData->antallKartFiler; ++i)
@@ -104,6 +106,9 @@ class GGImportTest : public ::testing::TestWithParam<const char *> {
                 mdlWorkDgn_closeFile(zeraGGData->kartFiler[i].arbeidsfil);
                 zeraGGData->kartFiler[i].arbeidsfil = 0;
             }
+        GGArbeidskopierLukk();
+        GGArbeidskopierPaaPlass();
+        GGFjernJournal(1);
     }
 
     static void run(std::initializer_list<std::string> sql)

@@ -70,6 +70,20 @@ std::set<std::string> tapteKart;
 std::set<std::string> filensNyeKartfiler;
 std::vector<std::pair<uint32_t, int>> filensElementer;
 
+// The ZERA file's elements go into a copy of each map file beside it, put
+// in the map's place only once the file's rows have landed: a failed or
+// killed run leaves the maps as they were, and the journal written before
+// the rows' commit tells the next run whether to put the copies in place
+// or remove them.
+struct Arbeidskopi {
+    std::string arbeid;    // the copy beside kartFiler[n].navn
+    DgnModelRefP lese = 0; // the copy seen as a reference: areas read their boundaries through it
+};
+std::map<int, Arbeidskopi> arbeidskopier; // by entry of kartFiler
+std::string journal;                      // the file's journal while it lands
+constexpr const char *JOURNAL_ENDING = ".zvimport";
+constexpr const char *JOURNAL_HODE = "ZvZera import 1";
+
 std::u16string Bred(const std::string &s)
 {
     std::u16string w;
@@ -126,6 +140,8 @@ void GiKoordinatsystem(DgnModelRefP arbeid)
 
 void NullstillGGImportMaal(void)
 {
+    // Copies of a file that never finished go before their entries do.
+    GGArbeidskopierForkast();
     if (zeraGGData) {
         zeraGGData->gjeldendeKartFil = 0;
         zeraGGData->antallKartFiler = 0;
@@ -151,7 +167,6 @@ void GGFilensKartFullfort(int landet)
 {
     ZeraGGData *g = zeraGGData;
     if (!landet && g) {
-        std::set<int> fjernet;
         for (int n = 0; n < g->antallKartFiler && n < MAKS_KARTFILER; ++n) {
             ggKartFil &k = g->kartFiler[n];
             if (!filensNyeKartfiler.count(k.navn))
@@ -167,29 +182,12 @@ void GGFilensKartFullfort(int landet)
             k.modelRef = k.arbeidsfil = 0;
             k.indeksSjekket = k.funnet = 0;
             k.kartIndeks = -1;
-            fjernet.insert(n);
         }
-        // Elements it added to maps that were there before are deleted.
-        std::map<int, DgnModelRefP> aapnet;
-        for (const auto &[pos, n] : filensElementer) {
-            DgnModelRefP m = 0;
-            if (n < 0) {
-                m = mdlModelRef_getActive();
-            } else if (n < g->antallKartFiler && !fjernet.count(n)) {
-                m = g->kartFiler[n].arbeidsfil;
-                if (!m && !aapnet.count(n)) {
-                    DgnModelRefP ny = 0;
-                    aapnet[n] = mdlWorkDgn_openFile(&ny, g->kartFiler[n].navn, 0) == 0 ? ny : 0;
-                }
-                if (!m)
-                    m = aapnet[n];
-            }
-            if (m)
-                mdlhost_dgnDeleteInModel(m, pos);
-        }
-        for (auto &[n, m] : aapnet)
-            if (m)
-                mdlWorkDgn_closeFile(m);
+        // What it wrote into maps went with their work copies; what it
+        // wrote into the active model is deleted.
+        for (const auto &[pos, n] : filensElementer)
+            if (n < 0)
+                mdlhost_dgnDeleteInModel(mdlModelRef_getActive(), pos);
     }
     filensNyeKartfiler.clear();
     filensElementer.clear();
@@ -197,6 +195,8 @@ void GGFilensKartFullfort(int landet)
 
 void FrigiGGImportMaal(void)
 {
+    // The import ends: the copies of a file that did not finish go.
+    GGArbeidskopierForkast();
     if (ggRegistrerteKart)
         mdlStringList_destroy(ggRegistrerteKart);
     ggRegistrerteKart = nullptr;
@@ -665,6 +665,261 @@ void UtvidKartIndeksform(int kartIndeks, int kategori, int entitet)
     mdlWorkDgn_closeFile(arbeid);
 }
 
+// ---- work copies ------------------------------------------------------------------------
+
+namespace {
+
+// The map folder of the project as a path ("" when it has none).
+std::string KartMappe()
+{
+    const GeoControlBlock *fcb = Fcb();
+    if (!fcb)
+        return "";
+    char enhet[MDLHOST_MAXFILELENGTH], mappe[MDLHOST_MAXFILELENGTH];
+    Katalog(fcb->mapDirectory, enhet, mappe);
+    return std::string(enhet) + mappe;
+}
+
+// Opens the work copy of entry n (made at its first object in the file):
+// written through kart.arbeidsfil, read through kart.modelRef.  False when
+// it cannot be made or opened.
+bool AapneArbeidskopi(int n, ggKartFil &kart)
+{
+    auto funnet = arbeidskopier.find(n);
+    if (funnet == arbeidskopier.end()) {
+        char arbeid[MDLHOST_MAXFILELENGTH];
+        if (!mdlhost_workFileName(arbeid, sizeof arbeid, kart.navn)[0] || mdlFile_copy(arbeid, kart.navn) != 0)
+            return false;
+        funnet = arbeidskopier.emplace(n, Arbeidskopi{arbeid, 0}).first;
+    }
+    Arbeidskopi &a = funnet->second;
+    if (!kart.arbeidsfil && (mdlWorkDgn_openFile(&kart.arbeidsfil, a.arbeid.c_str(), 0) != 0 || !kart.arbeidsfil)) {
+        kart.arbeidsfil = 0;
+        return false;
+    }
+    // The map's attachment shows the map as it was until the copy is in
+    // place; the elements written so far are read in the copy.
+    if (!a.lese &&
+        mdlhost_dgnOpenModel(&a.lese, a.arbeid.c_str(), DGN_OPEN_READONLY | DGN_OPEN_REFERENCE) != 0)
+        a.lese = 0;
+    return true;
+}
+
+void SlettFil(const std::string &sti)
+{
+    char lokal[MDLHOST_MAXFILELENGTH];
+    if (mdlhost_mapPath(lokal, sizeof lokal, sti.c_str())[0] && std::remove(lokal) != 0 && errno != ENOENT)
+        toolSubsystem_printf("Filen %s kan ikke fjernes: %s\n", sti.c_str(), std::strerror(errno));
+}
+
+bool Finnes(const std::string &sti)
+{
+    char funnet[MDLHOST_MAXFILELENGTH];
+    return mdlFile_find(funnet, sti.c_str(), nullptr, nullptr) == 0;
+}
+
+// The map's attachment of the active design opened anew, with the same
+// settings: the one open still shows the file the copy replaced.
+void KnyttTilPaaNytt(const char *kart)
+{
+    DgnModelRefP ref = FinnRefFil(kart);
+    if (!ref)
+        return;
+    char logisk[MDLHOST_MAXFILELENGTH] = {}, beskrivelse[MDLHOST_MAXFILELENGTH] = {};
+    int vis = 1, finn = 1, skrevet = 0;
+    mdlRefFile_getParameters(logisk, REFERENCE_LOGICAL, ref);
+    mdlRefFile_getParameters(beskrivelse, REFERENCE_DESCRIPTION, ref);
+    mdlRefFile_getParameters(&vis, REFERENCE_DISPLAY, ref);
+    mdlRefFile_getParameters(&finn, REFERENCE_LOCATE, ref);
+    mdlRefFile_getParameters(&skrevet, REFERENCE_WRITTEN, ref);
+    mdlRefFile_detach(ref);
+    DgnModelRefP ny = 0;
+    if (mdlRefFile_attachCoincident(&ny, kart, logisk, beskrivelse, 0, vis, finn) == 0 && ny && skrevet)
+        mdlRefFile_writeAttachment(ny);
+}
+
+} // namespace
+
+int GGHarArbeidskopi(int kartFil) { return arbeidskopier.count(kartFil) ? 1 : 0; }
+
+DgnModelRefP GGArbeidskopiModell(int kartFil)
+{
+    auto a = arbeidskopier.find(kartFil);
+    return a == arbeidskopier.end() ? 0 : a->second.lese;
+}
+
+void GGArbeidskopierLukk(void)
+{
+    ZeraGGData *g = zeraGGData;
+    for (auto &[n, a] : arbeidskopier) {
+        if (a.lese)
+            mdlhost_dgnCloseModel(a.lese);
+        a.lese = 0;
+        if (!g || n >= g->antallKartFiler)
+            continue;
+        ggKartFil &k = g->kartFiler[n];
+        if (k.arbeidsfil)
+            mdlWorkDgn_closeFile(k.arbeidsfil);
+        k.arbeidsfil = 0;
+        // The next file's objects look the map up again and copy it anew.
+        k.funnet = 0;
+    }
+}
+
+void GGArbeidskopierForkast(void)
+{
+    GGArbeidskopierLukk();
+    for (auto &[n, a] : arbeidskopier)
+        SlettFil(a.arbeid);
+    arbeidskopier.clear();
+    if (!journal.empty())
+        SlettFil(journal);
+    journal.clear();
+}
+
+int GGSkrivJournal(const char *zeraFil, char *merke, size_t storrelse)
+{
+    merke[0] = '\0';
+    ZeraGGData *g = zeraGGData;
+    if (arbeidskopier.empty() || !g)
+        return 0;
+    char navn[MDLHOST_MAXFILELENGTH] = {}, sti[MDLHOST_MAXFILELENGTH] = {};
+    mdlFile_parseName(zeraFil, nullptr, nullptr, navn, nullptr);
+    std::string grunn = KartMappe() + navn + JOURNAL_ENDING;
+    if (!mdlhost_workFileName(sti, sizeof sti, grunn.c_str())[0])
+        return -1;
+    char lokalNavn[MDLHOST_MAXFILELENGTH] = {}, ending[MDLHOST_MAXFILELENGTH] = {};
+    mdlFile_parseName(sti, nullptr, nullptr, lokalNavn, ending);
+    // The journal's own name marks the file's register row until the map
+    // files are in place: unique, and no ZERA file's name.
+    std::string m = std::string(lokalNavn) + ending;
+    if (m.size() >= storrelse)
+        return -1;
+    FILE *f = dlmSystem_mdlFopen(sti, "w");
+    if (!f)
+        return -1;
+    std::fprintf(f, "%s\nfil %s\nmerke %s\n", JOURNAL_HODE, zeraFil, m.c_str());
+    for (const auto &[n, a] : arbeidskopier)
+        if (n < g->antallKartFiler)
+            std::fprintf(f, "kart %s\narbeid %s\n", g->kartFiler[n].navn, a.arbeid.c_str());
+    std::fprintf(f, "slutt\n");
+    if (dlmSystem_mdlFclose(f) != 0) {
+        SlettFil(sti);
+        return -1;
+    }
+    journal = sti;
+    zvlib::copyText(merke, storrelse, m.c_str());
+    return 0;
+}
+
+int GGArbeidskopierPaaPlass(void)
+{
+    ZeraGGData *g = zeraGGData;
+    int feil = 0;
+    bool forste = true;
+    for (auto it = arbeidskopier.begin(); g && it != arbeidskopier.end();) {
+        if (!forste)
+            GGTestStopp("mellom-kart");
+        forste = false;
+        const char *kart = g->kartFiler[it->first].navn;
+        if (mdlhost_putWorkFileInPlace(it->second.arbeid.c_str(), kart) != 0) {
+            toolSubsystem_printf("Kartfilen %s kan ikke settes p\345 plass: %s\n", kart, std::strerror(errno));
+            feil = -1;
+            ++it;
+            continue;
+        }
+        KnyttTilPaaNytt(kart);
+        g->kartFiler[it->first].modelRef = FinnRefFil(kart);
+        it = arbeidskopier.erase(it);
+    }
+    return feil;
+}
+
+void GGFjernJournal(int slett)
+{
+    // A copy that could not be put in place stays for the next run, with
+    // its journal.
+    if (slett && !journal.empty() && arbeidskopier.empty())
+        SlettFil(journal);
+    journal.clear();
+    arbeidskopier.clear();
+}
+
+std::vector<GGAvbruttImport> GGFinnAvbrutteImporter(void)
+{
+    std::vector<GGAvbruttImport> ut;
+    std::string mappe = KartMappe();
+    MdlFindEntry *liste = nullptr;
+    int n = mappe.empty() ? 0 : mdlFileList_get(&liste, MDLHOST_FILEATTR_FILES, "*.zvimport.~*", mappe.c_str());
+    for (int i = 0; i < n; ++i) {
+        std::string sti = mappe + liste[i].name;
+        if (!mdlhost_isStaleWorkFile(sti.c_str()))
+            continue;
+        GGAvbruttImport a;
+        a.journal = sti;
+        if (FILE *f = mdlhost_fopenRegular(sti.c_str())) {
+            char linje[MDLHOST_MAXFILELENGTH + 16];
+            bool forste = true;
+            while (std::fgets(linje, sizeof linje, f)) {
+                std::string l = linje;
+                if (!l.empty() && l.back() == '\n')
+                    l.pop_back();
+                if (forste && l != JOURNAL_HODE)
+                    break;
+                forste = false;
+                if (l == "slutt")
+                    a.hel = true;
+                else if (l.rfind("fil ", 0) == 0)
+                    a.filnavn = l.substr(4);
+                else if (l.rfind("merke ", 0) == 0)
+                    a.merke = l.substr(6);
+                else if (l.rfind("kart ", 0) == 0)
+                    a.kart.emplace_back(l.substr(5), "");
+                else if (l.rfind("arbeid ", 0) == 0 && !a.kart.empty())
+                    a.kart.back().second = l.substr(7);
+            }
+            dlmSystem_mdlFclose(f);
+        }
+        a.hel = a.hel && !a.filnavn.empty() && !a.merke.empty();
+        ut.push_back(a);
+    }
+    mdlFileList_free(liste);
+    return ut;
+}
+
+int GGFullforAvbruttImport(const GGAvbruttImport &a, int raderLandet)
+{
+    int feil = 0, funnet = 0;
+    for (const auto &[kart, arbeid] : a.kart) {
+        if (arbeid.empty() || !Finnes(arbeid))
+            continue;
+        ++funnet;
+        if (!raderLandet) {
+            SlettFil(arbeid);
+        } else if (mdlhost_putWorkFileInPlace(arbeid.c_str(), kart.c_str()) != 0) {
+            toolSubsystem_printf("Kartfilen %s kan ikke settes p\345 plass: %s\n", kart.c_str(), std::strerror(errno));
+            feil = -1;
+        }
+    }
+    return feil != 0 ? feil : funnet;
+}
+
+void GGFjernForeldedeArbeidsfiler(void)
+{
+    std::string mappe = KartMappe();
+    MdlFindEntry *liste = nullptr;
+    int n = mappe.empty() ? 0 : mdlFileList_get(&liste, MDLHOST_FILEATTR_FILES, "*.~*", mappe.c_str());
+    for (int i = 0; i < n; ++i) {
+        std::string sti = mappe + liste[i].name;
+        // A journal waits for the run that can finish its file.
+        if (std::strstr(liste[i].name, ".zvimport.~") == nullptr && mdlhost_isStaleWorkFile(sti.c_str()))
+            SlettFil(sti);
+    }
+    mdlFileList_free(liste);
+}
+
+void GGFjernAvbruttJournal(const GGAvbruttImport &a) { SlettFil(a.journal); }
+
 // ---- the object's target ----------------------------------------------------------------
 
 namespace {
@@ -907,10 +1162,8 @@ extern "C" int AapneRiktigGeoGraphicsFil(int *ukjent)
                             EntitetForTabellnavn(GGSmal(geoProject_getMapTableName(p)).c_str()));
         kart.indeksSjekket = 1;
     }
-    if (!kart.arbeidsfil && (mdlWorkDgn_openFile(&kart.arbeidsfil, sti, 0) != 0 || !kart.arbeidsfil)) {
-        kart.arbeidsfil = 0;
+    if (!AapneArbeidskopi(n, kart))
         return Utelatt("Feil ved \xE5pning av fil: %s\n", sti);
-    }
     GiKoordinatsystem(kart.arbeidsfil);
     kart.funnet = 1;
     kart.kartIndeks = zeraGGData->kartIndeks;

@@ -8,7 +8,10 @@
 //
 // Sections: state - the register - map files and references - the project
 // opened again - feature links - finish.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,6 +46,8 @@ struct VentendePost {
     bool nyRad = false;  // appended (else it replaced the row before)
     ZeraImportRad forrige{};
     int hodeId = 0;
+    bool alle = false;     // registered with every category
+    std::string kategorier; // else their names
 };
 VentendePost ventende;
 // Whether the rows of the file finished last landed, and whether a file's
@@ -119,8 +124,75 @@ void AngreMinneRad()
         g->zeraImportRader[ventende.indeks] = ventende.forrige;
 }
 
+// Whether the waiting register row marked merke landed: 1, 0, or -1 when
+// the database cannot say.
+int RaderLandet(const std::string &merke)
+{
+    char svar[MDLDB_VALUE_SIZE] = "";
+    if (merke.empty() || !mdlhost_dbIsOpen() ||
+        mdlDB_sqlQuery(svar, ("select count(*) from ZERA_import where filnavn = " + SqlTekst(merke.c_str())).c_str()) !=
+            0)
+        return -1;
+    return std::atol(svar) > 0 ? 1 : 0;
+}
+
+// The file's map files are in place: its register row, waiting under the
+// marker merke, becomes the file's own.  The rows of the file (by its name,
+// wherever it lay) take its values and it goes, or, without such rows, it
+// takes the file's name.  One transaction; 0, or DB_FEIL (nothing changed).
+int FullforRegister(const std::string &filnavn, const std::string &merke)
+{
+    std::string m = SqlTekst(merke.c_str()), f = SqlTekst(filnavn.c_str());
+    std::string navn = NavnMedEnding(filnavn.c_str());
+    if (mdlhost_dbBegin() != 0)
+        return DB_FEIL;
+    auto verdi = [&](const char *kolonne, std::string &ut) {
+        char svar[MDLDB_VALUE_SIZE] = "";
+        bool har = mdlDB_sqlQuery(svar, (std::string("select ") + kolonne + " from ZERA_import where filnavn = " + m)
+                                            .c_str()) == 0;
+        ut = svar;
+        return har;
+    };
+    std::string antall, hodeId, alle, kategorier;
+    int feil = verdi("count(*)", antall) ? 0 : DB_FEIL;
+    if (feil == 0 && std::atol(antall.c_str()) > 0) {
+        verdi("hodeid", hodeId);
+        verdi("alle_kategorier", alle);
+        bool medKategorier = verdi("kategori_navn", kategorier);
+        char svar[MDLDB_VALUE_SIZE] = "";
+        bool finnes = mdlDB_sqlQuery(svar, ("select count(*) from ZERA_import where " + RaderForFil(navn)).c_str()) == 0 &&
+                      std::atol(svar) > 0;
+        long a = std::atol(alle.c_str()), h = std::atol(hodeId.c_str());
+        if (!finnes) {
+            feil = Send("update ZERA_import set filnavn=" + f + " where filnavn = " + m + ";");
+        } else {
+            feil = Send("update ZERA_import set filnavn=" + f + ", alle_kategorier=" + std::to_string(a) +
+                        ", kategori_navn=" + (medKategorier ? SqlTekst(kategorier.c_str()) : std::string("NULL")) +
+                        " where " + RaderForFil(navn) + ";");
+            if (feil == 0 && h > 0)
+                feil = Send("update ZERA_import set hodeid=" + std::to_string(h) + " where lower(filnavn) = " + f + ";");
+            if (feil == 0)
+                feil = Send("delete from ZERA_import where filnavn = " + m + ";");
+        }
+    }
+    if (feil != 0) {
+        mdlhost_dbRollback();
+        return DB_FEIL;
+    }
+    return mdlhost_dbCommit() == 0 ? 0 : DB_FEIL;
+}
+
 // Sends the waiting row and commits the file's rows with it; a failed
 // commit takes the row out of memory again, as it is not stored.
+//
+// The order that leaves the file whole or not there wherever a kill
+// falls: the map files' work copies committed and closed, the journal
+// written, the rows committed with the register row waiting under the
+// journal's marker, the copies renamed over their maps, the register row
+// made the file's own, the journal removed.  Before the rows' commit the
+// maps are as they were and the next run removes the copies; after it the
+// next run finds the waiting row, puts the copies still there in place
+// and registers the file.
 void FullforFil()
 {
     bool iGang = filIGang, forkast = filForkastet;
@@ -129,6 +201,7 @@ void FullforFil()
         // Not imported after all: nothing of it stays.
         GGRaderForkast();
         GGFjernLenkerTilFeiledeRader();
+        GGArbeidskopierForkast();
         GGFilensKartFullfort(0);
         mdlhost_dgnCommitCommand();
         tabellerUtdatert = tabellerUtdatert || mdlhost_dbStatementCount() != kommandoerVedStart;
@@ -136,29 +209,98 @@ void FullforFil()
         ventende = VentendePost{};
         return;
     }
-    if (ventende.aktiv && mdlhost_dbIsOpen()) {
-        GGRaderBegynn();
-        Send(ventende.sql);
-        if (ventende.hodeId > 0)
-            Send("update ZERA_import set hodeid=" + std::to_string(ventende.hodeId) +
-                 " where lower(filnavn) = " + SqlTekst(ventende.filnavn.c_str()) + ";");
+    char merke[MDLHOST_MAXFILELENGTH] = "";
+    int kartFeil = 0;
+    if (iGang && mdlhost_dbGivenUp()[0] == '\0') {
+        // Rows the database refused when they were sent lose their links
+        // in the copies before these are committed.
+        if (mdlhost_dbIsOpen())
+            mdlhost_dbFlushQueue();
+        GGFjernLenkerTilFeiledeRader();
+        kartFeil = mdlhost_dgnCommitCommand();
+        GGArbeidskopierLukk();
+        GGTestStopp("foer-journal");
+        if (kartFeil == 0 && GGSkrivJournal(ventende.aktiv ? ventende.filnavn.c_str() : "", merke, sizeof merke) != 0) {
+            toolSubsystem_printf("Journalen til kartfilene kan ikke skrives: %s\n", std::strerror(errno));
+            kartFeil = -1;
+        }
     }
-    // The map files land first, then the rows with the register row: a run
-    // killed between the two leaves map files that no maps row names, and
-    // the rerun makes those anew from the seed (AapneRiktigGeoGraphicsFil).
-    // The other way round a killed run would leave a file registered whose
-    // elements never landed.
-    int kartFeil = iGang && mdlhost_dbGivenUp()[0] == '\0' ? mdlhost_dgnCommitCommand() : 0;
+    if (ventende.aktiv && mdlhost_dbIsOpen() && kartFeil == 0) {
+        GGRaderBegynn();
+        if (merke[0]) {
+            // The row waits under the journal's marker until the map files
+            // are in place: it tells the next run that the rows landed.
+            Send("insert into ZERA_import (filnavn,hodeid,alle_kategorier,kategori_navn) values (" +
+                 SqlTekst(merke) + "," + (ventende.hodeId > 0 ? std::to_string(ventende.hodeId) : "NULL") + "," +
+                 (ventende.alle ? "1" : "0") + "," +
+                 (ventende.alle ? std::string("NULL") : SqlTekst(ventende.kategorier.c_str())) + ");");
+        } else {
+            // No map file: the elements stand in the active model, which
+            // landed with the command.
+            Send(ventende.sql);
+            if (ventende.hodeId > 0)
+                Send("update ZERA_import set hodeid=" + std::to_string(ventende.hodeId) +
+                     " where lower(filnavn) = " + SqlTekst(ventende.filnavn.c_str()) + ";");
+        }
+    }
     if (kartFeil != 0) {
         GGRaderForkast();
         toolSubsystem_printf("Kartfilene til ZERA-filen kan ikke lagres (feil %d).\n", kartFeil);
     }
+    GGTestStopp("foer-rader");
     // A database given up during the file took none of its rows, even
     // when no transaction of ours was open to fail its commit.
     bool fullfort = kartFeil == 0 && GGRaderFullfor() == 0;
     bool landet = fullfort && mdlhost_dbGivenUp()[0] == '\0';
-    if (!landet && iGang) {
-        std::string aarsak = mdlhost_dbGivenUp();
+    // A commit that failed on the way back may have landed: the waiting
+    // row says; when the database cannot say, the copies and the journal
+    // wait for the next run.
+    bool vent = false;
+    if (!fullfort && kartFeil == 0 && merke[0]) {
+        int r = RaderLandet(merke);
+        landet = r == 1;
+        vent = r < 0;
+    }
+    bool registrert = landet;
+    std::string ikkePaaPlass;
+    if (landet && merke[0]) {
+        GGTestStopp("etter-rader");
+        if (GGArbeidskopierPaaPlass() != 0) {
+            registrert = false;
+            ikkePaaPlass = "kartfilene kan ikke settes p\345 plass";
+        } else {
+            GGTestStopp("etter-kart");
+            if (FullforRegister(ventende.filnavn, merke) != 0) {
+                registrert = false;
+                char feil[512] = "";
+                mdlDB_getErrorText(feil, sizeof feil);
+                ikkePaaPlass = feil;
+            } else {
+                GGTestStopp("etter-register");
+            }
+        }
+        // Whatever did not land waits, with the journal, for the next run.
+        if (!registrert)
+            toolSubsystem_printf("Importen av %s fullf\370res ved neste import til prosjektet.\n",
+                                 ventende.filnavn.c_str());
+        GGFjernJournal(registrert ? 1 : 0);
+    } else if (landet) {
+        // No file of the register in progress: the copies go in place
+        // once the rows are in.
+        GGArbeidskopierLukk();
+        GGArbeidskopierPaaPlass();
+        GGFjernJournal(1);
+    } else if (vent) {
+        toolSubsystem_printf("Databasen kan ikke si om radene til %s ble lagret; importen fullf\370res ved neste "
+                             "import til prosjektet.\n",
+                             ventende.filnavn.c_str());
+        GGFjernJournal(0);
+    } else {
+        GGArbeidskopierForkast();
+    }
+    bool feilet = !registrert;
+    if (feilet && iGang) {
+        std::string aarsak = ikkePaaPlass.empty() ? mdlhost_dbGivenUp() : ikkePaaPlass;
         if (aarsak.empty()) {
             char feil[512] = "";
             mdlDB_getErrorText(feil, sizeof feil);
@@ -176,7 +318,7 @@ void FullforFil()
             Rapport("\nFeil! Radene til ZERA-filen ble ikke lagret i prosjektet (" + aarsak +
                     "); filen er ikke importert.\n");
     }
-    if (!landet)
+    if (feilet)
         tabellerUtdatert = true;
     GGFjernLenkerTilFeiledeRader();
     GGFilensKartFullfort(landet || !iGang ? 1 : 0);
@@ -185,11 +327,53 @@ void FullforFil()
     // of a file that landed go with it.
     if (iGang)
         mdlhost_dgnCommitCommand();
-    filLandet = landet || !iGang;
+    filLandet = registrert || !iGang;
     ventende = VentendePost{};
 }
 
+// Finishes what runs killed while their files landed left in the map
+// folder: a journal whose waiting register row landed has its copies put
+// in place and its file registered; one whose row did not has its copies
+// removed.  Then what killed runs left besides goes.
+void FullforAvbrutteImporter()
+{
+    bool venter = false;
+    for (const GGAvbruttImport &a : GGFinnAvbrutteImporter()) {
+        int landet = a.hel ? RaderLandet(a.merke) : 0;
+        // The database cannot say: the journal waits for a run that can.
+        int kopier = landet < 0 ? -1 : GGFullforAvbruttImport(a, landet);
+        if (kopier < 0 || (landet && FullforRegister(a.filnavn, a.merke) != 0)) {
+            venter = true;
+            continue;
+        }
+        GGFjernAvbruttJournal(a);
+        tabellerUtdatert = true;
+        // Killed after its register row landed: the file was whole.
+        if (!landet && kopier == 0)
+            continue;
+        std::string tekst = landet ? "Importen av " + a.filnavn +
+                                         " ble avbrutt etter at radene var lagret; kartfilene er satt p\345 plass og "
+                                         "filen er registrert."
+                                   : "Importen av " + a.filnavn +
+                                         " ble avbrutt f\370r radene var lagret; arbeidsfilene er fjernet.";
+        if (Batch())
+            Rapport("\n" + tekst + "\n");
+        else
+            toolSubsystem_printf("%s\n", tekst.c_str());
+    }
+    // The copies a waiting journal names stay with it.
+    if (!venter)
+        GGFjernForeldedeArbeidsfiler();
+}
+
 } // namespace
+
+void GGTestStopp(const char *punkt)
+{
+    char verdi[64] = "";
+    if (mdlSystem_getCfgVar(verdi, "ZVZERA_TESTSTOPP", sizeof verdi) == 0 && std::strcmp(verdi, punkt) == 0)
+        std::raise(SIGKILL);
+}
 
 bool KategoriIListe(const char *liste, const char *navn)
 {
@@ -236,6 +420,7 @@ int KlargjorGGImport(void)
             zvlibError_msgBoxPrintf(BOKS_FEIL, "Databasen %s kan ikke skrives til; ingenting er importert.", navn);
         return UTELAT;
     }
+    FullforAvbrutteImporter();
     FinnOdbcDatabaseFil(d->odbcFil);
     if (ggLagredeElementer)
         mdlDArray_destroy(ggLagredeElementer);
@@ -366,6 +551,8 @@ int LagreZeraImportPost(void)
         }
     }
     ventende.aktiv = true;
+    ventende.alle = alle;
+    ventende.kategorier = kategorier;
     ventende.sql = sql;
     ventende.filnavn = ny.filnavn;
     filIGang = true;
@@ -409,6 +596,10 @@ extern "C" void OppdaterGGRefFiler(int kunReferanser)
         return;
     for (int i = 0; i < g->antallKartFiler && i < 256; ++i) {
         ggKartFil &k = g->kartFiler[i];
+        // A work copy stays open until its file lands: the elements
+        // written so far are read in it, not through the map's reference.
+        if (GGHarArbeidskopi(i))
+            continue;
         if (k.arbeidsfil) {
             mdlWorkDgn_closeFile(k.arbeidsfil);
             if (!kunReferanser) {

@@ -199,8 +199,11 @@ int SkrivGGElementTilFil(MSElementDescr *beskrivelse)
         mdlElmdscr_display(beskrivelse, modell, 0);
     // Areas and traces find lines and arcs through the index; points are
     // never referred to.
-    if (Elm.type > ZERA_SVERM)
-        LeggTilElementIndeks(pos, modell);
+    // A map's elements are read in its work copy until the file lands.
+    if (Elm.type > ZERA_SVERM) {
+        DgnModelRefP kopi = aktiv ? 0 : GGArbeidskopiModell(zeraGGData->gjeldendeKartFil);
+        LeggTilElementIndeks(pos, kopi ? kopi : modell);
+    }
     if (nyeFeatures.antall > 0) {
         nyeFeatures.filPosisjon = static_cast<int32_t>(pos);
         nyeFeatures.kartFil = aktiv ? -1 : zeraGGData->gjeldendeKartFil;

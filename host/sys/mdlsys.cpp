@@ -90,6 +90,26 @@ std::string mdlhost::temporaryBeside(const std::string &path)
     return path + ".~" + std::to_string((long)getpid()) + "-" + std::to_string(++temporaryCounter);
 }
 
+namespace {
+
+// The process whose temporary name is: the number after the first ".~"
+// that a '-' follows; 0 when name is none.
+long temporaryOwner(std::string_view name)
+{
+    for (size_t at = name.find(".~"); at != std::string_view::npos; at = name.find(".~", at + 2)) {
+        std::string rest(name.substr(at + 2));
+        char *end = nullptr;
+        long pid = strtol(rest.c_str(), &end, 10);
+        if (pid > 0 && end != rest.c_str() && *end == '-' && rest[0] >= '0' && rest[0] <= '9')
+            return pid;
+    }
+    return 0;
+}
+
+bool processGone(long pid) { return pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
+
+} // namespace
+
 void mdlhost::removeStaleTemporaries(const std::string &path)
 {
     size_t slash = path.rfind('/');
@@ -252,6 +272,41 @@ char *mdlhost_mapPath(char *out, size_t outSize, const char *name)
         return out;
     mdlhost::copyWhole(out, outSize, mdlhost::mappedPath(name));
     return out;
+}
+
+char *mdlhost_workFileName(char *out, size_t outSize, const char *path)
+{
+    if (out == nullptr || outSize == 0)
+        return out;
+    out[0] = '\0';
+    if (path == nullptr || path[0] == '\0')
+        return out;
+    // The suffix is added to the name as the caller wrote it: a drive or a
+    // '\' stays what it was.
+    mdlhost::copyWhole(out, outSize, mdlhost::temporaryBeside(path));
+    return out;
+}
+
+int mdlhost_isStaleWorkFile(const char *name)
+{
+    if (name == nullptr)
+        return 0;
+    std::string_view n(name);
+    size_t slash = n.find_last_of("/\\");
+    return processGone(temporaryOwner(slash == std::string_view::npos ? n : n.substr(slash + 1))) ? 1 : 0;
+}
+
+int mdlhost_putWorkFileInPlace(const char *work, const char *target)
+{
+    if (work == nullptr || target == nullptr || work[0] == '\0' || target[0] == '\0') {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string from = mdlhost::mappedPath(work), to = mdlhost::mappedPath(target);
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return -1;
+    mdlhost::syncDirectoryOf(to);
+    return 0;
 }
 
 FILE *dlmSystem_mdlFopen(const char *name, const char *mode)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -311,6 +312,50 @@ TEST_F(SysFileTest, AFailedWriteLeavesThePreviousFileWhole)
     fp = dlmSystem_mdlFopen("/dev/null", "w");
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(dlmSystem_mdlFclose(fp), 0);
+}
+
+// A work file is named beside its target for this process, goes in place
+// whole, and counts as stale only when its process no longer runs.
+TEST_F(SysFileTest, AWorkFileGoesInPlaceAndAKilledRunsOneIsStale)
+{
+    std::string path = dir_ + "/kart.veg";
+    std::ofstream(path) << "previous";
+    char arbeid[512];
+    ASSERT_NE(mdlhost_workFileName(arbeid, sizeof arbeid, path.c_str())[0], '\0');
+    EXPECT_EQ(std::string(arbeid).rfind(path + ".~" + std::to_string(getpid()) + "-", 0), 0u) << arbeid;
+    char annen[512];
+    mdlhost_workFileName(annen, sizeof annen, path.c_str());
+    EXPECT_STRNE(arbeid, annen);
+    char kort[8];
+    EXPECT_STREQ(mdlhost_workFileName(kort, sizeof kort, path.c_str()), "");
+    std::ofstream(arbeid) << "new";
+    EXPECT_EQ(mdlhost_isStaleWorkFile(arbeid), 0) << "this process runs";
+    EXPECT_EQ(mdlhost_putWorkFileInPlace(arbeid, path.c_str()), 0);
+    EXPECT_EQ(readAll(path), "new");
+    EXPECT_FALSE(fs::exists(arbeid));
+    EXPECT_NE(mdlhost_putWorkFileInPlace(arbeid, path.c_str()), 0) << "it is gone";
+
+    // A process that ended: what it left beside a file is stale, also a
+    // copy's temporary beside its work file.
+    pid_t barn = fork();
+    ASSERT_GE(barn, 0);
+    if (barn == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(barn, nullptr, 0), barn);
+    std::string doed = ".~" + std::to_string(barn) + "-3";
+    struct {
+        std::string navn;
+        int foreldet;
+    } tilfeller[] = {{path + doed, 1},
+                     {path + doed + ".~" + std::to_string(barn) + "-4", 1},
+                     {"kart.veg" + doed, 1},
+                     {path, 0},
+                     {path + ".~", 0},
+                     {path + ".~x-1", 0},
+                     {path + ".~" + std::to_string(getpid()) + "-1", 0}};
+    for (const auto &t : tilfeller)
+        EXPECT_EQ(mdlhost_isStaleWorkFile(t.navn.c_str()), t.foreldet) << t.navn;
+    EXPECT_EQ(mdlhost_isStaleWorkFile(nullptr), 0);
 }
 
 // A scratch file is not synced, but still replaces its file whole.

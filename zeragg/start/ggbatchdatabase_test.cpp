@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,45 @@ class GGBatchDatabase : public frametest::FrameTest, public ::testing::WithParam
         }
         mdlWorkDgn_closeFile(m);
         return n;
+    }
+    // The objekt rows linked by the elements of a map file, once per link.
+    std::multiset<long> lenker(const char *kart)
+    {
+        std::multiset<long> ut;
+        DgnModelRefP m = 0;
+        if (mdlWorkDgn_openFile(&m, path(std::string("kart/") + kart).c_str(), 1) != 0 || !m)
+            return ut;
+        static uint16_t ord[MAX_ELEMENT_WORDS];
+        for (uint32_t pos = 1; pos < mdlModelRef_getEof(m); ++pos) {
+            MSElementDescr *d = nullptr;
+            int n = 0;
+            DatabaseLink *l = nullptr;
+            int antallLenker = 0;
+            if (mdlWorkDgn_read(&d, pos, m) != 0 && d && mdlElement_extractAttributes(&n, ord, MAX_ELEMENT_WORDS, &d->el) == 0 &&
+                mdlMap_allDBMslinks(ord, n, &l, &antallLenker) == 0)
+                for (int i = 0; i < antallLenker; ++i)
+                    if (l[i].entityNumber == 10)
+                        ut.insert(l[i].mslink);
+            dlmSystem_mdlFree(l);
+            mdlElmdscr_freeAll(&d);
+        }
+        mdlWorkDgn_closeFile(m);
+        return ut;
+    }
+    // The objekt rows of a map.
+    std::multiset<long> mslinker(const char *kart)
+    {
+        std::multiset<long> ut;
+        EXPECT_EQ(mdlhost_dbOpen(prosjekt_.c_str()), 0);
+        std::string s = std::string("select o.mslink from objekt o, maps m where o.mapid = m.mslink and m.mapname = '") +
+                        kart + "'";
+        EXPECT_EQ(mdlDB_openCursor(s.c_str()), 0) << s;
+        MS_SQLDA r{};
+        while (mdlDB_fetchRow(&r) == 0)
+            ut.insert(r.values[0] ? std::atol(r.values[0]) : -1);
+        mdlDB_closeCursor();
+        mdlhost_dbClose();
+        return ut;
     }
     int kjoer(std::initializer_list<std::string> keyins)
     {
@@ -314,12 +355,17 @@ TEST_P(GGBatchDatabase, AJobKilledAnywhereLeavesEachFileWholeOrNotThereAndTheRer
         usleep(static_cast<useconds_t>(900000 + 1000000 * runde));
         kill(barn, SIGKILL);
         waitpid(barn, nullptr, 0);
-        // Whole or not there, wherever the kill fell.
+        // Whole or not there, wherever the kill fell; a file caught while
+        // it landed has its journal beside its maps, which the rerun
+        // finishes.
         for (const Fil &f : filer) {
             std::string navn = "k" + std::to_string(runde) + f.navn;
             bool registrert = tall("select count(*) from zera_import where filnavn like '%" + navn + ".zer'") > 0;
+            bool landes = false;
+            for (const auto &e : fs::directory_iterator(path("kart")))
+                landes = landes || e.path().filename().string().rfind(navn + ".zvimport.~", 0) == 0;
             for (auto [ending, antall] : {std::pair{".veg", f.veg}, std::pair{".byg", f.byg}}) {
-                if (antall == 0)
+                if (antall == 0 || landes)
                     continue;
                 std::string kart = navn + ending;
                 bool kjent = tall("select count(*) from maps where mapname = '" + kart + "'") > 0;
@@ -348,6 +394,77 @@ TEST_P(GGBatchDatabase, AJobKilledAnywhereLeavesEachFileWholeOrNotThereAndTheRer
             }
         }
     }
+}
+
+// A file adding elements to map files that hold another file's elements
+// (delivery names longer than the project's map names, cut to one map
+// name) is killed at each point of its landing: before the work copies'
+// journal, before the rows' commit, between the commit and the copies put
+// in place, between two of them, before the register row and after it.
+// The rerun mends each to the same project: every element once with its
+// row, every row linked by exactly one element, each file registered once,
+// nothing left beside the maps.
+TEST_P(GGBatchDatabase, AFileKilledAtEachPointOfItsLandingIsMendedByTheRerunToOneCopy)
+{
+    if (!lagProsjekt())
+        return;
+    // Map names of 10 characters: "r1levering1" and "r1levering2" share
+    // the maps r1levering.veg and r1levering.byg.
+    sql({"drop table maps", "create table maps (mslink integer primary key, category integer, mapname varchar(14))"});
+    const char *punkter[] = {"foer-journal", "foer-rader", "etter-rader", "mellom-kart", "etter-kart",
+                             "etter-register"};
+    auto levering = [&](int runde, int nr, int veg) {
+        std::string a = kurve(1, "3001", nr);
+        for (int i = 0; i < veg; ++i)
+            a += kurve(10 + i, "7001", 100 * nr + i);
+        std::string navn = "r" + std::to_string(runde) + "levering" + std::to_string(nr);
+        writeFile("zer/" + navn + ".zer", zera(a));
+        return navn;
+    };
+    auto jobbFor = [&](const std::string &jobbnavn, const std::vector<std::string> &filer) {
+        std::string liste;
+        for (const std::string &f : filer)
+            liste += "Filnavn: * " + f + ".zer\n";
+        writeFile(jobbnavn, "Type: IMPORT\nTemafil: " + path("tema.tem") + "\nSeedfil: " + path("seed.dgn") +
+                                "\nZERA-dir: " + path("zer") + "/\nDGN-dir: " + path("dgn") + "/\n" + liste);
+        return "mdl load zvzera MS_INITAPPS -i" + path(jobbnavn) + " -i" + path(jobbnavn + ".rep");
+    };
+    // The first delivery of every round stands before the kills.
+    std::vector<std::string> forste, andre;
+    for (int r = 0; r < 6; ++r)
+        forste.push_back(levering(r, 1, 20));
+    ASSERT_EQ(kjoer({jobbFor("forste.job", forste)}), 0) << lesAlt(path("err.txt"));
+    for (int r = 0; r < 6; ++r) {
+        andre.push_back(levering(r, 2, 30));
+        ASSERT_EQ(elementer(("r" + std::to_string(r) + "levering.veg").c_str()), 20);
+        setenv("ZVZERA_TESTSTOPP", punkter[r], 1);
+        int drept = kjoer({jobbFor("andre" + std::to_string(r) + ".job", {andre.back()})});
+        unsetenv("ZVZERA_TESTSTOPP");
+        EXPECT_NE(drept, 0) << punkter[r] << ": the job ran through\n" << lesAlt(path("err.txt"));
+    }
+
+    // One rerun of the killed deliveries mends what each kill left.
+    ASSERT_EQ(kjoer({jobbFor("igjen.job", andre)}), 0) << lesAlt(path("err.txt"));
+    std::string rapport = lesAlt(path("igjen.job.rep"));
+    for (int r = 0; r < 6; ++r) {
+        std::string kart = "r" + std::to_string(r) + "levering";
+        for (const std::string &f : {forste[size_t(r)], andre[size_t(r)]})
+            EXPECT_EQ(tall("select count(*) from zera_import where filnavn like '%" + f + ".zer'"), 1)
+                << punkter[r] << " " << f << "\n" << rapport;
+        for (auto [ending, antall] : {std::pair{".veg", 50L}, std::pair{".byg", 2L}}) {
+            std::string k = kart + ending;
+            EXPECT_EQ(tall("select count(*) from maps where mapname = '" + k + "'"), 1) << punkter[r] << " " << k;
+            EXPECT_EQ(rader(k.c_str()), antall) << punkter[r] << " " << k << "\n" << rapport;
+            EXPECT_EQ(elementer(k.c_str()), antall) << punkter[r] << " " << k << "\n" << rapport;
+            // Each row linked by one element, each element linking a row.
+            std::multiset<long> lenket = lenker(k.c_str()), radene = mslinker(k.c_str());
+            EXPECT_EQ(lenket, radene) << punkter[r] << " " << k;
+        }
+    }
+    // No register row waits, and nothing of the killed runs is left.
+    EXPECT_EQ(tall("select count(*) from zera_import"), 12);
+    for (const auto &e : fs::directory_iterator(path("kart")))
+        EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
 }
 
 // A project that cannot be opened (a SQLite file in a folder that is not

@@ -73,6 +73,8 @@ constexpr const char *TEMAER = "Valgkretsgrense;0;FKB;L;Valgkretsgrense;2;1;0;0;
 
 class Leveranse : public frametest::FrameTest, public ::testing::WithParamInterface<const char *> {
   protected:
+    // The theme table the project is made from.
+    virtual const char *temaer() const { return TEMAER; }
     void SetUp() override
     {
         FrameTest::SetUp();
@@ -80,7 +82,7 @@ class Leveranse : public frametest::FrameTest, public ::testing::WithParamInterf
             fs::create_directories(path(d));
         DBTEST_OPEN(db_, GetParam());
         mdlhost_dbClose();
-        writeFile("tema.tem", TEMAER);
+        writeFile("tema.tem", temaer());
         DPoint3d origo{0, 0, 0};
         ASSERT_EQ(mdlhost_dgnCreateFile(path("seed.dgn").c_str(), 0, 1000.0, "m", &origo), 0);
         writeFile("host.cfg", "MS_MDL = " + appPath("gis") + "\nMDLHOST_GISPROJECT = " + db_.name() +
@@ -312,5 +314,77 @@ TEST_P(Leveranse, TheExportCommandGivesBackWhatTheImportStored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Leveranse, ::testing::ValuesIn(dbtesting::kBackends));
+
+// A zoning plan: land-use areas that tile the plan, and zones that lie
+// over them, partly over two, wholly inside one, or on one's own ring.
+class Reguleringsplan : public Leveranse {
+  protected:
+    const char *temaer() const override
+    {
+        return "Formaalsgrense;0;FKB;L;Formaalsgrense;2;1;0;0;0;0;KRYSS;1;1;0\n"
+               "Arealformaal;0;FKB;F;Arealformaal;3;1;0;0;0;0;KRYSS;1;1;0\n"
+               "Sonegrense;0;FKB;L;Sonegrense;4;1;0;0;0;0;KRYSS;1;1;0\n"
+               "Hensynssone;0;FKB;F;Hensynssone;5;1;0;0;0;0;KRYSS;1;1;0\n";
+    }
+    static std::string flate(int serie, const char *objtype, const char *formaal, const char *ref, const char *punkt)
+    {
+        return ".FLATE " + std::to_string(serie) + ":\n..OBJTYPE " + objtype + "\n..FORMAAL " + formaal +
+               "\n..REF " + ref + "\n..N\xD8\n" + punkt + "\n";
+    }
+    static std::string plan()
+    {
+        return hode(4, "Reguleringsplan") +
+               // Two land-use areas sharing the boundary 2.
+               grense(1, "Formaalsgrense", "0 0\n0 1000\n") + grense(2, "Formaalsgrense", "0 1000\n1000 1000\n") +
+               grense(3, "Formaalsgrense", "1000 1000\n1000 0\n") + grense(4, "Formaalsgrense", "1000 0\n0 0\n") +
+               grense(5, "Formaalsgrense", "0 1000\n0 2000\n") + grense(6, "Formaalsgrense", "0 2000\n1000 2000\n") +
+               grense(7, "Formaalsgrense", "1000 2000\n1000 1000\n") +
+               // A zone over both, one inside the first, one on the
+               // second's own ring.
+               grense(11, "Sonegrense", "500 500\n500 1500\n") + grense(12, "Sonegrense", "500 1500\n1500 1500\n") +
+               grense(13, "Sonegrense", "1500 1500\n1500 500\n") + grense(14, "Sonegrense", "1500 500\n500 500\n") +
+               grense(15, "Sonegrense", "100 100\n100 300\n") + grense(16, "Sonegrense", "100 300\n300 300\n") +
+               grense(17, "Sonegrense", "300 300\n300 100\n") + grense(18, "Sonegrense", "300 100\n100 100\n") +
+               // The zones first, as a plan's file may have them: their
+               // points come before the points of the areas they lie in.
+               flate(21, "Hensynssone", "Flomfare", ":11 :12 :13 :14", "600 600") +
+               flate(22, "Hensynssone", "Kulturmilj\xF8", ":15 :16 :17 :18", "200 200") +
+               flate(23, "Hensynssone", "Stille omr\xE5" "de", ":5 :6 :7 :-2", "900 1900") +
+               flate(24, "Arealformaal", "Bolig", ":1 :2 :3 :4", "50 50") +
+               flate(25, "Arealformaal", "Friomr\xE5" "de", ":5 :6 :7 :-2", "950 1950") + ".SLUTT\n";
+    }
+};
+
+// The plan's areas come back through the export command each once, with
+// their own references: a zone whose point comes first and lies in the
+// land-use area under it is not written again for that area's built ring.
+TEST_P(Reguleringsplan, OverlappingAreasComeBackEachOnce)
+{
+    writeFile("zer/plan.zer", plan());
+    ASSERT_EQ(kjoer({importjobb("j.job", "Filnavn: * plan.zer\n")}), 0) << lesAlt(path("err.txt"));
+    ASSERT_NE(lesAlt(path("j.job.rep")).find("1 ZERA-filer er importert"), std::string::npos)
+        << lesAlt(path("j.job.rep"));
+    ASSERT_EQ(kjoer({"design open " + path("dgn/plan.dgn"), "mdl load zvzera",
+                     "answer modal 14 set OptionButton 12 1; select OptionButton 11 0; ok", "zvzera gg hent hode",
+                     "fence points -1,-1 30,-1 30,30 -1,30", "answer file " + path("ut/plan.zer"),
+                     "answer modal 3 ok", "zvzera eksport", "zvzera avslutt"}),
+              0)
+        << lesAlt(path("err.txt"));
+    std::string ut = lesAlt(path("ut/plan.zer"));
+    ASSERT_FALSE(ut.empty()) << lesAlt(path("out.txt"));
+    EXPECT_EQ(antall(ut, "\n.FLATE "), 5) << ut;
+    EXPECT_EQ(antall(ut, "..OBJTYPE Arealformaal\n"), 2) << ut;
+    EXPECT_EQ(antall(ut, "..OBJTYPE Hensynssone\n"), 3) << ut;
+    for (const char *formaal : {"Bolig", "Friomr\xE5" "de", "Flomfare", "Kulturmilj\xF8", "Stille omr\xE5" "de"})
+        EXPECT_EQ(antall(ut, std::string("..FORMAAL ") + formaal + "\n"), 1) << formaal << "\n" << ut;
+    // The boundaries are written in file order, the land-use lines 1 to 7
+    // and the zones' lines 8 to 15: each area refers to its own ring.
+    for (const char *flate : {"..FORMAAL Bolig\n..REF :1 :2 :3 :4\n", "..FORMAAL Flomfare\n..REF :8 :9 :10 :11\n",
+                              "..FORMAAL Kulturmilj\xF8\n..REF :12 :13 :14 :15\n"})
+        EXPECT_NE(ut.find(flate), std::string::npos) << flate << ut;
+    EXPECT_EQ(antall(ut, "\n.PUNKT "), 0) << ut;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Reguleringsplan, ::testing::ValuesIn(dbtesting::kBackends));
 
 } // namespace

@@ -172,6 +172,20 @@ MDLHOST_API int mdlFile_copy(const char *dst, const char *src);
    missing seed, a folder that cannot be written). */
 MDLHOST_API int mdlFile_create(const char *fileName, const char *seedFile);
 
+/* Work files: a file made beside its target and put in its place once the
+   work is whole, so that a failed or killed run leaves the target as it
+   was.  mdlhost_workFileName gives a name beside path (path with
+   ".~<process>-<n>" added, no other process or call gets it) in out
+   (outSize bytes); out, or "" when it does not fit. */
+MDLHOST_API char *mdlhost_workFileName(char *out, size_t outSize, const char *path);
+/* 1 when name is a work file (or a temporary of a whole-file write or a
+   copy) of a process that no longer runs: what a killed run left; else 0. */
+MDLHOST_API int mdlhost_isStaleWorkFile(const char *name);
+/* Renames work over target (names as for dlmSystem_mdlFopen) and syncs the
+   folder, so that the rename survives a crash.  0, or -1 with errno set
+   (work and target as they were). */
+MDLHOST_API int mdlhost_putWorkFileInPlace(const char *work, const char *target);
+
 /* --- listing directories ---------------------------------------------------
    mdlFileList_get lists one directory (null or "": the current one; names
    as for dlmSystem_mdlFopen).  attributes chooses what is listed, groups in
