@@ -16,8 +16,11 @@ function(zera_add_tests)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_include_directories(${name} PRIVATE ${T_INCLUDES})
-    # The host's test main starts the host before the tests.
-    target_link_libraries(${name} PRIVATE ${T_LIBS} mdlhost_test_main)
+    # The host's test main starts the host before the tests; it comes first
+    # on the link line so that the host linked after it gives
+    # mdlhost_initialize (a shared host before it would be dropped as
+    # unneeded where the test itself calls no host function).
+    target_link_libraries(${name} PRIVATE mdlhost_test_main ${T_LIBS})
     # The host's test fixtures (<floor>/testing/*.h) serve every
     # deliverable's tests.
     if(TARGET mdlhost_testing)
