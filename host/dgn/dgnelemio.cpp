@@ -241,6 +241,24 @@ bool verticesComeBack(const Model &m, const MSElementDescr *dscr, const Feature 
            memcmp(back.data(), l.vertice, back.size()) == 0;
 }
 
+// Encodes dscr as m's file stores it: its feature (a one-row file) into
+// rowFeature and its record into rowRecord, empty when it cannot be stored.
+void encodeRow(Model &m, const MSElementDescr *dscr)
+{
+    DgnFile &f = *m.file;
+    if (f.oneRow)
+        featureOf(m, dscr, rowFeature);
+    // Copied, not moved in: moving an empty result in would drop the kept
+    // buffer's room at every element that is no tag record.
+    std::vector<uint8_t> tags = storedTagRecord(f, dscr);
+    if (!tags.empty())
+        rowRecord.assign(tags.begin(), tags.end());
+    else
+        serializeDescrInto(rowRecord, dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
+                           f.layout >= kPackedLayout,
+                           f.oneRow && f.layout >= kPackedLayout && verticesComeBack(m, dscr, rowFeature));
+}
+
 // --- rows -------------------------------------------------------------------------
 
 struct RowRead {
@@ -658,15 +676,9 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     f.dirty = true;
     DRange3d range;
     bool hasRange = isGraphic(elementType(&dscr->el)) && descrRange(dscr, &range) == 0;
-    Feature &feature = rowFeature;
-    if (f.oneRow)
-        featureOf(*m, dscr, feature);
-    std::vector<uint8_t> &bytes = rowRecord;
-    bytes = storedTagRecord(f, dscr);
-    if (bytes.empty())
-        serializeDescrInto(bytes, dscr, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
-                           f.layout >= kPackedLayout,
-                           f.oneRow && f.layout >= kPackedLayout && verticesComeBack(*m, dscr, feature));
+    encodeRow(*m, dscr);
+    const Feature &feature = rowFeature;
+    const std::vector<uint8_t> &bytes = rowRecord;
     sqlite3_stmt *s = fileStatement(f, f.oneRow ? kInsertOneRow : kInsertRecord);
     int error = bytes.empty() ? DGNERR_BADELEMENT : s == nullptr ? mdlErrno : 0;
     if (error == 0) {
@@ -784,15 +796,9 @@ uint32_t rewriteTree(DgnModelRefP handle, MSElementDescr *tree, uint32_t pos, bo
     f.dirty = true; // ids of new components, the position moved to
     DRange3d range;
     bool hasRange = isGraphic(elementType(&write->el)) && descrRange(write, &range) == 0;
-    Feature &feature = rowFeature;
-    if (f.oneRow)
-        featureOf(*m, write, feature);
-    std::vector<uint8_t> &bytes = rowRecord;
-    bytes = storedTagRecord(f, write);
-    if (bytes.empty())
-        serializeDescrInto(bytes, write, f.layout >= kTagGroupLayout, f.layout >= kNearWholeLayout,
-                           f.layout >= kPackedLayout,
-                           f.oneRow && f.layout >= kPackedLayout && verticesComeBack(*m, write, feature));
+    encodeRow(*m, write);
+    const Feature &feature = rowFeature;
+    const std::vector<uint8_t> &bytes = rowRecord;
     sqlite3_stmt *s = fileStatement(f, f.oneRow ? kUpdateOneRow : kUpdateRecord);
     int error = bytes.empty() ? DGNERR_BADELEMENT : s == nullptr ? mdlErrno : 0;
     if (error == 0) {
@@ -1356,12 +1362,8 @@ int mdlSystem_compressDgnFile(void)
     if (!w.ok())
         return w.error();
     std::vector<int64_t> models;
-    sqlite3_stmt *s = fileStatement(f, "SELECT id FROM dgn_models ORDER BY id");
-    if (s == nullptr)
+    if (!modelIds(f, models))
         return w.fail(mdlErrno);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        models.push_back(sqlite3_column_int64(s, 0));
-    sqlite3_reset(s);
     std::vector<std::string> steps = {"DELETE FROM dgn_elements WHERE deleted <> 0"};
     // A file of one row an element has no feature rows of its own.
     for (int64_t id : f.oneRow ? std::vector<int64_t>{} : models) // rows left by an older writer
@@ -1388,7 +1390,7 @@ int mdlSystem_compressDgnFile(void)
         if (rc != SQLITE_OK)
             return w.fail(storeError(rc));
     }
-    s = fileStatement(f, "SELECT count(*) FROM dgn_elements");
+    sqlite3_stmt *s = fileStatement(f, "SELECT count(*) FROM dgn_elements");
     if (s == nullptr)
         return w.fail(mdlErrno);
     int64_t count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;

@@ -1160,6 +1160,18 @@ int requireLayout(DgnModelRefP model, int layout)
 
 void forgetStatements(DgnFile &file, const std::string &table);
 
+// The ids of f's models in rising order; false with mdlErrno set.
+bool modelIds(DgnFile &f, std::vector<int64_t> &ids)
+{
+    sqlite3_stmt *s = fileStatement(f, "SELECT id FROM dgn_models ORDER BY id");
+    if (s == nullptr)
+        return false;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_reset(s);
+    return true;
+}
+
 int requireOneRow(DgnModelRefP model)
 {
     Model *m = needModel(model);
@@ -1179,12 +1191,8 @@ int requireOneRow(DgnModelRefP model)
     if (!w.ok())
         return w.error();
     std::vector<int64_t> models;
-    sqlite3_stmt *s = fileStatement(f, "SELECT id FROM dgn_models ORDER BY id");
-    if (s == nullptr)
+    if (!modelIds(f, models))
         return w.fail(mdlErrno);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        models.push_back(sqlite3_column_int64(s, 0));
-    sqlite3_reset(s);
     forgetStatements(f, "dgn_elements");
     std::vector<std::string> steps = {"DROP TABLE dgn_elements", kElementsTable};
     if (models.size() > 1)

@@ -151,6 +151,8 @@ void endRead(DgnFile &file);
 // Runs sql without results; a SQLite result code.
 int exec(DgnFile &file, const char *sql);
 
+// The ids of f's models in rising order; false with mdlErrno set.
+bool modelIds(DgnFile &f, std::vector<int64_t> &ids);
 // Raises the layout number of model's file to layout (never lowers it), in
 // the write that needs it; 0 or the error.
 int requireLayout(DgnModelRefP model, int layout);
