@@ -25,40 +25,14 @@
 #include "dgn/mdlcell.h"
 #include "dgn/mdldgn.h"
 #include "frame_testing.h"
+#include "ggstart_testing.h"
 #include "gis/mdlgis.h"
 
 namespace fs = std::filesystem;
 
+using namespace ggstart;
+
 namespace {
-
-std::string lesAlt(const std::string &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string kurve(int serie, const char *tema, int n)
-{
-    return ".KURVE " + std::to_string(serie) + ":\n..LTEMA " + tema + "\n..N\xD8H\n" + std::to_string(660000000 + n) +
-           " 50000000 1000\n" + std::to_string(660001000 + n) + " 50001000 1000\n";
-}
-
-std::string zera(const std::string &objekter)
-{
-    return ".HODE\n..TEGNSETT ISO8859-1\n..TRANSPAR\n...KOORDSYS 22\n...ORIGO-N\xD8 0 0\n...ENHET 0.01\n"
-           "..OMR\xC5" "DE\n...MIN-N\xD8 6600000 500000\n...MAX-N\xD8 6601000 501000\n..ZERA-NIV\xC5 3\n" +
-           objekter + ".SLUTT\n";
-}
-
-size_t antall(const std::string &tekst, const std::string &del)
-{
-    size_t n = 0;
-    for (size_t at = tekst.find(del); at != std::string::npos; at = tekst.find(del, at + 1))
-        ++n;
-    return n;
-}
 
 class GGBatchDatabase : public frametest::FrameTest, public ::testing::WithParamInterface<const char *> {
   protected:
@@ -251,7 +225,7 @@ TEST_P(GGBatchDatabase, AFileWhoseRowsDidNotLandIsNotImportedAndTheRerunStoresIt
         EXPECT_NE(rapport.find("Databasen tar ikke imot rader"), std::string::npos) << "b.zer refused\n" << rapport;
     }
     // A line per cause, not per row; the counts say how many.
-    EXPECT_LT(antall(tekst, "Error in command: "), 5u) << tekst;
+    EXPECT_LT(antall(tekst, "Error in command: "), 5) << tekst;
     EXPECT_NE(tekst.find("in all)"), std::string::npos) << tekst;
     // Nothing of a.zer: no maps, rows, register row or map files.
     EXPECT_EQ(tall("select count(*) from maps where mapname like 'a.%'"), 0);

@@ -25,27 +25,14 @@
 #include "dgn/mdlelem.h"
 #include "dgn/mdlscan.h"
 #include "frame_testing.h"
+#include "ggstart_testing.h"
 #include "gis/mdlgis.h"
 
 namespace fs = std::filesystem;
 
+using namespace ggstart;
+
 namespace {
-
-std::string lesAlt(const std::string &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int antall(const std::string &tekst, const std::string &del)
-{
-    int n = 0;
-    for (size_t p = tekst.find(del); p != std::string::npos; p = tekst.find(del, p + 1))
-        ++n;
-    return n;
-}
 
 // The head of a delivery: ISO 8859-1, unit 0.01, a map id of several words.
 std::string hode(int nivaa, const char *kartid = "\"Eksempel \xD8vre S\xE6ter\"")
