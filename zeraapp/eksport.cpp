@@ -1479,8 +1479,7 @@ int SkrivZeraElement(MSElement *el, DgnModelRefP model, uint32_t filePos, int ty
             for (int r = 0; r < rader; r++)
                 if (strcmp(Mstemtab.tema[r], Elm.theme[0]) == 0 && bokstav != nullptr &&
                     strcmp(Mstemtab.datatype[r], bokstav) == 0) {
-                    snprintf(Elm.objtype, sizeof Elm.objtype, "%.*s", int(sizeof Elm.objtype - 1),
-                             Mstemtab.objtype[r]);
+                    zvlib::copyText(Elm.objtype, Mstemtab.objtype[r]);
                     break;
                 }
         }

@@ -843,7 +843,10 @@ void LesZeraTagger(const MSElement *element)
     if (element == nullptr || tabell.empty() || mdlTag_getElementTags(&tagger.d, &antall, element, AKTIV_MODELL) != 0)
         return;
     std::vector<Samlet> samlet;
-    auto tv = std::make_unique<DgnTagValue>();
+    // Most elements of a large design carry no tags: no value buffer then.
+    std::unique_ptr<DgnTagValue> tv;
+    if (tagger.d != nullptr)
+        tv = std::make_unique<DgnTagValue>();
     char16_t sett[MDLHOST_MAX_TAGNAME + 1], tag[MDLHOST_MAX_TAGNAME + 1];
     for (const MSElementDescr *d = tagger.d; d != nullptr; d = d->h.next) {
         if (mdlElement_getType(&d->el) != ATTRIBUTE_ELM ||

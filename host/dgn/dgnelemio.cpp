@@ -618,6 +618,8 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
     // add; should that fail, the file is written as it is.
     if (!f.oneRow && !f.holdsElements)
         requireOneRow(handle);
+    if (!f.rareTypeIndex && !f.holdsElements)
+        requireRareTypeIndex(handle);
     // The first record of near-whole coordinates raises the layout (once a
     // file); should that fail, the record is written as older hosts read it.
     if (f.layout < kCompactTagLayout && fitsTagRecord(dscr))

@@ -632,6 +632,16 @@ const char *const kElementsTable =
     "xlow REAL, ylow REAL, zlow REAL, xhigh REAL, yhigh REAL, zhigh REAL, data BLOB NOT NULL, "
     "geom GEOMETRY, color INTEGER, weight INTEGER, style INTEGER, text TEXT)";
 
+// Elements of the types scans look for alone (tags, application data),
+// which most designs hold few or none of: such a scan then reads this
+// index, not every row, while an add of another type costs only the test of
+// its condition.  SQLite takes a partial index only for a query that names
+// its condition as it stands (kRareTypes).  Like kModelIndex it changes the
+// meaning of no record: files without it are scanned row by row.
+const char *const kRareTypeIndex =
+    "CREATE INDEX IF NOT EXISTS dgn_elements_rare ON dgn_elements(type) WHERE type IN (37, 66)";
+const char *const kRareTypes = "type IN (37, 66)";
+
 const char *const kSchema[] = {
     "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT NOT NULL, srs_id INTEGER NOT NULL PRIMARY KEY, "
     "organization TEXT NOT NULL, organization_coordsys_id INTEGER NOT NULL, definition TEXT NOT NULL, "
@@ -667,6 +677,7 @@ const char *const kSchema[] = {
     "INSERT INTO gpkg_contents (table_name, data_type, identifier, description) VALUES "
     "('dgn_levels', 'attributes', 'dgn_levels', 'levels of the design file')",
     kElementsTable,
+    kRareTypeIndex,
     // No index of elements by model yet: the rows of a file of one model are
     // already in position order (kModelIndex comes with a second model).
     "CREATE TABLE dgn_sharedcell_defs (name TEXT NOT NULL PRIMARY KEY, description TEXT, data BLOB)",
@@ -1194,7 +1205,7 @@ int requireOneRow(DgnModelRefP model)
     if (!modelIds(f, models))
         return w.fail(mdlErrno);
     forgetStatements(f, "dgn_elements");
-    std::vector<std::string> steps = {"DROP TABLE dgn_elements", kElementsTable};
+    std::vector<std::string> steps = {"DROP TABLE dgn_elements", kElementsTable, kRareTypeIndex};
     if (models.size() > 1)
         steps.push_back(kModelIndex);
     for (int64_t id : models) {
@@ -1214,6 +1225,36 @@ int requireOneRow(DgnModelRefP model)
     // A rollback of the command reads the shape back (reloadState).
     f.oneRow = true;
     f.layout = layout;
+    f.rareTypeIndex = true;
+    return 0;
+}
+
+int requireRareTypeIndex(DgnModelRefP model)
+{
+    Model *m = needModel(model);
+    if (m == nullptr)
+        return mdlErrno;
+    DgnFile &f = *m->file;
+    if (f.rareTypeIndex || f.holdsElements)
+        return 0;
+    sqlite3_stmt *c = fileStatement(f, "SELECT 1 FROM dgn_elements LIMIT 1");
+    if (c == nullptr)
+        return mdlErrno;
+    f.holdsElements = sqlite3_step(c) == SQLITE_ROW;
+    sqlite3_reset(c);
+    // A file that holds elements already goes without: making the index
+    // would read the whole file inside a user's first write.
+    if (f.holdsElements)
+        return 0;
+    StoreWrite w(model);
+    if (!w.ok())
+        return w.error();
+    int rc = sqlite3_exec(f.db, kRareTypeIndex, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return w.fail(storeError(rc));
+    if (int error = w.finish())
+        return error;
+    f.rareTypeIndex = true;
     return 0;
 }
 
@@ -1236,6 +1277,12 @@ int reloadState(DgnFile &file)
     file.oneRow = false;
     if (sqlite3_stmt *c = fileStatement(file, "SELECT 1 FROM pragma_table_info('dgn_elements') WHERE name = 'geom'")) {
         file.oneRow = sqlite3_step(c) == SQLITE_ROW;
+        sqlite3_reset(c);
+    }
+    file.rareTypeIndex = false;
+    if (sqlite3_stmt *c = fileStatement(file, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND "
+                                              "name = 'dgn_elements_rare'")) {
+        file.rareTypeIndex = sqlite3_step(c) == SQLITE_ROW;
         sqlite3_reset(c);
     }
     std::string epsg;
@@ -1395,18 +1442,32 @@ int storeScan(DgnModelRefP model, const ScanFilter &filter, const std::function<
     // A scan by type alone (a whole pass over the design) reads no more of
     // each row than its type: the columns behind it cost a decoding each.
     const bool byType = filter.levels.empty() && !filter.useGraphicGroup && !filter.anyGraphicGroup && !filter.useRange;
-    static const char *const kScans[2][2] = {
-        {"SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
-         "WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3",
-         "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh FROM dgn_elements "
-         "WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"},
-        {"SELECT pos, type FROM dgn_elements WHERE model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3",
-         "SELECT pos, type FROM dgn_elements WHERE +model = ?1 AND pos >= ?2 AND deleted = 0 ORDER BY pos LIMIT ?3"},
-    };
+    // A scan for one type leaves the rows of other types to SQLite, which
+    // reads tags and application data from their index: a pass over a large
+    // design then hands back no row only to be turned down here.
+    int onlyType = -1;
+    for (int t = 0; t < 256 && !anyType; t++) {
+        if (!(filter.typeMask[t >> 5] & (1u << (t & 31))))
+            continue;
+        if (onlyType >= 0) {
+            onlyType = -1;
+            break;
+        }
+        onlyType = t;
+    }
+    std::string sql = byType ? "SELECT pos, type" : "SELECT pos, type, level, ggroup, xlow, ylow, xhigh, yhigh";
+    sql += oneModel ? " FROM dgn_elements WHERE +model = ?1" : " FROM dgn_elements WHERE model = ?1";
+    sql += " AND pos >= ?2 AND deleted = 0";
+    if (onlyType >= 0) {
+        if (onlyType == ATTRIBUTE_ELM || onlyType == MICROSTATION_ELM)
+            sql += std::string(" AND ") + kRareTypes;
+        sql += " AND type = " + std::to_string(onlyType);
+    }
+    sql += " ORDER BY pos LIMIT ?3";
     for (;;) {
         if (file->db == nullptr)
             return 0;
-        sqlite3_stmt *s = fileStatement(*file, kScans[byType][oneModel]);
+        sqlite3_stmt *s = fileStatement(*file, sql.c_str());
         if (s == nullptr)
             return mdlErrno;
         sqlite3_bind_int64(s, 1, modelId);

@@ -73,6 +73,7 @@ struct DgnFile {
     // feature tables are views); else they are rows of the feature tables.
     bool oneRow = false;
     bool holdsElements = false; // seen to hold element rows: its shape stays
+    bool rareTypeIndex = false; // has the index of tags and application data
     std::map<int64_t, Extent> extents; // by model id
     bool dirty = false;
 
@@ -161,6 +162,9 @@ int requireLayout(DgnModelRefP model, int layout);
 // an earlier layout, copied) takes the one-row shape, in a write of its own
 // before its first add; 0 or the error (the file then stays as it was).
 int requireOneRow(DgnModelRefP model);
+// An empty file of an earlier build takes the index of rare types at its
+// first add; a file holding elements stays as it is.
+int requireRareTypeIndex(DgnModelRefP model);
 
 // Settings, extents and levels again from the file (after a rollback).
 int reloadState(DgnFile &file);

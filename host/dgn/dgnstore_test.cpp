@@ -2057,6 +2057,83 @@ TEST_F(StoreTest, ElementsOfAModelAreFoundAlikeWithAndWithoutTheIndexOfElementsB
     }
 }
 
+// --- application data and tags found by type -------------------------------------------
+
+namespace {
+
+bool hasRareTypeIndex(const std::string &path)
+{
+    return countRows(path, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'dgn_elements_rare'") ==
+           1;
+}
+
+ScanFilter ofTypes(std::initializer_list<int> types)
+{
+    ScanFilter f;
+    for (int t : types)
+        f.typeMask[t / 32] |= 1u << (t % 32);
+    return f;
+}
+
+} // namespace
+
+TEST_F(StoreTest, ApplicationDataIsFoundAlikeWithAndWithoutItsIndex)
+{
+    struct Case {
+        const char *what;
+        bool fromEmptySeedWithout; // an empty file of an earlier build: takes the index at its first add
+        bool dropAfter;            // removed by another tool (or never made: a full file of an earlier build)
+        bool indexAtEnd;
+    } cases[] = {
+        {"made now", false, false, true},
+        {"empty seed of an earlier build", true, false, true},
+        {"a full file without it", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mdlhost_closeDesignFile();
+        std::string file = path(std::string("rare-") + c.what + ".dgn");
+        DPoint3d origin{0, 0, 0};
+        ASSERT_EQ(mdlhost_dgnCreateFile(file.c_str(), 0, kUorPerMaster, "m", &origin), 0);
+        EXPECT_TRUE(hasRareTypeIndex(file));
+        if (c.fromEmptySeedWithout)
+            sqlOnFile(file, "DROP INDEX dgn_elements_rare");
+        ASSERT_EQ(mdlSystem_newDesignFile(file.c_str()), 0);
+        // Lines, application elements and a deleted one of each among them.
+        std::vector<uint32_t> lines, apps;
+        for (int i = 0; i < 9; i++) {
+            ElementP el = i % 3 == 1 ? application({uint8_t(i), 1, 2, 3}) : linear(square(10.0 * i, 0));
+            uint32_t pos = mdlElement_add(el.get());
+            ASSERT_NE(pos, 0u) << i;
+            if (i == 4 || i == 5) {
+                ASSERT_EQ(mdlElement_undoableDelete(el.get(), pos, 0), 0) << i;
+                continue;
+            }
+            (i % 3 == 1 ? apps : lines).push_back(pos);
+        }
+        mdlhost_closeDesignFile();
+        if (c.dropAfter)
+            sqlOnFile(file, "DROP INDEX dgn_elements_rare");
+        ASSERT_EQ(mdlSystem_newDesignFile(file.c_str()), 0);
+        // Adds to a file holding elements leave it as it is.
+        uint32_t added = mdlElement_add(application({9}).get());
+        ASSERT_NE(added, 0u);
+        apps.push_back(added);
+        EXPECT_EQ(scanAll(0, ofTypes({MICROSTATION_ELM})), apps);
+        EXPECT_EQ(scanAll(0, ofTypes({LINE_STRING_ELM})), lines);
+        EXPECT_TRUE(scanAll(0, ofTypes({ATTRIBUTE_ELM})).empty());
+        ScanFilter later = ofTypes({MICROSTATION_ELM});
+        later.fromPos = apps[1];
+        EXPECT_EQ(scanAll(0, later), std::vector<uint32_t>(apps.begin() + 1, apps.end()));
+        std::vector<uint32_t> both = lines;
+        both.insert(both.end(), apps.begin(), apps.end());
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(scanAll(0, ofTypes({LINE_STRING_ELM, MICROSTATION_ELM})), both);
+        mdlhost_closeDesignFile();
+        EXPECT_EQ(hasRareTypeIndex(file), c.indexAtEnd);
+    }
+}
+
 TEST_F(StoreTest, AnotherFileOpensAsAModelOfItsOwnSharingOneConnection)
 {
     DPoint3d o{0, 0, 0};
