@@ -614,12 +614,10 @@ uint32_t addTree(DgnModelRefP handle, MSElementDescr *dscr)
         return 0;
     }
     DgnFile &f = *m->file;
-    // An empty copy of an older seed takes the one-row shape at its first
+    // An empty copy of an older seed takes the current shape at its first
     // add; should that fail, the file is written as it is.
-    if (!f.oneRow && !f.holdsElements)
-        requireOneRow(handle);
-    if (!f.rareTypeIndex && !f.holdsElements)
-        requireRareTypeIndex(handle);
+    if ((!f.oneRow || !f.rareTypeIndex) && !f.holdsElements)
+        requireCurrentShape(handle);
     // The first record of near-whole coordinates raises the layout (once a
     // file); should that fail, the record is written as older hosts read it.
     if (f.layout < kCompactTagLayout && fitsTagRecord(dscr))

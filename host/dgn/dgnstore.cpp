@@ -641,6 +641,7 @@ const char *const kElementsTable =
 const char *const kRareTypeIndex =
     "CREATE INDEX IF NOT EXISTS dgn_elements_rare ON dgn_elements(type) WHERE type IN (37, 66)";
 const char *const kRareTypes = "type IN (37, 66)";
+static_assert(ATTRIBUTE_ELM == 37 && MICROSTATION_ELM == 66, "the types of kRareTypeIndex");
 
 const char *const kSchema[] = {
     "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT NOT NULL, srs_id INTEGER NOT NULL PRIMARY KEY, "
@@ -1183,38 +1184,45 @@ bool modelIds(DgnFile &f, std::vector<int64_t> &ids)
     return true;
 }
 
-int requireOneRow(DgnModelRefP model)
+int requireCurrentShape(DgnModelRefP model)
 {
     Model *m = needModel(model);
     if (m == nullptr)
         return mdlErrno;
     DgnFile &f = *m->file;
-    if (f.oneRow || f.holdsElements)
+    if ((f.oneRow && f.rareTypeIndex) || f.holdsElements)
         return 0;
     sqlite3_stmt *c = fileStatement(f, "SELECT 1 FROM dgn_elements LIMIT 1");
     if (c == nullptr)
         return mdlErrno;
     f.holdsElements = sqlite3_step(c) == SQLITE_ROW;
     sqlite3_reset(c);
+    // A file that holds elements keeps its shape: making the index there
+    // would also read the whole file inside a user's first write.
     if (f.holdsElements)
         return 0;
     StoreWrite w(model);
     if (!w.ok())
         return w.error();
-    std::vector<int64_t> models;
-    if (!modelIds(f, models))
-        return w.fail(mdlErrno);
-    forgetStatements(f, "dgn_elements");
-    std::vector<std::string> steps = {"DROP TABLE dgn_elements", kElementsTable, kRareTypeIndex};
-    if (models.size() > 1)
-        steps.push_back(kModelIndex);
-    for (int64_t id : models) {
-        forgetStatements(f, "\"" + featureTable(id) + "\"");
-        steps.push_back("DROP TABLE IF EXISTS \"" + featureTable(id) + "\"");
-        steps.push_back(featureViewSql(id));
+    std::vector<std::string> steps;
+    int layout = f.layout;
+    if (!f.oneRow) {
+        std::vector<int64_t> models;
+        if (!modelIds(f, models))
+            return w.fail(mdlErrno);
+        forgetStatements(f, "dgn_elements");
+        steps = {"DROP TABLE dgn_elements", kElementsTable};
+        if (models.size() > 1)
+            steps.push_back(kModelIndex);
+        for (int64_t id : models) {
+            forgetStatements(f, "\"" + featureTable(id) + "\"");
+            steps.push_back("DROP TABLE IF EXISTS \"" + featureTable(id) + "\"");
+            steps.push_back(featureViewSql(id));
+        }
+        layout = std::max(f.layout, kOneRowLayout);
+        steps.push_back("UPDATE dgn_settings SET value = '" + std::to_string(layout) + "' WHERE key = 'layout'");
     }
-    const int layout = std::max(f.layout, kOneRowLayout);
-    steps.push_back("UPDATE dgn_settings SET value = '" + std::to_string(layout) + "' WHERE key = 'layout'");
+    steps.push_back(kRareTypeIndex);
     for (const std::string &sql : steps) {
         int rc = sqlite3_exec(f.db, sql.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -1225,35 +1233,6 @@ int requireOneRow(DgnModelRefP model)
     // A rollback of the command reads the shape back (reloadState).
     f.oneRow = true;
     f.layout = layout;
-    f.rareTypeIndex = true;
-    return 0;
-}
-
-int requireRareTypeIndex(DgnModelRefP model)
-{
-    Model *m = needModel(model);
-    if (m == nullptr)
-        return mdlErrno;
-    DgnFile &f = *m->file;
-    if (f.rareTypeIndex || f.holdsElements)
-        return 0;
-    sqlite3_stmt *c = fileStatement(f, "SELECT 1 FROM dgn_elements LIMIT 1");
-    if (c == nullptr)
-        return mdlErrno;
-    f.holdsElements = sqlite3_step(c) == SQLITE_ROW;
-    sqlite3_reset(c);
-    // A file that holds elements already goes without: making the index
-    // would read the whole file inside a user's first write.
-    if (f.holdsElements)
-        return 0;
-    StoreWrite w(model);
-    if (!w.ok())
-        return w.error();
-    int rc = sqlite3_exec(f.db, kRareTypeIndex, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return w.fail(storeError(rc));
-    if (int error = w.finish())
-        return error;
     f.rareTypeIndex = true;
     return 0;
 }

@@ -158,13 +158,11 @@ bool modelIds(DgnFile &f, std::vector<int64_t> &ids);
 // the write that needs it; 0 or the error.
 int requireLayout(DgnModelRefP model, int layout);
 
-// A file of two rows an element that holds no element yet (an empty seed of
-// an earlier layout, copied) takes the one-row shape, in a write of its own
-// before its first add; 0 or the error (the file then stays as it was).
-int requireOneRow(DgnModelRefP model);
-// An empty file of an earlier build takes the index of rare types at its
-// first add; a file holding elements stays as it is.
-int requireRareTypeIndex(DgnModelRefP model);
+// A file that holds no element yet (an empty seed of an earlier build,
+// copied) takes the shape files are made in now, in a write of its own
+// before its first add: one row an element, and the index of tags and
+// application data.  0 or the error (the file then stays as it was).
+int requireCurrentShape(DgnModelRefP model);
 
 // Settings, extents and levels again from the file (after a rollback).
 int reloadState(DgnFile &file);
